@@ -12,9 +12,11 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
 const QLatin1String kFormat("tintor-settings-1");
 
@@ -67,8 +69,8 @@ std::optional<RegValue> parseValue(const QJsonValue &json)
     if (type == QLatin1String("REG_SZ") || type == QLatin1String("REG_EXPAND_SZ")) {
         if (!data.isString())
             return std::nullopt;
-        return RegValue::fromText(type == QLatin1String("REG_SZ") ? RegType::Sz : RegType::ExpandSz,
-                                  data.toString());
+        return RegValue::fromText(
+            type == QLatin1String("REG_SZ") ? RegType::Sz : RegType::ExpandSz, data.toString());
     }
     if (type == QLatin1String("REG_DWORD")) {
         if (!data.isDouble())
@@ -162,7 +164,7 @@ void FileRegistryStore::parse(const QByteArray &content, Hive &hive)
         for (auto v = values.begin(); v != values.end(); ++v) {
             std::optional<RegValue> parsed = parseValue(v.value());
             if (parsed)
-                key.values.insert(v.key().toLower(), Entry{v.key(), *parsed});
+                key.values.insert(v.key().toLower(), Entry { v.key(), *parsed });
         }
     }
 }
@@ -216,7 +218,8 @@ RegWriteResult FileRegistryStore::save(RegRoot root, Hive &h) const
     const QString path = filePath(root);
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        return RegWriteResult::failure(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
+        return RegWriteResult::failure(
+            QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
     if (h.corrupt && info.exists()) {
         // Keep the damaged file for a technician instead of silently replacing it.
         const QString kept = path + QStringLiteral(".corrupt");
@@ -237,8 +240,8 @@ RegWriteResult FileRegistryStore::save(RegRoot root, Hive &h) const
     return {};
 }
 
-std::optional<RegValue> FileRegistryStore::value(RegRoot root, const QString &keyPath,
-                                                 const QString &name) const
+std::optional<RegValue> FileRegistryStore::value(
+    RegRoot root, const QString &keyPath, const QString &name) const
 {
     QMutexLocker lock(&mutex_);
     const Hive &h = hive(root);
@@ -251,8 +254,8 @@ std::optional<RegValue> FileRegistryStore::value(RegRoot root, const QString &ke
     return entry->value;
 }
 
-RegWriteResult FileRegistryStore::setValue(RegRoot root, const QString &keyPath, const QString &name,
-                                           const RegValue &value)
+RegWriteResult FileRegistryStore::setValue(
+    RegRoot root, const QString &keyPath, const QString &name, const RegValue &value)
 {
     QMutexLocker lock(&mutex_);
     Hive &h = hive(root);

@@ -6,7 +6,8 @@
 #include <QMap>
 #include <QMutex>
 
-namespace tintor {
+namespace tintor
+{
 
 // Settings store kept in one JSON file per root ("HKEY_LOCAL_MACHINE.json",
 // "HKEY_CURRENT_USER.json") in a folder. Every write rewrites its file atomically (temporary
@@ -14,14 +15,15 @@ namespace tintor {
 // cannot be parsed reads as empty (every setting at its default); before it is replaced by a
 // write it is kept beside as "<file>.corrupt". Values of unexpected shape read as missing.
 // Changes made by another process are picked up on the next access.
-class FileRegistryStore final : public RegistryStore {
+class FileRegistryStore final : public RegistryStore
+{
 public:
     // An empty folder follows configFolder() at every access (so TINTOR_HOME may change).
     explicit FileRegistryStore(QString folder = {});
 
     std::optional<RegValue> value(RegRoot root, const QString &keyPath, const QString &name) const override;
-    RegWriteResult setValue(RegRoot root, const QString &keyPath, const QString &name,
-                            const RegValue &value) override;
+    RegWriteResult setValue(
+        RegRoot root, const QString &keyPath, const QString &name, const RegValue &value) override;
     RegWriteResult removeValue(RegRoot root, const QString &keyPath, const QString &name) override;
     RegWriteResult removeKey(RegRoot root, const QString &keyPath) override;
     QStringList valueNames(RegRoot root, const QString &keyPath) const override;

@@ -2,11 +2,14 @@
 
 #include <QDebug>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
-class WarningDisplay final : public MessageDisplay {
+class WarningDisplay final : public MessageDisplay
+{
 public:
     void showMessage(const QString &text) override { qWarning().noquote() << text; }
 };

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
-namespace tintor {
+namespace tintor
+{
 
 // Where the frame's plain messages go (log file failures, folder creation failures).
 // The common dialogs install their information box here; until then messages go to qWarning,
 // so code and tests without a screen keep running.
-class MessageDisplay {
+class MessageDisplay
+{
 public:
     virtual ~MessageDisplay() = default;
     virtual void showMessage(const QString &text) = 0;

@@ -1,6 +1,7 @@
 #include "ProcessFlags.h"
 
-namespace tintor {
+namespace tintor
+{
 
 ProcessFlags &processFlags()
 {

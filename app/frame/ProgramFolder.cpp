@@ -2,7 +2,8 @@
 
 #include <QDir>
 
-namespace tintor {
+namespace tintor
+{
 
 QString withTrailingSeparator(const QString &path)
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace tintor {
+namespace tintor
+{
 
 // The program folder holds Data/, Meas/, Strip/, LOG/, Language/ and the small text files.
 // It is $TINTOR_HOME when set, otherwise ~/.local/share/tintor. Every folder returned here

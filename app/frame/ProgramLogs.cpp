@@ -4,9 +4,11 @@
 
 #include <memory>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
 struct ProgramLog {
     std::unique_ptr<TLog> log;

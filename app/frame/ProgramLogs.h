@@ -2,7 +2,8 @@
 
 #include "TLog.h"
 
-namespace tintor {
+namespace tintor
+{
 
 // Line limit of the program's two logs.
 inline constexpr int kProgramLogLineLimit = 10000;

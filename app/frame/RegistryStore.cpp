@@ -5,7 +5,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-namespace tintor {
+namespace tintor
+{
 
 RegValue RegValue::fromText(RegType type, const QString &text)
 {
@@ -36,7 +37,8 @@ QString regCannotWriteMessage()
     return QStringLiteral("The configuration registry key could not be written.");
 }
 
-namespace {
+namespace
+{
 
 QString textForm(const QVariant &data)
 {
@@ -77,8 +79,8 @@ QVariant RegistryStore::read(RegRoot root, const QString &keyPath, const QString
     return {};
 }
 
-RegWriteResult RegistryStore::write(RegRoot root, const QString &keyPath, const QString &name,
-                                    const QVariant &data, int typeCode)
+RegWriteResult RegistryStore::write(
+    RegRoot root, const QString &keyPath, const QString &name, const QVariant &data, int typeCode)
 {
     if (typeCode == regcode::Keep) {
         const std::optional<RegValue> existing = value(root, keyPath, name);
@@ -140,7 +142,8 @@ int RegistryStore::toInt(const QVariant &read, bool *ok)
     return converted ? n : 0;
 }
 
-namespace {
+namespace
+{
 
 RegistryStore *installedStore = nullptr;
 QString executableNameOverride;

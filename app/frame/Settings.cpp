@@ -4,9 +4,11 @@
 
 #include <array>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
 struct EditFieldEntry {
     const char *name;
@@ -15,32 +17,32 @@ struct EditFieldEntry {
 
 // Registry-backed edit fields with a default; every other field defaults to "".
 constexpr EditFieldEntry kEditFieldDefaults[] = {
-    {"eReadTag", "tintor_to[0]"},
-    {"eIP", "192.168.1.2"},
-    {"eSlot", "0"},
-    {"eLogixTime", "250"},
-    {"eQty", "10"},
-    {"eSendTime", "0"},
-    {"eAniloxLength", "10000"},
-    {"eCylinderLength", "10000"},
-    {"eViscLength", "10000"},
-    {"eAniloxDelta", "20"},
-    {"eCylinderDelta", "20"},
-    {"eViscDelta", "20"},
-    {"eViscMin", "0"},
-    {"eViscMax", "255"},
-    {"eMaxColorDelta", "20"},
-    {"eCheckBlack", "15"},
-    {"eScanTime", "30000"},
-    {"eScantimeout", "2000"},
-    {"eMaxColBuf", "200"},
-    {"eCustomer", ""},
-    {"eCont", "10"},
-    {"eDev", "5"},
-    {"eStop", "30"},
-    {"eMaxDevCount", "20"},
-    {"eErrRep", "0"},
-    {"eDirPrg", ""},
+    { "eReadTag", "tintor_to[0]" },
+    { "eIP", "192.168.1.2" },
+    { "eSlot", "0" },
+    { "eLogixTime", "250" },
+    { "eQty", "10" },
+    { "eSendTime", "0" },
+    { "eAniloxLength", "10000" },
+    { "eCylinderLength", "10000" },
+    { "eViscLength", "10000" },
+    { "eAniloxDelta", "20" },
+    { "eCylinderDelta", "20" },
+    { "eViscDelta", "20" },
+    { "eViscMin", "0" },
+    { "eViscMax", "255" },
+    { "eMaxColorDelta", "20" },
+    { "eCheckBlack", "15" },
+    { "eScanTime", "30000" },
+    { "eScantimeout", "2000" },
+    { "eMaxColBuf", "200" },
+    { "eCustomer", "" },
+    { "eCont", "10" },
+    { "eDev", "5" },
+    { "eStop", "30" },
+    { "eMaxDevCount", "20" },
+    { "eErrRep", "0" },
+    { "eDirPrg", "" },
 };
 
 } // namespace
@@ -144,7 +146,7 @@ int Settings::vcount() const
 
 int Settings::colourCount() const
 {
-    static constexpr std::array<int, 4> counts{4, 6, 8, 10};
+    static constexpr std::array<int, 4> counts { 4, 6, 8, 10 };
     return counts[static_cast<std::size_t>(vcount() - 1)];
 }
 

@@ -3,10 +3,10 @@
 #include "RegistryStore.h"
 
 #include <QString>
-
 #include <optional>
 
-namespace tintor {
+namespace tintor
+{
 
 // Typed access to the catalogue of the program key (Software\Ferovan\Tintor) and the edit-field
 // key. Reads never fail: a missing value, or one whose text is not what the setting expects,
@@ -15,7 +15,8 @@ namespace tintor {
 //
 // Flags hold "1" for on and "0" for off. Inverted flags (Showstripes, Prtevents, Prtalarms,
 // Prtsettings, Prtshow) are offered as the positive question ("stripes shown", "events printed").
-class Settings {
+class Settings
+{
 public:
     explicit Settings(RegistryStore &store = registry());
 
@@ -28,12 +29,12 @@ public:
     std::optional<int> storedNumber(const QString &name) const;
     // Flag: "1" is on, anything else off; `fallback` when missing.
     bool flag(const QString &name, bool fallback = false) const;
-    RegWriteResult setText(const QString &name, const QString &text);     // code 4
-    RegWriteResult setSzText(const QString &name, const QString &text);   // code 1 (REG_SZ)
-    RegWriteResult setNumber(const QString &name, int number);            // code 4, decimal text
-    RegWriteResult setFlag(const QString &name, bool on);                 // code 4, "1"/"0"
-    RegWriteResult setTrueFalse(const QString &name, bool on);            // code 4, "True"/"False"
-    bool trueFalse(const QString &name) const;                            // "True" (or "1") is on
+    RegWriteResult setText(const QString &name, const QString &text); // code 4
+    RegWriteResult setSzText(const QString &name, const QString &text); // code 1 (REG_SZ)
+    RegWriteResult setNumber(const QString &name, int number); // code 4, decimal text
+    RegWriteResult setFlag(const QString &name, bool on); // code 4, "1"/"0"
+    RegWriteResult setTrueFalse(const QString &name, bool on); // code 4, "True"/"False"
+    bool trueFalse(const QString &name) const; // "True" (or "1") is on
 
     // --- Program registration ----------------------------------------------------------------
     QString prgDir() const { return text(QStringLiteral("PrgDir")); }
@@ -48,7 +49,10 @@ public:
     // Vcount: list position plus 1 of the colour count (entries "4", "6", "8", "10"); default 3.
     int vcount() const;
     int colourCount() const; // 4, 6, 8 or 10; 8 when missing or out of range
-    RegWriteResult setVcount(int positionPlusOne) { return setNumber(QStringLiteral("Vcount"), positionPlusOne); }
+    RegWriteResult setVcount(int positionPlusOne)
+    {
+        return setNumber(QStringLiteral("Vcount"), positionPlusOne);
+    }
     int presstype() const { return number(QStringLiteral("Presstype"), 0); } // 0 Cylinder, 1 Linear
     RegWriteResult setPresstype(int type) { return setNumber(QStringLiteral("Presstype"), type); }
     int direction() const { return number(QStringLiteral("Direction"), 0); } // 0 Left-Right, 1 Right-Left
@@ -174,7 +178,10 @@ public:
     RegWriteResult setNexomeas(const QString &folder) { return setText(QStringLiteral("Nexomeas"), folder); }
     QString nexostrip() const { return text(QStringLiteral("Nexostrip")); }
     QString stripFolder() const;
-    RegWriteResult setNexostrip(const QString &folder) { return setText(QStringLiteral("Nexostrip"), folder); }
+    RegWriteResult setNexostrip(const QString &folder)
+    {
+        return setText(QStringLiteral("Nexostrip"), folder);
+    }
     QString nexosim() const { return text(QStringLiteral("Nexosim")); } // simulation database file
     RegWriteResult setNexosim(const QString &file) { return setText(QStringLiteral("Nexosim"), file); }
 
@@ -184,7 +191,10 @@ public:
     QString simsave() const { return text(QStringLiteral("Simsave")); }
     RegWriteResult setSimsave(const QString &v) { return setText(QStringLiteral("Simsave"), v); }
     QString simulationspeed() const { return text(QStringLiteral("Simulationspeed")); }
-    RegWriteResult setSimulationspeed(const QString &v) { return setText(QStringLiteral("Simulationspeed"), v); }
+    RegWriteResult setSimulationspeed(const QString &v)
+    {
+        return setText(QStringLiteral("Simulationspeed"), v);
+    }
     QString cmyk() const { return text(QStringLiteral("Cmyk")); }
     RegWriteResult setCmyk(const QString &v) { return setText(QStringLiteral("Cmyk"), v); }
     QString eLengthUnit() const { return text(QStringLiteral("eLengthUnit")); }

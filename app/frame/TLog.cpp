@@ -8,9 +8,11 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
 QByteArray joined(const QStringList &lines)
 {
@@ -33,7 +35,8 @@ QString timeFormatWithoutZone(const QLocale &locale)
 } // namespace
 
 TLog::TLog(const QString &logName, const WallClock &clock, const QString &folder)
-    : path_((folder.isEmpty() ? logFolder() : withTrailingSeparator(folder)) + logName + QStringLiteral(".txt"))
+    : path_(
+        (folder.isEmpty() ? logFolder() : withTrailingSeparator(folder)) + logName + QStringLiteral(".txt"))
     , clock_(clock)
 {
 }
@@ -86,8 +89,8 @@ bool TLog::add(const QString &text)
     entry.replace(QLatin1String("\r\n"), QLatin1String(" "));
     entry.replace(QLatin1Char('\n'), QLatin1Char(' '));
     entry.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    lines_.append(QString::number(lines_.size() + 1) + QLatin1Char('\t') + stamp(clock_.now()) + QLatin1Char('\t')
-                  + entry);
+    lines_.append(QString::number(lines_.size() + 1) + QLatin1Char('\t') + stamp(clock_.now())
+        + QLatin1Char('\t') + entry);
     const bool saved = save();
     if (rotation_ && lines_.size() > 2 * static_cast<qsizetype>(lineLimit_))
         archive(lineLimit_);

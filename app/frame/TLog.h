@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace tintor {
+namespace tintor
+{
 
 // A plain-text log file kept in memory as a list of lines. Each entry is one line:
 //   <number> TAB <short date> <long time> TAB <text>
@@ -18,10 +19,12 @@ namespace tintor {
 // File failures are shown through messageDisplay() with the English texts "Could not create
 // <path>!", "Could not open <path>!" and "Could not save <path>!"; the object stays usable and
 // the next successful save writes the whole content.
-class TLog {
+class TLog
+{
 public:
     // File <folder><logName>.txt; the folder defaults to logFolder() (which is not created here).
-    explicit TLog(const QString &logName, const WallClock &clock = systemWallClock(), const QString &folder = {});
+    explicit TLog(
+        const QString &logName, const WallClock &clock = systemWallClock(), const QString &folder = {});
 
     void setRotation(int lineLimit);
     // Creates the file when missing, then loads it. False (after a message) on failure.

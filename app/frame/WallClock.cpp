@@ -1,6 +1,7 @@
 #include "WallClock.h"
 
-namespace tintor {
+namespace tintor
+{
 
 const WallClock &systemWallClock()
 {

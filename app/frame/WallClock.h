@@ -2,17 +2,20 @@
 
 #include <QDateTime>
 
-namespace tintor {
+namespace tintor
+{
 
 // Local date and time for time stamps; tests install a fixed clock instead of waiting.
-class WallClock {
+class WallClock
+{
 public:
     virtual ~WallClock() = default;
     virtual QDateTime now() const = 0;
 };
 
 // The real local clock.
-class SystemWallClock final : public WallClock {
+class SystemWallClock final : public WallClock
+{
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };

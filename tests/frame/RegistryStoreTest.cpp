@@ -6,14 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-
 #include <gtest/gtest.h>
 
 using namespace tintor;
 
-namespace {
+namespace
+{
 
-class RegistryStoreTest : public ::testing::Test {
+class RegistryStoreTest : public ::testing::Test
+{
 protected:
     test::TempHome home;
     FileRegistryStore store;
@@ -49,18 +50,19 @@ struct StorageCase {
 TEST_F(RegistryStoreTest, EveryTypeCodeStoresItsForm)
 {
     const StorageCase cases[] = {
-        {"int as text in binary", 12, regcode::Binary, RegType::Binary, {}, 0, "12", QStringLiteral("12")},
-        {"single digit", 2, regcode::Binary, RegType::Binary, {}, 0, QByteArray("\x32", 1), QStringLiteral("2")},
-        {"bool in binary", true, regcode::Binary, RegType::Binary, {}, 0, "True", QStringLiteral("True")},
-        {"path in binary", QStringLiteral("/data/x/"), regcode::Binary, RegType::Binary, {}, 0, "/data/x/",
-         QStringLiteral("/data/x/")},
-        {"text as REG_SZ", QStringLiteral("1.0.0.0"), regcode::Sz, RegType::Sz, QStringLiteral("1.0.0.0"), 0, {},
-         QStringLiteral("1.0.0.0")},
-        {"REG_EXPAND_SZ", QStringLiteral("%HOME%"), regcode::ExpandSz, RegType::ExpandSz, QStringLiteral("%HOME%"),
-         0, {}, QStringLiteral("%HOME%")},
-        {"REG_DWORD", 42, regcode::Dword, RegType::Dword, {}, 42, {}, QVariant::fromValue<qint32>(42)},
-        {"negative DWORD from text", QStringLiteral("-7"), regcode::Dword, RegType::Dword, {}, -7, {},
-         QVariant::fromValue<qint32>(-7)},
+        { "int as text in binary", 12, regcode::Binary, RegType::Binary, {}, 0, "12", QStringLiteral("12") },
+        { "single digit", 2, regcode::Binary, RegType::Binary, {}, 0, QByteArray("\x32", 1),
+            QStringLiteral("2") },
+        { "bool in binary", true, regcode::Binary, RegType::Binary, {}, 0, "True", QStringLiteral("True") },
+        { "path in binary", QStringLiteral("/data/x/"), regcode::Binary, RegType::Binary, {}, 0, "/data/x/",
+            QStringLiteral("/data/x/") },
+        { "text as REG_SZ", QStringLiteral("1.0.0.0"), regcode::Sz, RegType::Sz, QStringLiteral("1.0.0.0"), 0,
+            {}, QStringLiteral("1.0.0.0") },
+        { "REG_EXPAND_SZ", QStringLiteral("%HOME%"), regcode::ExpandSz, RegType::ExpandSz,
+            QStringLiteral("%HOME%"), 0, {}, QStringLiteral("%HOME%") },
+        { "REG_DWORD", 42, regcode::Dword, RegType::Dword, {}, 42, {}, QVariant::fromValue<qint32>(42) },
+        { "negative DWORD from text", QStringLiteral("-7"), regcode::Dword, RegType::Dword, {}, -7, {},
+            QVariant::fromValue<qint32>(-7) },
     };
     for (const StorageCase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -85,7 +87,8 @@ TEST_F(RegistryStoreTest, TwelveWrittenAsBinaryReadsBackAsNumber)
 {
     ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("Mkcount"), 12, regcode::Binary));
     bool ok = false;
-    EXPECT_EQ(RegistryStore::toInt(store.read(RegRoot::LocalMachine, key, QStringLiteral("Mkcount")), &ok), 12);
+    EXPECT_EQ(
+        RegistryStore::toInt(store.read(RegRoot::LocalMachine, key, QStringLiteral("Mkcount")), &ok), 12);
     EXPECT_TRUE(ok);
 }
 
@@ -97,7 +100,7 @@ TEST_F(RegistryStoreTest, KeepTypeCodeAndInvalidCodes)
     EXPECT_EQ(r.message, regCannotWriteMessage());
     EXPECT_FALSE(store.read(RegRoot::LocalMachine, key, QStringLiteral("New")).isValid());
 
-    for (int code : {5, -1, 99}) {
+    for (int code : { 5, -1, 99 }) {
         r = store.write(RegRoot::LocalMachine, key, QStringLiteral("New"), 5, code);
         EXPECT_FALSE(r) << code;
         EXPECT_EQ(r.message, regCannotWriteMessage());
@@ -105,7 +108,8 @@ TEST_F(RegistryStoreTest, KeepTypeCodeAndInvalidCodes)
 
     // Code 0 keeps the type a value already has.
     ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("D"), 1, regcode::Dword));
-    ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("D"), QStringLiteral("77"), regcode::Keep));
+    ASSERT_TRUE(
+        store.write(RegRoot::LocalMachine, key, QStringLiteral("D"), QStringLiteral("77"), regcode::Keep));
     EXPECT_EQ(store.value(RegRoot::LocalMachine, key, QStringLiteral("D"))->type, RegType::Dword);
     EXPECT_EQ(store.value(RegRoot::LocalMachine, key, QStringLiteral("D"))->number, 77);
 
@@ -118,21 +122,22 @@ TEST_F(RegistryStoreTest, KeepTypeCodeAndInvalidCodes)
 TEST_F(RegistryStoreTest, NamesAndKeyPathsIgnoreCase)
 {
     ASSERT_TRUE(store.write(RegRoot::LocalMachine, QStringLiteral("\\Software\\Ferovan\\Tintor"),
-                            QStringLiteral("Warning"), 1, regcode::Binary));
-    EXPECT_EQ(RegistryStore::toText(store.read(RegRoot::LocalMachine, QStringLiteral("software\\FEROVAN\\tintor\\"),
-                                               QStringLiteral("warning"))),
-              QStringLiteral("1"));
+        QStringLiteral("Warning"), 1, regcode::Binary));
+    EXPECT_EQ(RegistryStore::toText(store.read(RegRoot::LocalMachine,
+                  QStringLiteral("software\\FEROVAN\\tintor\\"), QStringLiteral("warning"))),
+        QStringLiteral("1"));
     ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("WARNING"), 0, regcode::Binary));
-    EXPECT_EQ(store.valueNames(RegRoot::LocalMachine, key), QStringList{QStringLiteral("Warning")});
+    EXPECT_EQ(store.valueNames(RegRoot::LocalMachine, key), QStringList { QStringLiteral("Warning") });
     EXPECT_EQ(RegistryStore::toText(store.read(RegRoot::LocalMachine, key, QStringLiteral("Warning"))),
-              QStringLiteral("0"));
+        QStringLiteral("0"));
     // The two roots are separate.
     EXPECT_FALSE(store.read(RegRoot::CurrentUser, key, QStringLiteral("Warning")).isValid());
 }
 
 TEST_F(RegistryStoreTest, MissingValuesReadAsUnassigned)
 {
-    const QVariant missing = store.read(RegRoot::LocalMachine, QStringLiteral("No\\Such\\Key"), QStringLiteral("X"));
+    const QVariant missing
+        = store.read(RegRoot::LocalMachine, QStringLiteral("No\\Such\\Key"), QStringLiteral("X"));
     EXPECT_FALSE(missing.isValid());
     EXPECT_EQ(RegistryStore::toText(missing), QString());
     bool ok = true;
@@ -148,7 +153,8 @@ TEST_F(RegistryStoreTest, DamagedOrHandEditedFileReadsAsDefaults)
         "{ this is not json",
         "[1, 2, 3]",
         "{\"keys\": 5}",
-        "{\"keys\": {\"Software\\\\Ferovan\\\\Tintor\": {\"Mkcount\": {\"type\": \"REG_DWORD\", \"data\": \"x\"},"
+        "{\"keys\": {\"Software\\\\Ferovan\\\\Tintor\": {\"Mkcount\": {\"type\": \"REG_DWORD\", \"data\": "
+        "\"x\"},"
         " \"Updatetimer\": {\"type\": \"REG_WEIRD\", \"data\": 1}, \"Keybsize\": 7,"
         " \"Language\": {\"type\": \"REG_BINARY\", \"hex\": \"zz\"}}}}",
         QByteArray(3, '\0'),
@@ -209,7 +215,8 @@ TEST_F(RegistryStoreTest, FailedWriteReportsErrorAndKeepsOldValue)
     const QString backup = home.file(QStringLiteral("config.saved"));
     ASSERT_TRUE(QDir().rename(configFolder(), backup));
     writeFileAt(home.file(QStringLiteral("config")), "not a folder");
-    const RegWriteResult r = store.write(RegRoot::LocalMachine, key, QStringLiteral("Unit"), 0, regcode::Binary);
+    const RegWriteResult r
+        = store.write(RegRoot::LocalMachine, key, QStringLiteral("Unit"), 0, regcode::Binary);
     EXPECT_FALSE(r);
     EXPECT_FALSE(r.message.isEmpty());
     ASSERT_TRUE(QFile::remove(home.file(QStringLiteral("config"))));
@@ -220,13 +227,15 @@ TEST_F(RegistryStoreTest, FailedWriteReportsErrorAndKeepsOldValue)
 TEST_F(RegistryStoreTest, HandEnteredTypesAreRead)
 {
     // A technician enters REG_SZ and REG_DWORD values by hand; both read like the usual text form.
-    ASSERT_TRUE(store.setValue(RegRoot::LocalMachine, key, QStringLiteral("Mkcount"), RegValue::fromNumber(4)));
+    ASSERT_TRUE(
+        store.setValue(RegRoot::LocalMachine, key, QStringLiteral("Mkcount"), RegValue::fromNumber(4)));
     ASSERT_TRUE(store.setValue(RegRoot::LocalMachine, key, QStringLiteral("Minlength"),
-                               RegValue::fromText(RegType::Sz, QStringLiteral("35"))));
+        RegValue::fromText(RegType::Sz, QStringLiteral("35"))));
     Settings settings(store);
     EXPECT_EQ(settings.mkcount(), 4);
     EXPECT_EQ(settings.minlength(), 35);
-    EXPECT_EQ(store.read(RegRoot::LocalMachine, key, QStringLiteral("Mkcount")), QVariant::fromValue<qint32>(4));
+    EXPECT_EQ(
+        store.read(RegRoot::LocalMachine, key, QStringLiteral("Mkcount")), QVariant::fromValue<qint32>(4));
 }
 
 TEST_F(RegistryStoreTest, EditFieldAndWindowKeysFollowTheExecutableName)
@@ -237,7 +246,7 @@ TEST_F(RegistryStoreTest, EditFieldAndWindowKeysFollowTheExecutableName)
     ASSERT_TRUE(settings.setMkcount(3));
     EXPECT_EQ(editFieldKeyPath(), QStringLiteral("Software\\Ferovan\\Tintor"));
     EXPECT_EQ(windowKeyPath(QStringLiteral("FrmService")),
-              QStringLiteral("Software\\Ferovan\\Tintor\\Window\\FrmService"));
+        QStringLiteral("Software\\Ferovan\\Tintor\\Window\\FrmService"));
 
     setExecutableKeyName(QStringLiteral("Tintor2"));
     EXPECT_EQ(settings.editField(QStringLiteral("eIP")), QString());

@@ -7,13 +7,15 @@
 
 using namespace tintor;
 
-namespace {
+namespace
+{
 
-class SettingsCatalogueTest : public ::testing::Test {
+class SettingsCatalogueTest : public ::testing::Test
+{
 protected:
     test::TempHome home;
     FileRegistryStore store;
-    Settings settings{store};
+    Settings settings { store };
 };
 
 } // namespace
@@ -67,7 +69,7 @@ TEST_F(SettingsCatalogueTest, UpdateTimerAndMaxMemoAreWrittenBackWhenAbsent)
     EXPECT_EQ(settings.maxmemo(), 100000);
     EXPECT_EQ(settings.text(QStringLiteral("updatetimer")), QStringLiteral("150"));
     EXPECT_EQ(store.value(RegRoot::LocalMachine, programKeyPath(), QStringLiteral("Maxmemo"))->bytes,
-              QByteArray("100000"));
+        QByteArray("100000"));
     ASSERT_TRUE(settings.setUpdatetimer(300));
     EXPECT_EQ(settings.updatetimer(), 300);
 }
@@ -97,16 +99,25 @@ TEST_F(SettingsCatalogueTest, RangedValuesFallBackToTheirDefault)
         int expected;
     };
     const Case cases[] = {
-        {"Waverange", "30", &Settings::waverange, 30},   {"Waverange", "0", &Settings::waverange, 0},
-        {"Waverange", "35", &Settings::waverange, 10},   {"Waverange", "abc", &Settings::waverange, 10},
-        {"Waverange", "60", &Settings::waverange, 10},   {"Language", "2", &Settings::language, 2},
-        {"Language", "3", &Settings::language, 1},       {"Language", "6", &Settings::language, 6},
-        {"Language", "7", &Settings::language, 1},       {"Keybsize", "49", &Settings::keybsize, 100},
-        {"Keybsize", "50", &Settings::keybsize, 50},     {"Keybsize", "101", &Settings::keybsize, 100},
-        {"Vcount", "1", &Settings::colourCount, 4},      {"Vcount", "4", &Settings::colourCount, 10},
-        {"Vcount", "9", &Settings::colourCount, 8},      {"Minlength", "x1", &Settings::minlength, 20},
-        {"Mkcount", "4", &Settings::mkcount, 4},         {"Mkcount", "5", &Settings::mkcount, 2},
-        {"Mkcount", "0", &Settings::mkcount, 2},
+        { "Waverange", "30", &Settings::waverange, 30 },
+        { "Waverange", "0", &Settings::waverange, 0 },
+        { "Waverange", "35", &Settings::waverange, 10 },
+        { "Waverange", "abc", &Settings::waverange, 10 },
+        { "Waverange", "60", &Settings::waverange, 10 },
+        { "Language", "2", &Settings::language, 2 },
+        { "Language", "3", &Settings::language, 1 },
+        { "Language", "6", &Settings::language, 6 },
+        { "Language", "7", &Settings::language, 1 },
+        { "Keybsize", "49", &Settings::keybsize, 100 },
+        { "Keybsize", "50", &Settings::keybsize, 50 },
+        { "Keybsize", "101", &Settings::keybsize, 100 },
+        { "Vcount", "1", &Settings::colourCount, 4 },
+        { "Vcount", "4", &Settings::colourCount, 10 },
+        { "Vcount", "9", &Settings::colourCount, 8 },
+        { "Minlength", "x1", &Settings::minlength, 20 },
+        { "Mkcount", "4", &Settings::mkcount, 4 },
+        { "Mkcount", "5", &Settings::mkcount, 2 },
+        { "Mkcount", "0", &Settings::mkcount, 2 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.stored);
@@ -125,10 +136,10 @@ TEST_F(SettingsCatalogueTest, TrueFalseFlagsAndPressChannel)
     EXPECT_FALSE(settings.checkanilox());
 
     const std::pair<const char *, Settings::PressChannel> channels[] = {
-        {"0", Settings::PressChannel::Serial},
-        {"1", Settings::PressChannel::Ethernet},
-        {"2", Settings::PressChannel::Opc},
-        {"x", Settings::PressChannel::Opc},
+        { "0", Settings::PressChannel::Serial },
+        { "1", Settings::PressChannel::Ethernet },
+        { "2", Settings::PressChannel::Opc },
+        { "x", Settings::PressChannel::Opc },
     };
     for (const auto &[text, channel] : channels) {
         ASSERT_TRUE(settings.setText(QStringLiteral("PrintCon"), QLatin1String(text)));
@@ -140,7 +151,8 @@ TEST_F(SettingsCatalogueTest, NoreportAcceptsTextAndRegSz)
 {
     ASSERT_TRUE(settings.setSzText(QStringLiteral("noreport"), QStringLiteral("1")));
     EXPECT_TRUE(settings.noreport());
-    EXPECT_EQ(store.value(RegRoot::LocalMachine, programKeyPath(), QStringLiteral("Noreport"))->type, RegType::Sz);
+    EXPECT_EQ(
+        store.value(RegRoot::LocalMachine, programKeyPath(), QStringLiteral("Noreport"))->type, RegType::Sz);
     ASSERT_TRUE(settings.setText(QStringLiteral("Noreport"), QStringLiteral("0")));
     EXPECT_FALSE(settings.noreport());
 }
@@ -148,9 +160,15 @@ TEST_F(SettingsCatalogueTest, NoreportAcceptsTextAndRegSz)
 TEST_F(SettingsCatalogueTest, EditFieldDefaults)
 {
     const std::pair<const char *, const char *> defaults[] = {
-        {"eReadTag", "tintor_to[0]"}, {"eIP", "192.168.1.2"}, {"eSendTime", "0"},  {"eViscMax", "255"},
-        {"eScantimeout", "2000"},     {"eMaxColBuf", "200"},  {"eCustomer", ""},   {"eErrRep", "0"},
-        {"eLength", ""},
+        { "eReadTag", "tintor_to[0]" },
+        { "eIP", "192.168.1.2" },
+        { "eSendTime", "0" },
+        { "eViscMax", "255" },
+        { "eScantimeout", "2000" },
+        { "eMaxColBuf", "200" },
+        { "eCustomer", "" },
+        { "eErrRep", "0" },
+        { "eLength", "" },
     };
     for (const auto &[name, value] : defaults)
         EXPECT_EQ(settings.editFieldOrDefault(QLatin1String(name)), QLatin1String(value)) << name;

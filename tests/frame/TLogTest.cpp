@@ -1,25 +1,28 @@
+#include "TLog.h"
+
 #include "MessageDisplay.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
-#include "TLog.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace tintor;
 
-namespace {
+namespace
+{
 
-class FixedClock final : public WallClock {
+class FixedClock final : public WallClock
+{
 public:
     QDateTime now() const override { return when; }
-    QDateTime when{QDate(2026, 12, 11), QTime(14, 5, 33)};
+    QDateTime when { QDate(2026, 12, 11), QTime(14, 5, 33) };
 };
 
-class RecordingDisplay final : public MessageDisplay {
+class RecordingDisplay final : public MessageDisplay
+{
 public:
     void showMessage(const QString &text) override { messages << text; }
     QStringList messages;
@@ -43,7 +46,8 @@ void writeFile(const QString &path, const QByteArray &content)
     f.write(content);
 }
 
-class TLogTest : public ::testing::Test {
+class TLogTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -76,8 +80,9 @@ TEST_F(TLogTest, EntriesAreNumberedAndStamped)
     const QString stamp = log.stamp(clock.when);
     EXPECT_TRUE(stamp.startsWith(QStringLiteral("11.12.")));
     EXPECT_TRUE(stamp.endsWith(QStringLiteral(" 14:05:33")));
-    const QStringList expected{QStringLiteral("1\t") + stamp + QStringLiteral("\tError 13.1 Wrong DPI Settings"),
-                               QStringLiteral("2\t") + stamp + QStringLiteral("\tsecond")};
+    const QStringList expected { QStringLiteral("1\t") + stamp
+            + QStringLiteral("\tError 13.1 Wrong DPI Settings"),
+        QStringLiteral("2\t") + stamp + QStringLiteral("\tsecond") };
     EXPECT_EQ(fileLines(log.filePath()), expected);
 
     // Reopening continues the numbering from the file.
@@ -101,11 +106,10 @@ TEST_F(TLogTest, RotationMovesTheOldestLinesAtTwiceTheLimit)
     ASSERT_TRUE(log.add(QStringLiteral("e7")));
     const QString stamp = log.stamp(clock.when);
     const QStringList archive = fileLines(logFolder() + QStringLiteral("Errlog_old1.txt"));
-    const QStringList expectedArchive{QStringLiteral("---- created the ") + stamp + QStringLiteral(" ----"),
-                                      QString(),
-                                      QStringLiteral("1\t") + stamp + QStringLiteral("\te1"),
-                                      QStringLiteral("2\t") + stamp + QStringLiteral("\te2"),
-                                      QStringLiteral("3\t") + stamp + QStringLiteral("\te3")};
+    const QStringList expectedArchive { QStringLiteral("---- created the ") + stamp + QStringLiteral(" ----"),
+        QString(), QStringLiteral("1\t") + stamp + QStringLiteral("\te1"),
+        QStringLiteral("2\t") + stamp + QStringLiteral("\te2"),
+        QStringLiteral("3\t") + stamp + QStringLiteral("\te3") };
     EXPECT_EQ(archive, expectedArchive);
     const QStringList remaining = fileLines(log.filePath());
     ASSERT_EQ(remaining.size(), 4);
@@ -120,7 +124,7 @@ TEST_F(TLogTest, ArchiveNumberFillsTheFirstGap)
         std::vector<int> present;
         int expected;
     };
-    const Case cases[] = {{{}, 1}, {{1, 2}, 3}, {{2}, 1}, {{1, 3}, 2}};
+    const Case cases[] = { { {}, 1 }, { { 1, 2 }, 3 }, { { 2 }, 1 }, { { 1, 3 }, 2 } };
     for (const Case &c : cases) {
         QDir(logFolder()).removeRecursively();
         QDir().mkpath(logFolder());
@@ -130,15 +134,18 @@ TEST_F(TLogTest, ArchiveNumberFillsTheFirstGap)
         ASSERT_TRUE(log.open());
         ASSERT_TRUE(log.add(QStringLiteral("a")));
         ASSERT_TRUE(log.archive(1));
-        EXPECT_TRUE(QFile::exists(logFolder() + QStringLiteral("Errlog_old%1.txt").arg(c.expected))) << c.expected;
+        EXPECT_TRUE(QFile::exists(logFolder() + QStringLiteral("Errlog_old%1.txt").arg(c.expected)))
+            << c.expected;
         for (int k : c.present)
-            EXPECT_EQ(fileLines(logFolder() + QStringLiteral("Errlog_old%1.txt").arg(k)), QStringList{"x"});
+            EXPECT_EQ(
+                fileLines(logFolder() + QStringLiteral("Errlog_old%1.txt").arg(k)), QStringList { "x" });
     }
 }
 
 TEST_F(TLogTest, HandEditedLinesWithoutTabGetNumbers)
 {
-    writeFile(logFolder() + QStringLiteral("Errlog.txt"), "7\told entry\r\nwritten by hand\r\n9\tthird\r\nlast\r\n");
+    writeFile(logFolder() + QStringLiteral("Errlog.txt"),
+        "7\told entry\r\nwritten by hand\r\n9\tthird\r\nlast\r\n");
     TLog log = makeLog();
     ASSERT_TRUE(log.open());
     ASSERT_EQ(log.lines().size(), 4);
@@ -147,10 +154,12 @@ TEST_F(TLogTest, HandEditedLinesWithoutTabGetNumbers)
     ASSERT_EQ(archive.size(), 4);
     EXPECT_EQ(archive[2], QStringLiteral("1\told entry"));
     EXPECT_EQ(archive[3], QStringLiteral("2\twritten by hand"));
-    EXPECT_EQ(fileLines(log.filePath()), (QStringList{QStringLiteral("1\tthird"), QStringLiteral("2\tlast")}));
+    EXPECT_EQ(
+        fileLines(log.filePath()), (QStringList { QStringLiteral("1\tthird"), QStringLiteral("2\tlast") }));
     // Renumbering again keeps the text as it is.
     ASSERT_TRUE(log.archive(0));
-    EXPECT_EQ(fileLines(log.filePath()), (QStringList{QStringLiteral("1\tthird"), QStringLiteral("2\tlast")}));
+    EXPECT_EQ(
+        fileLines(log.filePath()), (QStringList { QStringLiteral("1\tthird"), QStringLiteral("2\tlast") }));
 }
 
 TEST_F(TLogTest, MissingLogFolderShowsMessageAndGoesOn)
@@ -160,15 +169,17 @@ TEST_F(TLogTest, MissingLogFolderShowsMessageAndGoesOn)
     log.setRotation(2);
     EXPECT_FALSE(log.open());
     ASSERT_EQ(display.messages.size(), 1);
-    EXPECT_EQ(display.messages[0], QStringLiteral("Could not create ") + log.filePath() + QStringLiteral("!"));
+    EXPECT_EQ(
+        display.messages[0], QStringLiteral("Could not create ") + log.filePath() + QStringLiteral("!"));
     EXPECT_FALSE(log.add(QStringLiteral("lost?")));
-    EXPECT_EQ(display.messages.last(), QStringLiteral("Could not save ") + log.filePath() + QStringLiteral("!"));
+    EXPECT_EQ(
+        display.messages.last(), QStringLiteral("Could not save ") + log.filePath() + QStringLiteral("!"));
     for (int i = 0; i < 5; ++i)
         log.add(QStringLiteral("more"));
     // The archive cannot be written either: nothing is dropped from memory.
     EXPECT_EQ(log.lines().size(), 6);
-    EXPECT_TRUE(display.messages.contains(QStringLiteral("Could not save ") + logFolder()
-                                          + QStringLiteral("Errlog_old1.txt!")));
+    EXPECT_TRUE(display.messages.contains(
+        QStringLiteral("Could not save ") + logFolder() + QStringLiteral("Errlog_old1.txt!")));
 
     // Once the folder exists again the next entry writes everything.
     QDir().mkpath(logFolder());
