@@ -1,17 +1,12 @@
 #include "ProcessFlags.h"
 
-namespace tintor {
+namespace tintor
+{
 
-ProcessFlags &Flags()
+ProcessFlags &processFlags()
 {
     static ProcessFlags flags;
     return flags;
-}
-
-LoginSession &CurrentLogin()
-{
-    static LoginSession session;
-    return session;
 }
 
 } // namespace tintor

@@ -2,7 +2,7 @@
 
 #include "PasswordHash.h"
 #include "PasswordScrambler.h"
-#include "ProcessFlags.h"
+#include "LoginSession.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,0 +1,11 @@
+#include "LoginSession.h"
+
+namespace tintor {
+
+LoginSession &CurrentLogin()
+{
+    static LoginSession session;
+    return session;
+}
+
+} // namespace tintor
