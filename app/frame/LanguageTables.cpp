@@ -30,18 +30,28 @@ bool execText(QSqlDatabase db, const QString &statement, QString *error)
     return exec(query, error);
 }
 
+// The fingerprint of the sources is kept as a row of L2 that the loader ignores (numbers of 1000
+// and more are never loaded) under language 0.
+constexpr int fingerprintNumber = 1000;
+
 } // namespace
 
 bool LanguageTables::createTables(QSqlDatabase db, QString *error)
 {
-    return execText(db,
-                    QStringLiteral("create table if not exists L1 (tag integer, type integer, text varchar(255), "
-                                   "lang integer)"),
-                    error)
-        && execText(db,
-                    QStringLiteral("create table if not exists L2 (nr integer, text varchar(255), lang integer)"),
-                    error)
-        && execText(db, QStringLiteral("create table if not exists LangSource (fingerprint varchar(64))"), error);
+    // The tables may already be visible through an attached table file; only missing ones are made.
+    auto exists = [&](const QString &table) {
+        QSqlQuery probe(db);
+        return probe.exec(QStringLiteral("select count(*) from %1 where 0=1").arg(table));
+    };
+    if (!exists(QStringLiteral("L1"))
+        && !execText(db,
+                     QStringLiteral("create table L1 (tag integer, type integer, text varchar(255), lang integer)"),
+                     error))
+        return false;
+    if (!exists(QStringLiteral("L2"))
+        && !execText(db, QStringLiteral("create table L2 (nr integer, text varchar(255), lang integer)"), error))
+        return false;
+    return true;
 }
 
 LanguageTables::Result LanguageTables::install(QSqlDatabase db, const QByteArray &controlSource,
@@ -62,7 +72,8 @@ LanguageTables::Result LanguageTables::install(QSqlDatabase db, const QByteArray
     const QString fingerprint = QString::fromLatin1(hash.result().toHex());
 
     QSqlQuery stored(db);
-    stored.prepare(QStringLiteral("select fingerprint from LangSource"));
+    stored.prepare(QStringLiteral("select text from L2 where nr=? and lang=0"));
+    stored.addBindValue(fingerprintNumber);
     if (!exec(stored, &result.error))
         return result;
     if (stored.next() && stored.value(0).toString() == fingerprint) {
@@ -90,7 +101,7 @@ LanguageTables::Result LanguageTables::install(QSqlDatabase db, const QByteArray
     };
     QString error;
     if (!execText(db, QStringLiteral("delete from L1"), &error) || !execText(db, QStringLiteral("delete from L2"), &error)
-        || !execText(db, QStringLiteral("delete from LangSource"), &error))
+        )
         return fail(error);
 
     QSqlQuery insertControl(db);
@@ -113,7 +124,8 @@ LanguageTables::Result LanguageTables::install(QSqlDatabase db, const QByteArray
             return fail(error);
     }
     QSqlQuery insertFingerprint(db);
-    insertFingerprint.prepare(QStringLiteral("insert into LangSource (fingerprint) values (?)"));
+    insertFingerprint.prepare(QStringLiteral("insert into L2 (nr, text, lang) values (?, ?, 0)"));
+    insertFingerprint.addBindValue(fingerprintNumber);
     insertFingerprint.addBindValue(fingerprint);
     if (!exec(insertFingerprint, &error))
         return fail(error);
