@@ -1,6 +1,8 @@
 #include "MeasurementTable.h"
 
 #include "MeasurementTableName.h"
+#include "MessageDisplay.h"
+#include "ProgramLogs.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -70,6 +72,10 @@ MeasurementTable::MeasurementTable(QObject *parent)
     connect(&timer_, &QTimer::timeout, this, &MeasurementTable::WriteToDiskTimerTimer);
     pending_.reserve(4096);
     clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    reportFailure = [](int message, const QString &detail) {
+        writeErrlog(languageMessage(message) + QStringLiteral(" (") + detail + QLatin1Char(')'));
+        messageDisplay().showMessage(languageMessage(message));
+    };
 }
 
 MeasurementTable::~MeasurementTable()
