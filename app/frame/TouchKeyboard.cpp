@@ -145,7 +145,7 @@ void TouchKeyboard::layoutKeys()
     const double unit = width() / unitsPerRow;
     const double rowHeight = static_cast<double>(height()) / rowCount;
     const int gap = 3;
-    double x[rowCount] = {0, 0.5 * unit, 0.75 * unit, 0, 2.75 * unit};
+    double x[rowCount] = {0, 0.5 * unit, 0, 0, 2.75 * unit};
     for (const Key &key : keys_) {
         const double w = key.width * unit;
         key.button->setGeometry(static_cast<int>(x[key.row]) + gap / 2, static_cast<int>(key.row * rowHeight) + gap / 2,
