@@ -1,0 +1,233 @@
+#include "MeasurementModel.h"
+
+#include "MeasurementFrame.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace tintor;
+
+namespace
+{
+
+MeasurementFrame frameOf(int head, int patch = 0, int triggerIndex = 0, int repeatCounter = 0)
+{
+    MeasurementFrame frame;
+    frame.head = head;
+    frame.patch = patch;
+    frame.triggerIndex = triggerIndex;
+    frame.repeatCounter = repeatCounter;
+    frame.speed = 25;
+    return frame;
+}
+
+PatchReading readingOf(int head, int repeatCounter)
+{
+    PatchReading reading;
+    reading.head = head;
+    reading.patch = 1;
+    reading.repeatCounter = repeatCounter;
+    return reading;
+}
+
+// Records which consumer got each reading.
+struct Recorder {
+    std::vector<std::string> calls;
+    std::vector<double> distances;
+    bool recipePicks = true;
+
+    void attach(MeasurementModel &model)
+    {
+        auto &c = model.consumers;
+        c.stripScanReading = [this](int head, int patch) {
+            calls.push_back("strip " + std::to_string(head) + "/" + std::to_string(patch));
+        };
+        c.recipeReading = [this](const PatchReading &) {
+            calls.push_back("recipe");
+            return recipePicks;
+        };
+        c.AddReading
+            = [this](const PatchReading &r) { calls.push_back("AddReading " + std::to_string(r.head)); };
+        c.InkControlTick = [this](int head, int repeat) {
+            calls.push_back("ink " + std::to_string(head) + "/" + std::to_string(repeat));
+        };
+        c.AddScanReading = [this](const PatchReading &) { calls.push_back("scan"); };
+        c.AddReplayReading = [this](const PatchReading &, int repeat) {
+            calls.push_back("replay " + std::to_string(repeat));
+        };
+        c.showDistance = [this](double distance, DistanceUnit) { distances.push_back(distance); };
+    }
+};
+
+} // namespace
+
+TEST(MeasurementModel, LaggingHeadsAndCatchUp)
+{
+    MeasurementModel model;
+    model.headCount = 2;
+    const std::uint8_t expectedMask[] = { 0, 0, 0, 0b10, 0b10 };
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(model.BeginFrame(frameOf(0)));
+        EXPECT_EQ(model.heads[0].repeatCount, i + 1);
+        EXPECT_EQ(model.counters.laggingHeads, expectedMask[i]) << "frame " << i + 1;
+    }
+    EXPECT_EQ(model.heads[1].repeatCount, 0);
+
+    // The silent head's first frame jumps to the common count; nobody lags any more.
+    ASSERT_TRUE(model.BeginFrame(frameOf(1)));
+    EXPECT_EQ(model.heads[1].repeatCount, 5);
+    EXPECT_EQ(model.counters.laggingHeads, 0);
+    EXPECT_EQ(model.counters.highestRepeatCount, 5);
+
+    // Unconfigured positions never appear in the mask, but their counts still lead.
+    model.heads[3].repeatCount = 20;
+    ASSERT_TRUE(model.BeginFrame(frameOf(0)));
+    EXPECT_EQ(model.heads[0].repeatCount, 20);
+    EXPECT_EQ(model.counters.laggingHeads, 0b10);
+}
+
+TEST(MeasurementModel, RepeatsToDistanceInMetresAndFeet)
+{
+    MeasurementModel model;
+    model.counters.repeatLength = 5000; // 500 mm
+    EXPECT_DOUBLE_EQ(model.RepeatsToDistance(2000), 1000.0);
+    model.unit = DistanceUnit::Foot;
+    EXPECT_NEAR(model.RepeatsToDistance(2000), 3280.84, 1e-9);
+    // The highest count never decreases.
+    EXPECT_NEAR(model.RepeatsToDistance(10), 3280.84, 1e-9);
+    EXPECT_EQ(model.counters.highestRepeatCount, 2000);
+    // Counts beyond 32-bit products stay exact enough.
+    model.unit = DistanceUnit::Metre;
+    model.counters.repeatLength = 20000;
+    EXPECT_DOUBLE_EQ(model.RepeatsToDistance(2000000), 4000000.0);
+}
+
+TEST(MeasurementModel, TriggerOffsetCountsAcrossTheStrip)
+{
+    MeasurementModel model;
+    for (int n = 1; n <= 4; ++n) {
+        TriggerDef trigger;
+        trigger.triggerNo = static_cast<std::int16_t>(n);
+        trigger.patchCount = 10 * n; // 10, 20, 30, 40
+        ASSERT_TRUE(model.tables.addTrigger(trigger));
+    }
+    TStrip strip;
+    strip.stripNo = 1;
+    strip.triggerNo = { 2, 1, 4, 0, 0 };
+    ASSERT_TRUE(model.tables.addStrip(strip));
+    model.heads[2].armedStrip = 1;
+
+    struct Case {
+        int triggerIndex, patch;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        { 0, 5, 5 }, { 1, 5, 25 }, { 3, 5, 5 + 20 + 10 + 40 },
+        { 4, 0, std::nullopt }, // fourth trigger is unused
+        { 7, 3, 3 }, // not a trigger index: no offset
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(model.BeginFrame(frameOf(2, c.patch, c.triggerIndex)), c.expected) << c.triggerIndex;
+        EXPECT_EQ(model.heads[2].lastPatch, c.patch); // stored before the offset
+    }
+    model.heads[2].armedStrip = 0; // never armed: a frame of a later trigger cannot be placed
+    EXPECT_FALSE(model.BeginFrame(frameOf(2, 1, 1)));
+    EXPECT_TRUE(model.BeginFrame(frameOf(2, 1, 0)));
+}
+
+TEST(MeasurementModel, ConsumerChoiceFollowsTheModeOrder)
+{
+    struct Case {
+        ConsumerModes modes;
+        std::vector<std::string> calls;
+        int unconsumedAfter;
+    };
+    const Case cases[] = {
+        { { true, true, true, true, true }, { "strip 3/1" }, 0 },
+        { { false, true, true, true, true }, { "recipe" }, 0 },
+        { { false, false, true, true, true }, { "AddReading 3", "ink 3/42" }, 0 },
+        { { false, false, false, true, true }, { "scan" }, 0 },
+        { { false, false, false, false, true }, { "replay 42" }, 0 },
+        { {}, {}, 8 },
+    };
+    for (const Case &c : cases) {
+        MeasurementModel model;
+        Recorder recorder;
+        recorder.attach(model);
+        model.pressConnected = true;
+        model.counters.unconsumedFrames = 7;
+        model.modes = c.modes;
+        model.HandOver(readingOf(3, 42));
+        EXPECT_EQ(recorder.calls, c.calls);
+        EXPECT_EQ(model.counters.unconsumedFrames, c.unconsumedAfter);
+    }
+}
+
+TEST(MeasurementModel, UnconsumedFramesAndTheRecipeScan)
+{
+    MeasurementModel model;
+    Recorder recorder;
+    recorder.attach(model);
+    for (int i = 0; i < 11; ++i)
+        model.HandOver(readingOf(1, i));
+    EXPECT_EQ(model.counters.unconsumedFrames, 11);
+    EXPECT_TRUE(recorder.calls.empty());
+
+    // A reference scan that picks nothing neither resets nor counts.
+    model.modes.RecipeMeasuring = true;
+    recorder.recipePicks = false;
+    model.HandOver(readingOf(1, 12));
+    EXPECT_EQ(model.counters.unconsumedFrames, 11);
+    recorder.recipePicks = true;
+    model.HandOver(readingOf(1, 13));
+    EXPECT_EQ(model.counters.unconsumedFrames, 0);
+
+    // The press call needs the press connected and more than densities.
+    model.modes = {};
+    model.modes.Measuring = true;
+    for (const auto &[connected, densitiesOnly, called] :
+        { std::tuple { false, false, false }, { true, true, false }, { true, false, true } }) {
+        recorder.calls.clear();
+        model.pressConnected = connected;
+        model.densitiesOnly = densitiesOnly;
+        model.HandOver(readingOf(4, 9));
+        EXPECT_EQ(recorder.calls.size(), called ? 2u : 1u);
+    }
+}
+
+TEST(MeasurementModel, WebPositionBaseAndRestartMark)
+{
+    MeasurementModel model;
+    Recorder recorder;
+    recorder.attach(model);
+    model.counters.repeatLength = 10000; // 1 m per repeat
+    model.modes.Measuring = true;
+
+    model.HandOver(readingOf(1, 100));
+    EXPECT_EQ(model.counters.webPosition, 100);
+    model.HandOver(readingOf(1, 150));
+    EXPECT_EQ(model.counters.webPosition, 150);
+
+    // Counting restarts: the head counter is added once and becomes the new base.
+    model.restartMark = true;
+    model.HandOver(readingOf(1, 10));
+    EXPECT_FALSE(model.restartMark);
+    EXPECT_EQ(model.counters.webPosition, 160);
+    EXPECT_EQ(model.counters.webPositionBase, 160);
+    model.HandOver(readingOf(1, 11));
+    EXPECT_EQ(model.counters.webPosition, 171);
+    EXPECT_EQ(recorder.distances, (std::vector<double> { 100, 150, 160, 171 }));
+
+    // A head on the full-width trigger moves the web position but shows no distance.
+    model.heads[1].assignedStrip = FullWidthStrip;
+    model.HandOver(readingOf(2, 12));
+    EXPECT_EQ(model.counters.webPosition, 172);
+    EXPECT_EQ(recorder.distances.size(), 4u);
+
+    // Replaying a recorded table: the web position is the recorded counter.
+    model.simulationTableOpen = true;
+    model.HandOver(readingOf(2, 5));
+    EXPECT_EQ(model.counters.webPosition, 5);
+    EXPECT_EQ(recorder.distances.back(), 171); // the highest count never decreases
+}
