@@ -49,6 +49,8 @@ void HeadLineAssembler::ProcessReceivedBytes(const uint8_t *bytes, size_t count,
     if (msSinceLastReception > GapMs && length_ > 0) {
         // A head that stopped in mid-line must not glue its next line to the old fragment.
         pendingCr_ = false;
+        if (pane_.count() > TrimAfterLine)
+            pane_.removeFirst();
         pane_.append(std::string_view());
         length_ = 0;
         if (onLineComplete_)
