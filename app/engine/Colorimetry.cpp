@@ -45,6 +45,7 @@ namespace
 
 constexpr double Epsilon = 216.0 / 24389.0;
 constexpr double Kappa = 24389.0 / 27.0;
+constexpr double DensityToLn = 2.302585092994045684 / 1000.0; // ln 10 per density unit x 1000
 
 // Hermite cubic through (x0, y0) and (x1, y1) with slopes s0 and s1, expanded in absolute x.
 // Built from the form relative to x0, so it is exact when x0 is 0 and never divides by x0 or x1.
@@ -182,7 +183,7 @@ Lab CurveToLab(const SpectralCurve &curve)
     double X = 0, Y = 0, Z = 0;
     // Rows 400 to 690 nm; the 700 nm row is not summed.
     for (int i = 0; ColourMatchingTable[i].nm != 700; ++i) {
-        const double reflectance = 1.0 / std::pow(10.0, curve[i] / 1000.0);
+        const double reflectance = std::exp(-curve[i] * DensityToLn); // 1 / 10^(density / 1000)
         X += ColourMatchingTable[i].x * reflectance;
         Y += ColourMatchingTable[i].y * reflectance;
         Z += ColourMatchingTable[i].z * reflectance;

@@ -1,6 +1,7 @@
 #include "HeadAssignment.h"
 
-#include <QDir>
+#include "ProgramFolder.h"
+
 #include <QSettings>
 
 namespace tintor
@@ -8,14 +9,6 @@ namespace tintor
 
 namespace
 {
-
-QString programFolder()
-{
-    const QString home = qEnvironmentVariable("TINTOR_HOME");
-    if (!home.isEmpty())
-        return home;
-    return QDir::homePath() + QStringLiteral("/.local/share/tintor");
-}
 
 QString key(int position)
 {
@@ -26,7 +19,7 @@ QString key(int position)
 
 QString HeadAssignment::defaultPath()
 {
-    return QDir(programFolder()).filePath(QStringLiteral("heads.ini"));
+    return programFolder() + QStringLiteral("heads.ini");
 }
 
 HeadAssignment HeadAssignment::LoadHeadAssignment(const QString &path)

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "MeasurementRecord.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tintor
+{
+
+// The measurement table of the running job: one SQLite file per table in the measurement folder,
+// named after the cleaned job code with ".DB". Records are collected in memory as frames arrive and
+// written by WriteToDiskTimer in one transaction per flush, so a crash between two flushes leaves a
+// consistent file that lacks only the records since the last flush.
+class MeasurementTable : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int FlushIntervalMs = 5000;
+    static constexpr int FailureMessage = 238;
+    // Records kept for a later flush while the file cannot be written; older ones are dropped beyond.
+    static constexpr int MaxPending = 1 << 18;
+
+    explicit MeasurementTable(QObject *parent = nullptr);
+    ~MeasurementTable() override;
+
+    // The measurement folder (setting Nexomeas) in which new tables are created.
+    void setFolder(const QString &folder) { folder_ = folder; }
+    const QString &folder() const { return folder_; }
+
+    // Called by the console when a job starts: defines the table from the fixed structure (file name
+    // cleaned), creates it when missing, opens it, starts WriteToDiskTimer and empties it. A failure
+    // reports message 238 and leaves the table closed; frames are then processed without records.
+    bool OpenMeasurementTable(const QString &jobCode);
+    // The same for an existing table under its exact path: no structure applied, nothing created.
+    bool OpenExistingMeasurementTable(const QString &path);
+
+    bool isOpen() const { return open_; }
+    // Path of the table file; stays after closing until the next open.
+    const QString &path() const { return path_; }
+
+    // Frame processing: one record per processed frame while the table is open.
+    bool AppendMeasurement(const MeasurementRecord &record);
+    // The console's evaluation of the frame just appended: value, reference, alarm and pre-alarm
+    // states, rounded to integers.
+    void CompleteMeasurement(double measured, double reference, int alarmState, int prealarmState);
+
+    // WriteToDiskTimer's tick: flush, show the time, trim the head panes.
+    void WriteToDiskTimerTimer();
+    // Writes every collected record in one transaction. False (and message 238) when that fails;
+    // the records stay collected for the next flush.
+    bool flush();
+    // Stops the timer, flushes and closes the table.
+    void CloseMeasurementTable();
+
+    QTimer &WriteToDiskTimer() { return timer_; }
+    int pendingRecords() const { return static_cast<int>(pending_.size()); }
+    // Records taken per head position since the table was opened.
+    const std::array<qint64, 4> &recordsPerHead() const { return perHead_; }
+
+    // Where failures and status go; the service window and the error log fill these in.
+    std::function<void(int message, const QString &detail)> reportFailure;
+    std::function<void(const QString &text)> showFlushTime; // status panel 2
+    std::function<void(const QString &text)> showPath; // status panel 3
+    std::function<void()> trimHeadPanes; // after every flush tick
+    std::function<void()> clearPanes; // when the table is emptied
+    // Local time of a new record; tests replace it.
+    std::function<qint64()> clock;
+
+    // Table name inside a table file: the file's name without its extension.
+    static QString tableNameOf(const QString &filePath);
+
+private:
+    bool openFile(const QString &path, bool define);
+    void fail(const QString &detail);
+    void closeConnection();
+    bool writeCompletion(qint64 rowId, const MeasurementRecord &r);
+
+    QString folder_;
+    QString path_;
+    QString connection_;
+    QString quotedTable_;
+    bool open_ = false;
+    bool flushFailing_ = false; // report a failing flush once, not every tick
+    QTimer timer_;
+    std::optional<QSqlQuery> insert_;
+    std::vector<MeasurementRecord> pending_;
+    bool lastIsPending_ = false;
+    qint64 lastRowId_ = -1;
+    MeasurementRecord lastFlushed_;
+    std::array<qint64, 4> perHead_ {};
+};
+
+} // namespace tintor

@@ -1,0 +1,12 @@
+#include "WallClock.h"
+
+namespace tintor
+{
+
+const WallClock &systemWallClock()
+{
+    static const SystemWallClock clock;
+    return clock;
+}
+
+} // namespace tintor

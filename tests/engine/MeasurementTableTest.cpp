@@ -1,0 +1,238 @@
+#include "MeasurementTable.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tintor;
+
+namespace
+{
+
+MeasurementRecord frame(int head, int repeat, int patch)
+{
+    MeasurementRecord r;
+    r.mk = static_cast<int16_t>(head);
+    r.bogenNr = repeat;
+    r.feldNr = static_cast<int16_t>(patch);
+    for (int c = 0; c < MeasurementRecord::Channels; ++c)
+        r.channel[c] = 1000 + 10 * c + patch;
+    r.black = 1234;
+    r.ref = 40000;
+    r.speed = 25;
+    return r;
+}
+
+// Reads a table file through its own connection, as the reports and the simulation do.
+class Reader
+{
+public:
+    explicit Reader(const QString &path)
+    {
+        static int n = 0;
+        name_ = QStringLiteral("reader-%1").arg(++n);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        db.open();
+        table_ = MeasurementTable::tableNameOf(path);
+    }
+    ~Reader() { QSqlDatabase::removeDatabase(name_); }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_); }
+    int count() const
+    {
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table_)) || !q.next())
+            return -1;
+        return q.value(0).toInt();
+    }
+    std::vector<QSqlRecord> rows() const
+    {
+        std::vector<QSqlRecord> out;
+        QSqlQuery q(db());
+        q.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table_));
+        while (q.next())
+            out.push_back(q.record());
+        return out;
+    }
+
+private:
+    QString name_;
+    QString table_;
+};
+
+class MeasurementTableTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    MeasurementTable table;
+    QStringList failures;
+
+    void SetUp() override
+    {
+        table.setFolder(dir.filePath(QStringLiteral("Meas")));
+        table.reportFailure = [this](int message, const QString &detail) {
+            failures << QStringLiteral("%1 %2").arg(message).arg(detail);
+        };
+        table.clock = [] { return QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3)).toMSecsSinceEpoch(); };
+    }
+};
+
+} // namespace
+
+TEST_F(MeasurementTableTest, RecordsAreWrittenByFieldPositionAtEachFlush)
+{
+    ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("job 1/a")));
+    EXPECT_EQ(table.path(), QDir(table.folder()).filePath(QStringLiteral("job_1_a.DB")));
+    EXPECT_TRUE(table.WriteToDiskTimer().isActive());
+    EXPECT_EQ(table.WriteToDiskTimer().interval(), 5000);
+
+    table.AppendMeasurement(frame(1, 7, 3));
+    table.CompleteMeasurement(151.6, 150, 1, 2);
+    table.AppendMeasurement(frame(2, 8, 4)); // not completed
+    Reader reader(table.path());
+    EXPECT_EQ(reader.count(), 0); // nothing before the flush
+
+    table.WriteToDiskTimerTimer();
+    const std::vector<QSqlRecord> rows = reader.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    const QSqlRecord &r = rows[0];
+    ASSERT_EQ(r.count(), 27);
+    const char *names[] = { "MK", "BogenNr", "FeldNr", "CH0", "CH14", "Black", "Spot", "Ref", "speed",
+        "datetime", "meas", "rif", "alarm", "prealarm" };
+    const int positions[] = { 0, 1, 2, 3, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26 };
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(r.fieldName(positions[i]).toLower(), QString::fromLatin1(names[i]).toLower());
+    EXPECT_EQ(r.value(0).toInt(), 1);
+    EXPECT_EQ(r.value(1).toInt(), 7);
+    EXPECT_EQ(r.value(2).toInt(), 3);
+    EXPECT_EQ(r.value(3).toInt(), 1003);
+    EXPECT_EQ(r.value(11).toInt(), 1083);
+    EXPECT_TRUE(r.value(12).isNull()); // CH9..CH14 stay empty
+    EXPECT_EQ(r.value(18).toInt(), 1234);
+    EXPECT_TRUE(r.value(19).isNull());
+    EXPECT_EQ(r.value(20).toInt(), 40000);
+    EXPECT_EQ(r.value(21).toInt(), 25);
+    EXPECT_EQ(r.value(22).toDateTime(), QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3)));
+    EXPECT_EQ(r.value(23).toInt(), 152);
+    EXPECT_EQ(r.value(24).toInt(), 150);
+    EXPECT_EQ(r.value(25).toInt(), 1);
+    EXPECT_EQ(r.value(26).toInt(), 2);
+    EXPECT_TRUE(rows[1].value(23).isNull());
+
+    // a completion that arrives after its record was flushed edits the stored record
+    table.CompleteMeasurement(99.5, 98, 0, 0);
+    EXPECT_EQ(reader.rows()[1].value(23).toInt(), 100);
+    EXPECT_EQ(table.recordsPerHead()[1], 1);
+    EXPECT_EQ(table.recordsPerHead()[2], 1);
+    table.CloseMeasurementTable();
+    EXPECT_FALSE(table.WriteToDiskTimer().isActive());
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MeasurementTableTest, RecordingAJobTwiceKeepsOnlyTheSecondRun)
+{
+    ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("261213_010203")));
+    for (int i = 0; i < 50; ++i)
+        table.AppendMeasurement(frame(0, i, 1));
+    table.CloseMeasurementTable();
+    EXPECT_EQ(Reader(table.path()).count(), 50);
+
+    int cleared = 0;
+    table.clearPanes = [&] { ++cleared; };
+    ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("261213_010203.db")));
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(Reader(table.path()).count(), 0);
+    table.AppendMeasurement(frame(3, 1, 2));
+    table.CloseMeasurementTable();
+    const std::vector<QSqlRecord> rows = Reader(table.path()).rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(0).toInt(), 3);
+}
+
+TEST_F(MeasurementTableTest, CrashBetweenFlushesLeavesTheFlushedRecords)
+{
+    ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("crash")));
+    for (int i = 0; i < 10; ++i)
+        table.AppendMeasurement(frame(0, i, 0));
+    ASSERT_TRUE(table.flush());
+    for (int i = 0; i < 5; ++i)
+        table.AppendMeasurement(frame(0, 100 + i, 0));
+    // what a crash now leaves on disk
+    const QString copy = dir.filePath(QStringLiteral("crash-copy.DB"));
+    ASSERT_TRUE(QFile::copy(table.path(), copy));
+    Reader reader(copy);
+    QSqlQuery check(reader.db());
+    ASSERT_TRUE(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+    EXPECT_EQ(check.value(0).toString(), QStringLiteral("ok"));
+    QSqlQuery q(reader.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM crash")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 10);
+}
+
+TEST_F(MeasurementTableTest, CorruptMissingOrLockedTableIsReportedAndFramesGoOn)
+{
+    QDir().mkpath(table.folder());
+    QFile bad(QDir(table.folder()).filePath(QStringLiteral("bad.DB")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    EXPECT_FALSE(table.OpenMeasurementTable(QStringLiteral("bad")));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].startsWith(QLatin1String("238 ")));
+    EXPECT_FALSE(table.isOpen());
+    EXPECT_FALSE(table.AppendMeasurement(frame(0, 1, 1))); // shown, not recorded
+    table.CompleteMeasurement(1, 1, 0, 0);
+    EXPECT_FALSE(table.WriteToDiskTimer().isActive());
+
+    failures.clear();
+    EXPECT_FALSE(table.OpenExistingMeasurementTable(dir.filePath(QStringLiteral("none.DB"))));
+    EXPECT_EQ(failures.size(), 1);
+
+    // another program holds the file locked
+    ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("locked")));
+    table.CloseMeasurementTable();
+    failures.clear();
+    {
+        Reader other(table.path());
+        QSqlQuery lock(other.db());
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        EXPECT_FALSE(table.OpenMeasurementTable(QStringLiteral("locked")));
+        EXPECT_EQ(failures.size(), 1);
+        lock.exec(QStringLiteral("ROLLBACK"));
+    }
+    EXPECT_TRUE(table.OpenMeasurementTable(QStringLiteral("locked")));
+}
+
+TEST_F(MeasurementTableTest, ExistingTableIsUsedUnderItsExactPath)
+{
+    ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("Demo 5 Colors")));
+    const QString made = table.path();
+    table.AppendMeasurement(frame(0, 1, 1));
+    table.CloseMeasurementTable();
+    ASSERT_TRUE(table.OpenExistingMeasurementTable(made));
+    EXPECT_EQ(table.path(), made);
+    EXPECT_EQ(Reader(made).count(), 0); // emptied like any job start
+}
+
+TEST_F(MeasurementTableTest, FailingFlushKeepsRecordsForTheNextOne)
+{
+    ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("busy")));
+    table.AppendMeasurement(frame(0, 1, 1));
+    Reader other(table.path());
+    QSqlQuery lock(other.db());
+    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    EXPECT_FALSE(table.flush());
+    EXPECT_FALSE(table.flush());
+    EXPECT_EQ(failures.size(), 1); // reported once
+    EXPECT_EQ(table.pendingRecords(), 1);
+    lock.exec(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(table.flush());
+    EXPECT_EQ(other.count(), 1);
+}
