@@ -7,11 +7,17 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <sqlite3.h>
 
 namespace tintor
 {
@@ -106,12 +112,18 @@ void MeasurementTable::fail(const QString &detail)
 
 void MeasurementTable::closeConnection()
 {
-    insert_.reset();
+    if (insert_)
+        sqlite3_finalize(insert_);
+    insert_ = nullptr;
+    handle_ = nullptr;
     if (!connection_.isEmpty()) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection_, false);
-            if (db.isOpen())
+            if (db.isOpen()) {
+                // a closed table is one self-contained file that can be copied and replayed
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
                 db.close();
+            }
         }
         QSqlDatabase::removeDatabase(connection_);
         connection_.clear();
@@ -149,6 +161,14 @@ bool MeasurementTable::openFile(const QString &path, bool define)
     };
     if (!db.open())
         return failed(db.lastError().text());
+    {
+        // While recording, each flush is one transaction appended to the write-ahead log and synced:
+        // one disk sync per flush, and a crash never leaves a half-written table. Closing the table
+        // folds the log back into the file (see closeConnection).
+        QSqlQuery mode(db);
+        mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        mode.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
 
     QSqlQuery q(db);
     if (define && !q.exec(createStatement(quotedTable_)))
@@ -172,9 +192,14 @@ bool MeasurementTable::openFile(const QString &path, bool define)
     if (!q.exec(QStringLiteral("VACUUM")))
         return failed(q.lastError().text());
 
-    insert_.emplace(db);
-    if (!insert_->prepare(insertStatement(quotedTable_)))
-        return failed(insert_->lastError().text());
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return failed(QStringLiteral("no SQLite handle"));
+    handle_ = *static_cast<sqlite3 *const *>(handle.constData());
+    const QByteArray sql = insertStatement(quotedTable_).toUtf8();
+    if (sqlite3_prepare_v2(handle_, sql.constData(), static_cast<int>(sql.size()), &insert_, nullptr)
+        != SQLITE_OK)
+        return failed(sqliteError());
     return true;
 }
 
@@ -230,52 +255,76 @@ bool MeasurementTable::writeCompletion(qint64 rowId, const MeasurementRecord &r)
     return q.exec();
 }
 
+QString MeasurementTable::sqliteError() const
+{
+    return handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
+}
+
+// Local time of a record as ISO text, the form date-time columns are read back from.
+const char *MeasurementTable::stamp(qint64 msecs)
+{
+    const qint64 second = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
+    const int milli = static_cast<int>(msecs - second * 1000);
+    if (second != stampSecond_) {
+        stampSecond_ = second;
+        const std::time_t t = static_cast<std::time_t>(second);
+        std::tm local {};
+        localtime_r(&t, &local);
+        std::snprintf(stampText_, sizeof stampText_, "%04d-%02d-%02dT%02d:%02d:%02d.",
+            (local.tm_year + 1900) % 10000, (local.tm_mon + 1) % 100, local.tm_mday % 100,
+            local.tm_hour % 100, local.tm_min % 100, local.tm_sec % 100);
+    }
+    std::snprintf(stampText_ + 20, sizeof stampText_ - 20, "%03d", milli % 1000);
+    return stampText_;
+}
+
 bool MeasurementTable::flush()
 {
     if (!open_ || !insert_)
         return false;
     if (pending_.empty())
         return true;
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
     auto flushFailed = [&](const QString &error) {
         if (!flushFailing_)
             fail(path_ + QStringLiteral(": ") + error);
         flushFailing_ = true;
         return false;
     };
-    if (!db.transaction())
-        return flushFailed(db.lastError().text());
-    QSqlQuery &q = *insert_;
-    const QVariant empty(QMetaType::fromType<int>());
+    if (sqlite3_exec(handle_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return flushFailed(sqliteError());
+    sqlite3_stmt *q = insert_;
     for (const MeasurementRecord &r : pending_) {
-        q.bindValue(0, r.mk);
-        q.bindValue(1, r.bogenNr);
-        q.bindValue(2, r.feldNr);
+        sqlite3_reset(q);
+        sqlite3_bind_int(q, 1, r.mk);
+        sqlite3_bind_int(q, 2, r.bogenNr);
+        sqlite3_bind_int(q, 3, r.feldNr);
         for (int c = 0; c < MeasurementRecord::Channels; ++c)
-            q.bindValue(3 + c, r.channel[c]);
-        q.bindValue(12, r.black);
-        q.bindValue(13, r.ref);
-        q.bindValue(14, r.speed);
-        q.bindValue(15, QDateTime::fromMSecsSinceEpoch(r.writtenMsecs));
+            sqlite3_bind_int(q, 4 + c, r.channel[c]);
+        sqlite3_bind_int(q, 13, r.black);
+        sqlite3_bind_int(q, 14, r.ref);
+        sqlite3_bind_int(q, 15, r.speed);
+        sqlite3_bind_text(q, 16, stamp(r.writtenMsecs), 23, SQLITE_TRANSIENT);
         if (r.completed) {
-            q.bindValue(16, r.meas);
-            q.bindValue(17, r.rif);
-            q.bindValue(18, r.alarm);
-            q.bindValue(19, r.prealarm);
+            sqlite3_bind_int(q, 17, r.meas);
+            sqlite3_bind_int(q, 18, r.rif);
+            sqlite3_bind_int(q, 19, r.alarm);
+            sqlite3_bind_int(q, 20, r.prealarm);
         } else {
-            for (int i = 16; i < 20; ++i)
-                q.bindValue(i, empty);
+            for (int i = 17; i <= 20; ++i)
+                sqlite3_bind_null(q, i);
         }
-        if (!q.exec()) {
-            const QString error = q.lastError().text();
-            db.rollback();
+        if (sqlite3_step(q) != SQLITE_DONE) {
+            const QString error = sqliteError();
+            sqlite3_reset(q);
+            sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
             return flushFailed(error);
         }
     }
-    const qint64 lastId = q.lastInsertId().toLongLong();
-    if (!db.commit()) {
-        const QString error = db.lastError().text();
-        db.rollback();
+    sqlite3_reset(q);
+    const qint64 lastId = sqlite3_last_insert_rowid(handle_);
+    if (sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString error = sqliteError();
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
         return flushFailed(error);
     }
     flushFailing_ = false;
