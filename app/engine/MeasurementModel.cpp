@@ -7,6 +7,12 @@
 namespace tintor
 {
 
+QString FormatDistance(double distance, DistanceUnit unit, const QLocale &locale)
+{
+    return locale.toString(distance, 'f', 1)
+        + (unit == DistanceUnit::Foot ? QLatin1String(" ft") : QLatin1String(" m"));
+}
+
 std::optional<int> MeasurementModel::BeginFrame(const MeasurementFrame &frame)
 {
     const int h = frame.head;
@@ -103,6 +109,12 @@ void MeasurementModel::HandOver(const PatchReading &reading)
     } else {
         ++counters.unconsumedFrames;
     }
+}
+
+void MeasurementModel::resetWebPosition()
+{
+    counters.webPosition = 0;
+    counters.webPositionBase = 0;
 }
 
 void MeasurementModel::resetConnection()

@@ -7,6 +7,8 @@
 #include "PatchReading.h"
 #include "StripTables.h"
 
+#include <QLocale>
+#include <QString>
 #include <array>
 #include <functional>
 #include <optional>
@@ -17,6 +19,9 @@ namespace tintor
 struct MeasurementFrame;
 
 enum class DistanceUnit { Metre, Foot };
+
+// The distance as the console shows it: one decimal with the locale's separators, then " m" or " ft".
+QString FormatDistance(double distance, DistanceUnit unit, const QLocale &locale = QLocale());
 
 // The engine's in-memory measurement state: per-head state, counters, consumer modes, the strip and
 // trigger tables, and the rule that hands each reading to exactly one consumer.
@@ -65,6 +70,9 @@ public:
 
     // Frame step 8: hands the reading to the consumer chosen by the modes.
     void HandOver(const PatchReading &reading);
+
+    // A replay reached the first or last record of its table: counting starts again from 0.
+    void resetWebPosition();
 
     // A new connection of the heads: arming, silence, presence and confirmed positions start afresh.
     // Repeat counts, strips and the web position live for the program run.

@@ -103,6 +103,15 @@ TEST(MeasurementModel, RepeatsToDistanceInMetresAndFeet)
     EXPECT_DOUBLE_EQ(model.RepeatsToDistance(2000000), 4000000.0);
 }
 
+TEST(MeasurementModel, DistanceLabelText)
+{
+    EXPECT_EQ(
+        FormatDistance(3280.84, DistanceUnit::Foot, QLocale(QLocale::English)), QStringLiteral("3,280.8 ft"));
+    EXPECT_EQ(
+        FormatDistance(1000.0, DistanceUnit::Metre, QLocale(QLocale::German)), QStringLiteral("1.000,0 m"));
+    EXPECT_EQ(FormatDistance(0.04, DistanceUnit::Metre, QLocale(QLocale::English)), QStringLiteral("0.0 m"));
+}
+
 TEST(MeasurementModel, TriggerOffsetCountsAcrossTheStrip)
 {
     MeasurementModel model;
@@ -230,4 +239,8 @@ TEST(MeasurementModel, WebPositionBaseAndRestartMark)
     model.HandOver(readingOf(2, 5));
     EXPECT_EQ(model.counters.webPosition, 5);
     EXPECT_EQ(recorder.distances.back(), 171); // the highest count never decreases
+
+    model.resetWebPosition();
+    EXPECT_EQ(model.counters.webPosition, 0);
+    EXPECT_EQ(model.counters.webPositionBase, 0);
 }
