@@ -3,6 +3,8 @@
 #include "MeasurementTableName.h"
 #include "MessageDisplay.h"
 #include "ProgramLogs.h"
+#include "TTinDataDm.h"
+#include "TableCatalogue.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,28 +26,6 @@ namespace tintor
 
 namespace
 {
-
-constexpr int ColumnCount = 27;
-
-QString quoteIdentifier(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-// The fixed structure of a measurement table, fields in record order.
-QString createStatement(const QString &quotedTable)
-{
-    QString columns = QStringLiteral("MK SMALLINT, BogenNr INTEGER, FeldNr SMALLINT");
-    for (int c = 0; c < 15; ++c)
-        columns += QStringLiteral(", CH%1 SMALLINT").arg(c);
-    columns
-        += QStringLiteral(", Black SMALLINT, Spot SMALLINT, Ref SMALLINT, speed SMALLINT, datetime TIMESTAMP,"
-                          " meas SMALLINT, rif SMALLINT, alarm SMALLINT, prealarm SMALLINT");
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quotedTable + QStringLiteral(" (") + columns
-        + QStringLiteral(")");
-}
 
 QString insertStatement(const QString &quotedTable)
 {
@@ -140,14 +120,20 @@ bool MeasurementTable::openFile(const QString &path, bool define)
     perHead_.fill(0);
     flushFailing_ = false;
     path_ = path;
-    quotedTable_ = quoteIdentifier(tableNameOf(path));
+    quotedTable_ = quotedIdentifier(tableNameOf(path));
 
     if (!define && !QFileInfo::exists(path)) {
         fail(QStringLiteral("%1: table not found").arg(path));
         return false;
     }
-    if (define)
+    if (define && !QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).absolutePath());
+        QString error;
+        if (!TTinDataDm::createTableFile(path, measurementTableSql(tableNameOf(path)), &error)) {
+            fail(path + QStringLiteral(": ") + error);
+            return false;
+        }
+    }
 
     connection_ = newConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
@@ -171,12 +157,10 @@ bool MeasurementTable::openFile(const QString &path, bool define)
     }
 
     QSqlQuery q(db);
-    if (define && !q.exec(createStatement(quotedTable_)))
-        return failed(q.lastError().text());
     // Rows are written by position: a file of another structure is not taken.
     if (!q.exec(QStringLiteral("SELECT * FROM ") + quotedTable_ + QStringLiteral(" LIMIT 0")))
         return failed(q.lastError().text());
-    if (q.record().count() != ColumnCount)
+    if (q.record().count() != kMeasurementColumnCount)
         return failed(QStringLiteral("not a measurement table (%1 fields)").arg(q.record().count()));
 
     open_ = true;

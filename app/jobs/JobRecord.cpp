@@ -3,6 +3,7 @@
 #include "JobColumns.h"
 #include "MessageDisplay.h"
 #include "ProgramLogs.h"
+#include "TTinDataDm.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -95,12 +96,12 @@ std::optional<int> JobRecord::CreateJobRow(const JobRecipe &job)
                                                                     : 0;
             if (number != 0)
                 a.set(column("Stripenr", h), number);
-            a.set(column("Stripecolor", h), JobBlocks::toBlob(JobBlocks::stripecolor(job, h)));
-            a.set(column("Sysfield", h), JobBlocks::toBlob(JobBlocks::sysfield(job, h)));
+            a.set(column("Stripecolor", h), JobBlocks::toText(JobBlocks::stripecolor(job, h)));
+            a.set(column("Sysfield", h), JobBlocks::toText(JobBlocks::sysfield(job, h)));
         }
         a.set(column("Timer", h), head.cycleTime);
     }
-    a.set(QStringLiteral("FullField"), JobBlocks::toBlob(JobBlocks::fullField(job)));
+    a.set(QStringLiteral("FullField"), JobBlocks::toText(JobBlocks::fullField(job)));
     a.set(QStringLiteral("CMYK"), job.cmyk ? 1 : 0);
     a.set(QStringLiteral("Paper"), job.paper);
     a.set(QStringLiteral("PrealarmStd"), job.prealarmStd);
@@ -180,13 +181,13 @@ bool JobRecord::EndJob(
         for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
             if (job.head(h).strip == 0)
                 continue;
-            a.set(column("Sysref", h), JobBlocks::toBlob(JobBlocks::sysref(job, h)));
-            a.set(column("Syspos", h), JobBlocks::toBlob(JobBlocks::syspos(job, h)));
-            a.set(column("SpecRef", h), JobBlocks::toBlob(JobBlocks::specRef(job, h)));
+            a.set(column("Sysref", h), JobBlocks::toText(JobBlocks::sysref(job, h)));
+            a.set(column("Syspos", h), JobBlocks::toText(JobBlocks::syspos(job, h)));
+            a.set(column("SpecRef", h), JobBlocks::toText(JobBlocks::specRef(job, h)));
         }
-        a.set(QStringLiteral("Prealarm"), JobBlocks::toBlob(JobBlocks::prealarm(job)));
-        a.set(QStringLiteral("Alarm"), JobBlocks::toBlob(JobBlocks::alarm(job)));
-        a.set(QStringLiteral("Comment"), JobBlocks::toBlob(JobBlocks::comment(job)));
+        a.set(QStringLiteral("Prealarm"), JobBlocks::toText(JobBlocks::prealarm(job)));
+        a.set(QStringLiteral("Alarm"), JobBlocks::toText(JobBlocks::alarm(job)));
+        a.set(QStringLiteral("Comment"), JobBlocks::toText(JobBlocks::comment(job)));
         if (favouritesMode) {
             bool ok = false;
             if (!favJobHasName(storedName, ok) && ok)
@@ -196,7 +197,7 @@ bool JobRecord::EndJob(
             QStringList lines = JobBlocks::fromBlob(row.value(h).toByteArray());
             lines += JobBlocks::statisticsGroup(statistics, statisticsGridRows, h);
             if (!lines.isEmpty())
-                a.set(column("Stripecolor", h), JobBlocks::toBlob(lines));
+                a.set(column("Stripecolor", h), JobBlocks::toText(lines));
         }
         row.finish();
 
@@ -235,8 +236,8 @@ bool JobRecord::CopyToFavourites(const QString &code)
     }
     const QSqlRecord jobRowValues = source.record();
     source.finish();
-    const QSqlRecord favColumns = db_.record(QStringLiteral("FavJob"));
-    const int n = std::min(favColumns.count(), jobRowValues.count());
+    const QStringList favColumns = TTinDataDm::tableColumns(db_.connectionName(), QStringLiteral("FavJob"));
+    const int n = std::min<int>(favColumns.size(), jobRowValues.count());
     if (n == 0) {
         failed(226, QStringLiteral("FavJob has no columns"));
         return false;
@@ -244,7 +245,7 @@ bool JobRecord::CopyToFavourites(const QString &code)
     QStringList names;
     QStringList marks;
     for (int i = 0; i < n; ++i) {
-        names << favColumns.fieldName(i);
+        names << favColumns[i];
         marks << QStringLiteral("?");
     }
     QSqlQuery insert(db_);
