@@ -3,43 +3,29 @@
 #include "MeasurementTableName.h"
 #include "MessageDisplay.h"
 #include "ProgramLogs.h"
+#include "TTinDataDm.h"
+#include "TableCatalogue.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <sqlite3.h>
 
 namespace tintor
 {
 
 namespace
 {
-
-constexpr int ColumnCount = 27;
-
-QString quoteIdentifier(const QString &name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-// The fixed structure of a measurement table, fields in record order.
-QString createStatement(const QString &quotedTable)
-{
-    QString columns = QStringLiteral("MK SMALLINT, BogenNr INTEGER, FeldNr SMALLINT");
-    for (int c = 0; c < 15; ++c)
-        columns += QStringLiteral(", CH%1 SMALLINT").arg(c);
-    columns
-        += QStringLiteral(", Black SMALLINT, Spot SMALLINT, Ref SMALLINT, speed SMALLINT, datetime TIMESTAMP,"
-                          " meas SMALLINT, rif SMALLINT, alarm SMALLINT, prealarm SMALLINT");
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quotedTable + QStringLiteral(" (") + columns
-        + QStringLiteral(")");
-}
 
 QString insertStatement(const QString &quotedTable)
 {
@@ -106,12 +92,18 @@ void MeasurementTable::fail(const QString &detail)
 
 void MeasurementTable::closeConnection()
 {
-    insert_.reset();
+    if (insert_)
+        sqlite3_finalize(insert_);
+    insert_ = nullptr;
+    handle_ = nullptr;
     if (!connection_.isEmpty()) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection_, false);
-            if (db.isOpen())
+            if (db.isOpen()) {
+                // a closed table is one self-contained file that can be copied and replayed
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
                 db.close();
+            }
         }
         QSqlDatabase::removeDatabase(connection_);
         connection_.clear();
@@ -128,14 +120,20 @@ bool MeasurementTable::openFile(const QString &path, bool define)
     perHead_.fill(0);
     flushFailing_ = false;
     path_ = path;
-    quotedTable_ = quoteIdentifier(tableNameOf(path));
+    quotedTable_ = quotedIdentifier(tableNameOf(path));
 
     if (!define && !QFileInfo::exists(path)) {
         fail(QStringLiteral("%1: table not found").arg(path));
         return false;
     }
-    if (define)
+    if (define && !QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).absolutePath());
+        QString error;
+        if (!TTinDataDm::createTableFile(path, measurementTableSql(tableNameOf(path)), &error)) {
+            fail(path + QStringLiteral(": ") + error);
+            return false;
+        }
+    }
 
     connection_ = newConnectionName();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
@@ -149,14 +147,20 @@ bool MeasurementTable::openFile(const QString &path, bool define)
     };
     if (!db.open())
         return failed(db.lastError().text());
+    {
+        // While recording, each flush is one transaction appended to the write-ahead log and synced:
+        // one disk sync per flush, and a crash never leaves a half-written table. Closing the table
+        // folds the log back into the file (see closeConnection).
+        QSqlQuery mode(db);
+        mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        mode.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    }
 
     QSqlQuery q(db);
-    if (define && !q.exec(createStatement(quotedTable_)))
-        return failed(q.lastError().text());
     // Rows are written by position: a file of another structure is not taken.
     if (!q.exec(QStringLiteral("SELECT * FROM ") + quotedTable_ + QStringLiteral(" LIMIT 0")))
         return failed(q.lastError().text());
-    if (q.record().count() != ColumnCount)
+    if (q.record().count() != kMeasurementColumnCount)
         return failed(QStringLiteral("not a measurement table (%1 fields)").arg(q.record().count()));
 
     open_ = true;
@@ -172,9 +176,14 @@ bool MeasurementTable::openFile(const QString &path, bool define)
     if (!q.exec(QStringLiteral("VACUUM")))
         return failed(q.lastError().text());
 
-    insert_.emplace(db);
-    if (!insert_->prepare(insertStatement(quotedTable_)))
-        return failed(insert_->lastError().text());
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return failed(QStringLiteral("no SQLite handle"));
+    handle_ = *static_cast<sqlite3 *const *>(handle.constData());
+    const QByteArray sql = insertStatement(quotedTable_).toUtf8();
+    if (sqlite3_prepare_v2(handle_, sql.constData(), static_cast<int>(sql.size()), &insert_, nullptr)
+        != SQLITE_OK)
+        return failed(sqliteError());
     return true;
 }
 
@@ -230,52 +239,76 @@ bool MeasurementTable::writeCompletion(qint64 rowId, const MeasurementRecord &r)
     return q.exec();
 }
 
+QString MeasurementTable::sqliteError() const
+{
+    return handle_ ? QString::fromUtf8(sqlite3_errmsg(handle_)) : QString();
+}
+
+// Local time of a record as ISO text, the form date-time columns are read back from.
+const char *MeasurementTable::stamp(qint64 msecs)
+{
+    const qint64 second = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
+    const int milli = static_cast<int>(msecs - second * 1000);
+    if (second != stampSecond_) {
+        stampSecond_ = second;
+        const std::time_t t = static_cast<std::time_t>(second);
+        std::tm local {};
+        localtime_r(&t, &local);
+        std::snprintf(stampText_, sizeof stampText_, "%04d-%02d-%02dT%02d:%02d:%02d.",
+            (local.tm_year + 1900) % 10000, (local.tm_mon + 1) % 100, local.tm_mday % 100,
+            local.tm_hour % 100, local.tm_min % 100, local.tm_sec % 100);
+    }
+    std::snprintf(stampText_ + 20, sizeof stampText_ - 20, "%03d", milli % 1000);
+    return stampText_;
+}
+
 bool MeasurementTable::flush()
 {
     if (!open_ || !insert_)
         return false;
     if (pending_.empty())
         return true;
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
     auto flushFailed = [&](const QString &error) {
         if (!flushFailing_)
             fail(path_ + QStringLiteral(": ") + error);
         flushFailing_ = true;
         return false;
     };
-    if (!db.transaction())
-        return flushFailed(db.lastError().text());
-    QSqlQuery &q = *insert_;
-    const QVariant empty(QMetaType::fromType<int>());
+    if (sqlite3_exec(handle_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return flushFailed(sqliteError());
+    sqlite3_stmt *q = insert_;
     for (const MeasurementRecord &r : pending_) {
-        q.bindValue(0, r.mk);
-        q.bindValue(1, r.bogenNr);
-        q.bindValue(2, r.feldNr);
+        sqlite3_reset(q);
+        sqlite3_bind_int(q, 1, r.mk);
+        sqlite3_bind_int(q, 2, r.bogenNr);
+        sqlite3_bind_int(q, 3, r.feldNr);
         for (int c = 0; c < MeasurementRecord::Channels; ++c)
-            q.bindValue(3 + c, r.channel[c]);
-        q.bindValue(12, r.black);
-        q.bindValue(13, r.ref);
-        q.bindValue(14, r.speed);
-        q.bindValue(15, QDateTime::fromMSecsSinceEpoch(r.writtenMsecs));
+            sqlite3_bind_int(q, 4 + c, r.channel[c]);
+        sqlite3_bind_int(q, 13, r.black);
+        sqlite3_bind_int(q, 14, r.ref);
+        sqlite3_bind_int(q, 15, r.speed);
+        sqlite3_bind_text(q, 16, stamp(r.writtenMsecs), 23, SQLITE_TRANSIENT);
         if (r.completed) {
-            q.bindValue(16, r.meas);
-            q.bindValue(17, r.rif);
-            q.bindValue(18, r.alarm);
-            q.bindValue(19, r.prealarm);
+            sqlite3_bind_int(q, 17, r.meas);
+            sqlite3_bind_int(q, 18, r.rif);
+            sqlite3_bind_int(q, 19, r.alarm);
+            sqlite3_bind_int(q, 20, r.prealarm);
         } else {
-            for (int i = 16; i < 20; ++i)
-                q.bindValue(i, empty);
+            for (int i = 17; i <= 20; ++i)
+                sqlite3_bind_null(q, i);
         }
-        if (!q.exec()) {
-            const QString error = q.lastError().text();
-            db.rollback();
+        if (sqlite3_step(q) != SQLITE_DONE) {
+            const QString error = sqliteError();
+            sqlite3_reset(q);
+            sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
             return flushFailed(error);
         }
     }
-    const qint64 lastId = q.lastInsertId().toLongLong();
-    if (!db.commit()) {
-        const QString error = db.lastError().text();
-        db.rollback();
+    sqlite3_reset(q);
+    const qint64 lastId = sqlite3_last_insert_rowid(handle_);
+    if (sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString error = sqliteError();
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
         return flushFailed(error);
     }
     flushFailing_ = false;

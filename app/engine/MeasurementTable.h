@@ -3,14 +3,15 @@
 #include "MeasurementRecord.h"
 
 #include <QObject>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QTimer>
 #include <array>
 #include <functional>
 #include <optional>
 #include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tintor
 {
@@ -82,6 +83,8 @@ private:
     void fail(const QString &detail);
     void closeConnection();
     bool writeCompletion(qint64 rowId, const MeasurementRecord &r);
+    const char *stamp(qint64 msecs);
+    QString sqliteError() const;
 
     QString folder_;
     QString path_;
@@ -90,7 +93,12 @@ private:
     bool open_ = false;
     bool flushFailing_ = false; // report a failing flush once, not every tick
     QTimer timer_;
-    std::optional<QSqlQuery> insert_;
+    // The open file's connection and its prepared insert; flushes run on the SQLite handle directly
+    // so that writing a record costs a few bindings and no conversions.
+    sqlite3 *handle_ = nullptr;
+    sqlite3_stmt *insert_ = nullptr;
+    char stampText_[64] = {};
+    qint64 stampSecond_ = -1;
     std::vector<MeasurementRecord> pending_;
     bool lastIsPending_ = false;
     qint64 lastRowId_ = -1;

@@ -15,6 +15,16 @@ QByteArray toBlob(const QStringList &lines)
     return blob;
 }
 
+QString toText(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
 QStringList fromBlob(const QByteArray &blob)
 {
     QStringList lines;

@@ -26,6 +26,8 @@ constexpr int SharedLines = 256; // Prealarm, Alarm, Comment, FullField: head-ma
 constexpr int StatisticsCells = 22;
 
 QByteArray toBlob(const QStringList &lines);
+// The same block as text, the form the blob columns keep it in.
+QString toText(const QStringList &lines);
 // Splits at CR LF, a lone CR or a lone LF; a terminator at the end adds no empty line.
 QStringList fromBlob(const QByteArray &blob);
 

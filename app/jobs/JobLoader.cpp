@@ -212,7 +212,8 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
     }
 
     // 7. Name, paper length, equal strips, CMYK.
-    job.name = text(row, Job);
+    // names are stored with apostrophes substituted; the recipe holds the operator's text
+    job.name = text(row, Job).replace(QChar(0x01), QLatin1Char('\''));
     if (const auto v = number(row, Paperlength))
         job.paperLength = *v;
     for (int h = 1; h <= JobRecipe::HeadCount; ++h) {

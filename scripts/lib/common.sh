@@ -7,7 +7,7 @@ TINTOR_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools
   libqt6sql6-sqlite libqt6sql6-psql
-  libftdi1-dev libhidapi-dev pxlib-dev libsodium-dev
+  libftdi1-dev libhidapi-dev pxlib-dev libsodium-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool socat poppler-utils fonts-dejavu-core fonts-liberation
 )

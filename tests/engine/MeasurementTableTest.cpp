@@ -98,6 +98,7 @@ TEST_F(MeasurementTableTest, RecordsAreWrittenByFieldPositionAtEachFlush)
     table.AppendMeasurement(frame(2, 8, 4)); // not completed
     Reader reader(table.path());
     EXPECT_EQ(reader.count(), 0); // nothing before the flush
+    EXPECT_EQ(table.pendingRecords(), 2);
 
     table.WriteToDiskTimerTimer();
     const std::vector<QSqlRecord> rows = reader.rows();
@@ -133,6 +134,7 @@ TEST_F(MeasurementTableTest, RecordsAreWrittenByFieldPositionAtEachFlush)
     EXPECT_EQ(table.recordsPerHead()[2], 1);
     table.CloseMeasurementTable();
     EXPECT_FALSE(table.WriteToDiskTimer().isActive());
+
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -151,6 +153,7 @@ TEST_F(MeasurementTableTest, RecordingAJobTwiceKeepsOnlyTheSecondRun)
     EXPECT_EQ(Reader(table.path()).count(), 0);
     table.AppendMeasurement(frame(3, 1, 2));
     table.CloseMeasurementTable();
+    EXPECT_FALSE(QFile::exists(table.path() + QStringLiteral("-wal"))); // one file once closed
     const std::vector<QSqlRecord> rows = Reader(table.path()).rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].value(0).toInt(), 3);
@@ -165,8 +168,9 @@ TEST_F(MeasurementTableTest, CrashBetweenFlushesLeavesTheFlushedRecords)
     for (int i = 0; i < 5; ++i)
         table.AppendMeasurement(frame(0, 100 + i, 0));
     // what a crash now leaves on disk
-    const QString copy = dir.filePath(QStringLiteral("crash-copy.DB"));
+    const QString copy = dir.filePath(QStringLiteral("crash.DB"));
     ASSERT_TRUE(QFile::copy(table.path(), copy));
+    QFile::copy(table.path() + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
     Reader reader(copy);
     QSqlQuery check(reader.db());
     ASSERT_TRUE(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
