@@ -17,12 +17,12 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <QTimer>
-
 #include <memory>
 
 using namespace tintor;
 
-namespace {
+namespace
+{
 
 // Service options: "--set Name=Value" writes a program setting before the start (technicians and
 // the demo use it to prepare a machine).

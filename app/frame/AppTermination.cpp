@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 bool requested = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace tintor {
+namespace tintor
+{
 
 // Requesting application termination: the message loop ends (or is never entered) and the
 // program ends without running the main screen's close handler.

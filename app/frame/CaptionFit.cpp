@@ -2,10 +2,10 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
-
 #include <cmath>
 
-namespace tintor {
+namespace tintor
+{
 
 int FitCaptionPointSize(const std::function<int(int points)> &captionWidth, int buttonWidth, int startPoints)
 {

@@ -4,7 +4,8 @@
 
 class QAbstractButton;
 
-namespace tintor {
+namespace tintor
+{
 
 // Font size for a button caption: start from the current size and, while the caption is wider than
 // the button minus 25 pixels and the size is above 8 points, take one point less.

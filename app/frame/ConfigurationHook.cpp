@@ -1,8 +1,10 @@
 #include "ConfigurationHook.h"
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 std::function<void()> &screen()
 {
     static std::function<void()> show;

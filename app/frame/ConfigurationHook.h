@@ -2,7 +2,8 @@
 
 #include <functional>
 
-namespace tintor {
+namespace tintor
+{
 
 // The configuration screen, shown modally by the start-up paths after a login. Until the
 // configuration screen is registered, nothing is shown.

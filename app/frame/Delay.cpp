@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
-namespace tintor {
+namespace tintor
+{
 
 void Delay(int milliseconds)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace tintor {
+namespace tintor
+{
 
 // Waits the given number of milliseconds while the event loop keeps running: timers, frames and
 // paint events are processed in between. Measured on a monotonic clock, so it waits its full

@@ -1,11 +1,11 @@
 #include "DialogRules.h"
 
 #include <QRect>
-
 #include <algorithm>
 #include <cmath>
 
-namespace tintor {
+namespace tintor
+{
 
 InfoBoxLayout InfoBoxShowLayout(int windowWidth, int labelLeft, int labelWidth, InfoStyle style)
 {
@@ -27,8 +27,8 @@ QSize KeyboardWindowSize(int percent)
 {
     if (percent < 50 || percent > 100)
         percent = 100;
-    return {static_cast<int>(std::lround(1024.0 * percent / 100.0)),
-            static_cast<int>(std::lround(320.0 * percent / 100.0))};
+    return { static_cast<int>(std::lround(1024.0 * percent / 100.0)),
+        static_cast<int>(std::lround(320.0 * percent / 100.0)) };
 }
 
 QPoint KeyboardPosition(QPoint cursor, QSize linkedControl, QSize keyboard)

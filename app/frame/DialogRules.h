@@ -3,7 +3,8 @@
 #include <QPoint>
 #include <QSize>
 
-namespace tintor {
+namespace tintor
+{
 
 // Layout rules of the common dialogs, free of widgets so they are tested directly.
 
@@ -11,10 +12,10 @@ namespace tintor {
 enum class InfoStyle { Information = 0, Error = 1, Wait = 2 };
 
 struct InfoBoxLayout {
-    int width = 0;             // window width after the show rules
-    bool errorSymbol = false;  // error symbol shown instead of the information symbol
-    bool okVisible = true;     // the OK button (hidden in wait style)
-    int headerWidth = 0;       // header picture width: frame width - 4
+    int width = 0; // window width after the show rules
+    bool errorSymbol = false; // error symbol shown instead of the information symbol
+    bool okVisible = true; // the OK button (hidden in wait style)
+    int headerWidth = 0; // header picture width: frame width - 4
 };
 // Show rules of the information box: widen to the message label's right edge + 20 when the
 // window is narrower than that edge; symbol and OK button by style.

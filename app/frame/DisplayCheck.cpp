@@ -2,10 +2,10 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <cmath>
 
-namespace tintor {
+namespace tintor
+{
 
 int ScreenDisplayMetrics::dotsPerInch() const
 {
@@ -23,10 +23,10 @@ std::vector<DisplayFailure> CheckDisplay(const DisplayMetrics &metrics)
 {
     std::vector<DisplayFailure> failures;
     if (metrics.dotsPerInch() != 96)
-        failures.push_back({QStringLiteral("Error 13.1 Wrong DPI Settings"), 84});
+        failures.push_back({ QStringLiteral("Error 13.1 Wrong DPI Settings"), 84 });
     const QSize size = metrics.screenSize();
     if (size.width() < 1024 || size.height() < 768)
-        failures.push_back({QStringLiteral("Error 13.2 Screen Resolution"), 85});
+        failures.push_back({ QStringLiteral("Error 13.2 Screen Resolution"), 85 });
     return failures;
 }
 

@@ -19,9 +19,11 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
 struct FixedCaptionWork {
     QPointer<QObject> owner;
@@ -120,33 +122,34 @@ LanguageLoader::Result LanguageLoader::apply(int code, QSqlDatabase db, const QL
     // Step 1: control texts.
     QSqlQuery controls(db);
     if (!controls.prepare(QStringLiteral("select tag,type,text from L1 where lang=?"))) {
-        result = {Failure::ControlTexts, controls.lastError().text()};
+        result = { Failure::ControlTexts, controls.lastError().text() };
         return result;
     }
     controls.addBindValue(code);
     if (!controls.exec()) {
-        result = {Failure::ControlTexts, controls.lastError().text()};
+        result = { Failure::ControlTexts, controls.lastError().text() };
         return result;
     }
     QList<ControlTextRow> rows;
     while (controls.next())
-        rows.append({controls.value(0).toInt(), controls.value(1).toInt(), code, controls.value(2).toString()});
+        rows.append(
+            { controls.value(0).toInt(), controls.value(1).toInt(), code, controls.value(2).toString() });
     applyControlTexts(rows, roots.isEmpty() ? defaultRoots() : roots);
 
     // Step 2: messages; a number not in the table keeps its previous text.
     QSqlQuery messages(db);
     if (!messages.prepare(QStringLiteral("select nr,text from L2 where nr<1000 and lang=?"))) {
-        result = {Failure::Messages, messages.lastError().text()};
+        result = { Failure::Messages, messages.lastError().text() };
         return result;
     }
     messages.addBindValue(code);
     if (!messages.exec()) {
-        result = {Failure::Messages, messages.lastError().text()};
+        result = { Failure::Messages, messages.lastError().text() };
         return result;
     }
     while (messages.next())
-        LanguageTexts::instance().setMessage(messages.value(0).toInt(),
-                                             LanguageTexts::expandLineBreaks(messages.value(1).toString()));
+        LanguageTexts::instance().setMessage(
+            messages.value(0).toInt(), LanguageTexts::expandLineBreaks(messages.value(1).toString()));
 
     // Step 3: fixed captions of the screens.
     auto &work = fixedCaptionWork();
@@ -160,7 +163,7 @@ LanguageLoader::Result LanguageLoader::apply(int code, QSqlDatabase db, const QL
 
 void LanguageLoader::registerFixedCaptions(QObject *owner, std::function<void(int code)> work)
 {
-    fixedCaptionWork().append({owner, std::move(work)});
+    fixedCaptionWork().append({ owner, std::move(work) });
 }
 
 } // namespace tintor

@@ -6,15 +6,16 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
-
 #include <functional>
 
-namespace tintor {
+namespace tintor
+{
 
 // Applies a language to the screens: (1) captions and hints of tagged controls from L1,
 // (2) the message table from L2, (3) the fixed captions that screens set from messages.
 // Screens register their step-3 work with registerFixedCaptions; it runs after every load.
-class LanguageLoader {
+class LanguageLoader
+{
 public:
     enum class Failure { None, ControlTexts, Messages };
     struct Result {

@@ -8,9 +8,11 @@ static void initLanguageResources()
     Q_INIT_RESOURCE(lang);
 }
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
 QByteArray readResource(const QString &path)
 {
@@ -42,7 +44,7 @@ QList<std::pair<int, QStringList>> dataLines(const QByteArray &source)
             if (!numeric)
                 continue;
         }
-        lines.append({static_cast<int>(i + 1), line.split(QLatin1Char('\t'))});
+        lines.append({ static_cast<int>(i + 1), line.split(QLatin1Char('\t')) });
     }
     return lines;
 }
@@ -88,7 +90,7 @@ QList<ControlTextRow> LanguageSource::parseControlTexts(const QByteArray &source
             continue;
         }
         for (std::size_t l = 0; l < languageCodes.size(); ++l)
-            rows.append({tag, type, languageCodes[l], fields[2 + static_cast<qsizetype>(l)]});
+            rows.append({ tag, type, languageCodes[l], fields[2 + static_cast<qsizetype>(l)] });
     }
     return rows;
 }
@@ -108,7 +110,7 @@ QList<MessageTextRow> LanguageSource::parseMessages(const QByteArray &source, QS
             continue;
         }
         for (std::size_t l = 0; l < languageCodes.size(); ++l)
-            rows.append({nr, languageCodes[l], fields[1 + static_cast<qsizetype>(l)]});
+            rows.append({ nr, languageCodes[l], fields[1 + static_cast<qsizetype>(l)] });
     }
     return rows;
 }

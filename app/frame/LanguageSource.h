@@ -4,13 +4,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 
-namespace tintor {
+namespace tintor
+{
 
 // The language codes of the language tables, in the order of the language list.
-inline constexpr std::array<int, 5> languageCodes{1, 2, 4, 5, 6};
+inline constexpr std::array<int, 5> languageCodes { 1, 2, 4, 5, 6 };
 
 // Code for a stored `Language` value: 2, 4, 5 or 6 select that language, anything else English (1).
 int LanguageCodeFromSetting(const QString &stored);
@@ -33,7 +33,8 @@ struct MessageTextRow {
 // The plain-text source of the language tables: one UTF-8 file per table, one line per entry,
 // fields separated by TAB, the texts of all five languages side by side so a translator edits them
 // with any text editor. The files are built into the program and loaded into the tables L1 and L2.
-class LanguageSource {
+class LanguageSource
+{
 public:
     // Parsing collects every bad line in errors() and skips it; good lines are kept.
     static QList<ControlTextRow> parseControlTexts(const QByteArray &source, QStringList *errors = nullptr);

@@ -6,9 +6,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
 bool exec(QSqlQuery &query, QString *error)
 {
@@ -45,17 +47,18 @@ bool LanguageTables::createTables(QSqlDatabase db, QString *error)
     };
     if (!exists(QStringLiteral("L1"))
         && !execText(db,
-                     QStringLiteral("create table L1 (tag integer, type integer, text varchar(255), lang integer)"),
-                     error))
+            QStringLiteral("create table L1 (tag integer, type integer, text varchar(255), lang integer)"),
+            error))
         return false;
     if (!exists(QStringLiteral("L2"))
-        && !execText(db, QStringLiteral("create table L2 (nr integer, text varchar(255), lang integer)"), error))
+        && !execText(
+            db, QStringLiteral("create table L2 (nr integer, text varchar(255), lang integer)"), error))
         return false;
     return true;
 }
 
-LanguageTables::Result LanguageTables::install(QSqlDatabase db, const QByteArray &controlSource,
-                                               const QByteArray &messageSource)
+LanguageTables::Result LanguageTables::install(
+    QSqlDatabase db, const QByteArray &controlSource, const QByteArray &messageSource)
 {
     Result result;
     if (!db.isOpen()) {
@@ -86,7 +89,8 @@ LanguageTables::Result LanguageTables::install(QSqlDatabase db, const QByteArray
     const auto controls = LanguageSource::parseControlTexts(controlSource, &errors);
     const auto messages = LanguageSource::parseMessages(messageSource, &errors);
     if (!errors.isEmpty() || controls.isEmpty() || messages.isEmpty()) {
-        result.error = errors.isEmpty() ? QStringLiteral("empty language source") : errors.join(QLatin1Char('\n'));
+        result.error
+            = errors.isEmpty() ? QStringLiteral("empty language source") : errors.join(QLatin1Char('\n'));
         return result;
     }
 
@@ -100,8 +104,8 @@ LanguageTables::Result LanguageTables::install(QSqlDatabase db, const QByteArray
         return result;
     };
     QString error;
-    if (!execText(db, QStringLiteral("delete from L1"), &error) || !execText(db, QStringLiteral("delete from L2"), &error)
-        )
+    if (!execText(db, QStringLiteral("delete from L1"), &error)
+        || !execText(db, QStringLiteral("delete from L2"), &error))
         return fail(error);
 
     QSqlQuery insertControl(db);

@@ -4,13 +4,15 @@
 #include <QSqlDatabase>
 #include <QString>
 
-namespace tintor {
+namespace tintor
+{
 
 // Builds the language tables L1 (control texts) and L2 (messages) of the language database from
 // the plain-text sources. The tables are rebuilt whenever the sources differ from the ones they
 // were built from (a fingerprint is kept in L2 as message 1000 of language 0, which the loader
 // never reads), so an edited text reaches an existing installation at its next start.
-class LanguageTables {
+class LanguageTables
+{
 public:
     struct Result {
         bool ok = false;

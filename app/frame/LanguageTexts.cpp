@@ -1,6 +1,7 @@
 #include "LanguageTexts.h"
 
-namespace tintor {
+namespace tintor
+{
 
 LanguageTexts &LanguageTexts::instance()
 {

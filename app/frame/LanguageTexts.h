@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 
-namespace tintor {
+namespace tintor
+{
 
 // The message table in memory: one text per number 1 to 999, empty until loaded. Other parts read
 // language message N from it at the moment they show it.
-class LanguageTexts {
+class LanguageTexts
+{
 public:
     static constexpr int maxMessages = 999;
 

@@ -1,6 +1,7 @@
 #include "LoginSession.h"
 
-namespace tintor {
+namespace tintor
+{
 
 LoginSession &CurrentLogin()
 {

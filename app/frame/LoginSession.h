@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace tintor {
+namespace tintor
+{
 
 // The logged-in user and group, empty when nobody is logged in. A login is valid for one visit of
 // the configuration screen; the screen and the console reset clear it.

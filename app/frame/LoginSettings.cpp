@@ -2,16 +2,19 @@
 
 #include "Settings.h"
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 const QByteArray defaultScrambleKey("k7Q2xN9pR4tW1zB8");
 // Hash of the service account's default password (Argon2id, libsodium's interactive cost).
 const QByteArray defaultServiceHash(
     "$argon2id$v=19$m=65536,t=2,p=1$VmdjUz68CMezhv8i+MBlJw$s3lR0j5OBxwrbsWKSrUB9TA0ZEbSmt+pi3rhETZ3TFg");
 } // namespace
 
-namespace loginsettings {
+namespace loginsettings
+{
 
 QByteArray scrambleKey(const Settings &settings)
 {
@@ -39,7 +42,7 @@ UserAccounts MakeUserAccounts(QSqlDatabase db)
 {
     Settings settings;
     return UserAccounts(db, PasswordScrambler(loginsettings::scrambleKey(settings)), PasswordHash(),
-                        loginsettings::servicePasswordHash(settings));
+        loginsettings::servicePasswordHash(settings));
 }
 
 } // namespace tintor

@@ -5,7 +5,8 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 
-namespace tintor {
+namespace tintor
+{
 
 class Settings;
 
@@ -13,7 +14,8 @@ class Settings;
 // characters of the password alphabet) and the service account's password hash (`Servicepass`).
 // Both have built-in defaults that hold for every installation that never set them; the service
 // password's default is present only as a hash.
-namespace loginsettings {
+namespace loginsettings
+{
 QByteArray scrambleKey(const Settings &settings);
 QByteArray servicePasswordHash(const Settings &settings);
 // Stores a new service password as a hash; false when hashing or writing failed.

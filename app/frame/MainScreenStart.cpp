@@ -15,15 +15,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace tintor {
+namespace tintor
+{
 
 MainScreenStart::MainScreenStart()
 {
     login = [] { return ShowLogin(); };
     configuration = [] { ShowConfiguration(); };
-    startProgram = [](const QString &program, const QString &folder) {
-        QProcess::startDetached(program, {}, folder);
-    };
+    startProgram
+        = [](const QString &program, const QString &folder) { QProcess::startDetached(program, {}, folder); };
     database = [] {
         if (TTinDataDm *module = TinDataDm())
             return module->db();

@@ -2,23 +2,24 @@
 
 #include <QSqlDatabase>
 #include <QString>
-
 #include <functional>
 
-namespace tintor {
+namespace tintor
+{
 
 // The start-up steps run when the main screen is first shown: reports switch, the
 // database-missing sequence, closing the splash, the tool program, and the job-table check.
-class MainScreenStart {
+class MainScreenStart
+{
 public:
     MainScreenStart();
 
-    std::function<bool()> login;              // modal login; true on success
-    std::function<void()> configuration;      // modal configuration screen (when it exists)
+    std::function<bool()> login; // modal login; true on success
+    std::function<void()> configuration; // modal configuration screen (when it exists)
     std::function<void()> closeSplash;
     std::function<void()> bringMainToFront;
     std::function<void(const QString &program, const QString &folder)> startProgram;
-    std::function<QSqlDatabase()> database;   // the data database ("db")
+    std::function<QSqlDatabase()> database; // the data database ("db")
 
     // Number of fields the favourite job table must have.
     static constexpr int favJobFieldCount = 56;

@@ -4,11 +4,14 @@
 
 #include <QDebug>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
-class WarningDialogs final : public OperatorDialogs {
+class WarningDialogs final : public OperatorDialogs
+{
 public:
     void information(const QString &text) override { qWarning().noquote() << text; }
     void error(const QString &text) override { qWarning().noquote() << text; }

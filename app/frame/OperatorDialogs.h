@@ -2,11 +2,13 @@
 
 #include <QString>
 
-namespace tintor {
+namespace tintor
+{
 
 // How logic classes talk to the operator: the information box in its styles and the
 // confirmation box. The screens install the real dialogs; tests install a recorder.
-class OperatorDialogs {
+class OperatorDialogs
+{
 public:
     virtual ~OperatorDialogs() = default;
     // Information style, modal.

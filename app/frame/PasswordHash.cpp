@@ -2,7 +2,8 @@
 
 #include <sodium.h>
 
-namespace tintor {
+namespace tintor
+{
 
 PasswordHash::PasswordHash(Cost cost)
 {
@@ -21,8 +22,8 @@ PasswordHash::PasswordHash(Cost cost)
 QByteArray PasswordHash::hash(const QByteArray &password) const
 {
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.constData(), static_cast<unsigned long long>(password.size()), opsLimit_,
-                          memLimit_)
+    if (crypto_pwhash_str(
+            out, password.constData(), static_cast<unsigned long long>(password.size()), opsLimit_, memLimit_)
         != 0)
         return {};
     return QByteArray(out);
@@ -34,7 +35,8 @@ bool PasswordHash::verify(const QByteArray &stored, const QByteArray &password) 
         return false;
     char buffer[crypto_pwhash_STRBYTES] = {};
     std::copy(stored.cbegin(), stored.cend(), buffer);
-    return crypto_pwhash_str_verify(buffer, password.constData(), static_cast<unsigned long long>(password.size()))
+    return crypto_pwhash_str_verify(
+               buffer, password.constData(), static_cast<unsigned long long>(password.size()))
         == 0;
 }
 

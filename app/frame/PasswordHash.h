@@ -3,12 +3,14 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tintor {
+namespace tintor
+{
 
 // Salted, slow password hashes (Argon2id through libsodium) in libsodium's self-describing text
 // form "$argon2id$v=19$m=...,t=...,p=...$salt$hash". The cost is fixed per object; tests use the
 // library's minimum so they stay fast, the program its interactive level.
-class PasswordHash {
+class PasswordHash
+{
 public:
     enum class Cost { Interactive, Minimum };
     explicit PasswordHash(Cost cost = Cost::Interactive);

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
 // Rotate right by one: the last character moves to the front.
 void rotateRight(QByteArray &w)
@@ -20,7 +22,10 @@ void rotateRight(QByteArray &w)
 
 } // namespace
 
-PasswordScrambler::PasswordScrambler(QByteArray key) : key_(std::move(key)) { }
+PasswordScrambler::PasswordScrambler(QByteArray key)
+    : key_(std::move(key))
+{
+}
 
 const QByteArray &PasswordScrambler::alphabet()
 {
@@ -41,7 +46,8 @@ bool PasswordScrambler::keyIsValid() const
     return true;
 }
 
-QByteArray PasswordScrambler::Scramble(const QByteArray &text, RandomSource &random, int minPad, int maxPad) const
+QByteArray PasswordScrambler::Scramble(
+    const QByteArray &text, RandomSource &random, int minPad, int maxPad) const
 {
     if (!keyIsValid())
         return {};

@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-namespace tintor {
+namespace tintor
+{
 
 class RandomSource;
 
@@ -11,7 +12,8 @@ class RandomSource;
 // rotating 16-character key, padded with random filler characters from the rest of a 64-character
 // alphabet. Kept so that passwords stored by existing installations can still be read; new
 // passwords are stored as hashes (PasswordHash).
-class PasswordScrambler {
+class PasswordScrambler
+{
 public:
     explicit PasswordScrambler(QByteArray key);
 

@@ -2,7 +2,8 @@
 
 #include <sodium.h>
 
-namespace tintor {
+namespace tintor
+{
 
 int SystemRandomSource::next(int n)
 {

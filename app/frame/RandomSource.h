@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 
-namespace tintor {
+namespace tintor
+{
 
 // Source of uniformly drawn integers; tests replace it with a scripted sequence.
-class RandomSource {
+class RandomSource
+{
 public:
     virtual ~RandomSource() = default;
     // A uniformly drawn integer from 0 to n - 1; 0 when n <= 0.
@@ -14,7 +16,8 @@ public:
 };
 
 // Random numbers from the operating system's generator (libsodium's randombytes).
-class SystemRandomSource final : public RandomSource {
+class SystemRandomSource final : public RandomSource
+{
 public:
     int next(int n) override;
 };

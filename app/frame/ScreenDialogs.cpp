@@ -6,7 +6,8 @@
 
 #include <QDebug>
 
-namespace tintor {
+namespace tintor
+{
 
 void ScreenDialogs::information(const QString &text)
 {

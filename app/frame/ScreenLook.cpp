@@ -7,7 +7,8 @@
 #include <QPainterPath>
 #include <QStyle>
 
-namespace tintor::look {
+namespace tintor::look
+{
 
 QFont arialPx(int pixels, bool bold)
 {
@@ -28,7 +29,8 @@ QPixmap headerStrip(int width, int height)
     painter.fillRect(pixmap.rect(), gradient);
     painter.setPen(Qt::white);
     painter.setFont(arialPx(height * 2 / 5, true));
-    painter.drawText(pixmap.rect().adjusted(14, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Tintor"));
+    painter.drawText(
+        pixmap.rect().adjusted(14, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Tintor"));
     return pixmap;
 }
 
@@ -56,11 +58,11 @@ QPixmap symbol(Symbol which, int size)
 void styleImageButton(QAbstractButton *button, int pixels)
 {
     button->setFont(arialPx(pixels, true));
-    button->setStyleSheet(QStringLiteral(
-        "QAbstractButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f4f4, stop:1 #c8c8c8);"
-        " border: 1px solid #707070; border-radius: 6px; color: black; }"
-        "QAbstractButton:pressed { background: #a8a8a8; }"
-        "QAbstractButton:disabled { color: #909090; }"));
+    button->setStyleSheet(QStringLiteral("QAbstractButton { background: qlineargradient(x1:0, y1:0, x2:0, "
+                                         "y2:1, stop:0 #f4f4f4, stop:1 #c8c8c8);"
+                                         " border: 1px solid #707070; border-radius: 6px; color: black; }"
+                                         "QAbstractButton:pressed { background: #a8a8a8; }"
+                                         "QAbstractButton:disabled { color: #909090; }"));
 }
 
 } // namespace tintor::look

@@ -7,14 +7,16 @@
 class QAbstractButton;
 class QWidget;
 
-namespace tintor {
+namespace tintor
+{
 
 // The shared look of the screens: fonts given in pixels as the layouts are, the header strip,
 // the dialog symbols and the image buttons.
-namespace look {
+namespace look
+{
 
-inline const QColor amber{255, 168, 21};
-inline const QColor navy{0, 0, 128};
+inline const QColor amber { 255, 168, 21 };
+inline const QColor navy { 0, 0, 128 };
 
 // "Arial" at a pixel height (the platform substitutes a metric-compatible face).
 QFont arialPx(int pixels, bool bold = false);

@@ -7,9 +7,11 @@
 
 #include <QCoreApplication>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 ShutdownSequence *programSequence = nullptr;
 }
 
@@ -28,7 +30,8 @@ void SetProgramShutdown(ShutdownSequence *sequence)
     programSequence = sequence;
 }
 
-ShutdownSequence::ShutdownSequence(SystemCommands &commands) : commands_(commands)
+ShutdownSequence::ShutdownSequence(SystemCommands &commands)
+    : commands_(commands)
 {
     powerOffSource_ = [] { return Settings().shutdown(); };
 }

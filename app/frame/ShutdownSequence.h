@@ -1,30 +1,31 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 #include <vector>
 
-namespace tintor {
+namespace tintor
+{
 
 class SystemCommands;
 
 // The main screen's close handler: stops all cyclic work, releases devices and files, and when
 // configured restarts the program or powers the PC off. The parts that own a device, table or
 // timer register their work for its step; steps run in this order.
-class ShutdownSequence {
+class ShutdownSequence
+{
 public:
     enum class Step {
-        DisconnectSerialPort = 1,  // serial output port
-        FreeLogs = 2,              // connection and error log (built in)
-        CloseTables = 3,           // FavJob, Job, Params
+        DisconnectSerialPort = 1, // serial output port
+        FreeLogs = 2, // connection and error log (built in)
+        CloseTables = 3, // FavJob, Job, Params
         DisconnectSerialAgain = 4, // the serial output port, if still connected
-        FreePrintPress = 5,        // print-press object, press-control chart series
-        ReadPowerOff = 6,          // configuration screen's "Shutdown" box (built in)
-        FreeMainPanels = 7,        // dynamically created panels and images of the main screen
-        StopTimers = 8,            // every cyclic timer
-        CloseHeadLink = 9,         // head link device and the main screen's drawing bitmap
-        RestartOrPowerOff = 10,    // built in
+        FreePrintPress = 5, // print-press object, press-control chart series
+        ReadPowerOff = 6, // configuration screen's "Shutdown" box (built in)
+        FreeMainPanels = 7, // dynamically created panels and images of the main screen
+        StopTimers = 8, // every cyclic timer
+        CloseHeadLink = 9, // head link device and the main screen's drawing bitmap
+        RestartOrPowerOff = 10, // built in
     };
 
     explicit ShutdownSequence(SystemCommands &commands);

@@ -3,17 +3,19 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-
 #include <unistd.h>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 const QByteArray showRequest("SHOW\n");
 }
 
 SingleInstance::SingleInstance(const QString &name, QObject *parent)
-    : QObject(parent), serverName_(QStringLiteral("%1-%2").arg(name).arg(::getuid()))
+    : QObject(parent)
+    , serverName_(QStringLiteral("%1-%2").arg(name).arg(::getuid()))
 {
 }
 

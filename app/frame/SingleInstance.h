@@ -3,16 +3,17 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
-
 #include <memory>
 
 class QLocalServer;
 
-namespace tintor {
+namespace tintor
+{
 
 // One running program per user: a lock file decides who runs, and a local server named after the
 // program lets a second start ask the running one to show its window.
-class SingleInstance : public QObject {
+class SingleInstance : public QObject
+{
     Q_OBJECT
 public:
     // name: the server's name ("Tintor"); the lock file is <temp folder>/<name>-<user>.lock.

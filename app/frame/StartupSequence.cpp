@@ -1,6 +1,7 @@
 #include "StartupSequence.h"
 
 #include "AppTermination.h"
+#include "ConfigurationHook.h"
 #include "DisplayCheck.h"
 #include "LanguageLoader.h"
 #include "LanguageTables.h"
@@ -15,17 +16,17 @@
 #include "TTinDataDm.h"
 #include "TfrmSplash.h"
 #include "WheelToArrowFilter.h"
-#include "ConfigurationHook.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPrinterInfo>
-
 #include <exception>
 
-namespace tintor {
+namespace tintor
+{
 
-StartupSequence::StartupSequence(Services services) : services_(std::move(services))
+StartupSequence::StartupSequence(Services services)
+    : services_(std::move(services))
 {
     if (!services_.printers)
         services_.printers = [] { return QPrinterInfo::availablePrinterNames(); };
@@ -44,28 +45,39 @@ StartupSequence::~StartupSequence() = default;
 const QStringList &StartupSequence::screenOrder()
 {
     // The main screen's creation runs before the database module exists.
-    static const QStringList order{
-        QStringLiteral("TFrmMain"),          QStringLiteral("TFrmPass"),
-        QStringLiteral("TTinDataDm"),        QStringLiteral("TFrmJob"),
-        QStringLiteral("TFrmInfo"),          QStringLiteral("TFrmRecipe"),
-        QStringLiteral("TfrmKeyboard"),      QStringLiteral("TFrmService"),
-        QStringLiteral("TFrmSettings"),      QStringLiteral("TFrmChart"),
-        QStringLiteral("TFrmConfirm"),       QStringLiteral("TFrmSpecChart"),
-        QStringLiteral("TFrmStripe"),        QStringLiteral("TFrmSimulation"),
-        QStringLiteral("TFrmFieldInfo"),     QStringLiteral("TFrmColorSettings"),
-        QStringLiteral("TFrmTime"),          QStringLiteral("TFrmLog"),
-        QStringLiteral("TFrmFullScan"),      QStringLiteral("TFrmFullScanSettings"),
-        QStringLiteral("TFrmFullRange"),     QStringLiteral("TFrmProgress"),
-        QStringLiteral("TFrmControl"),       QStringLiteral("TFrmStripSettings"),
+    static const QStringList order {
+        QStringLiteral("TFrmMain"),
+        QStringLiteral("TFrmPass"),
+        QStringLiteral("TTinDataDm"),
+        QStringLiteral("TFrmJob"),
+        QStringLiteral("TFrmInfo"),
+        QStringLiteral("TFrmRecipe"),
+        QStringLiteral("TfrmKeyboard"),
+        QStringLiteral("TFrmService"),
+        QStringLiteral("TFrmSettings"),
+        QStringLiteral("TFrmChart"),
+        QStringLiteral("TFrmConfirm"),
+        QStringLiteral("TFrmSpecChart"),
+        QStringLiteral("TFrmStripe"),
+        QStringLiteral("TFrmSimulation"),
+        QStringLiteral("TFrmFieldInfo"),
+        QStringLiteral("TFrmColorSettings"),
+        QStringLiteral("TFrmTime"),
+        QStringLiteral("TFrmLog"),
+        QStringLiteral("TFrmFullScan"),
+        QStringLiteral("TFrmFullScanSettings"),
+        QStringLiteral("TFrmFullRange"),
+        QStringLiteral("TFrmProgress"),
+        QStringLiteral("TFrmControl"),
+        QStringLiteral("TFrmStripSettings"),
     };
     return order;
 }
 
 const QStringList &StartupSequence::reportScreenOrder()
 {
-    static const QStringList order{QStringLiteral("TReportSettings"), QStringLiteral("TReportEvents"),
-                                   QStringLiteral("TReportMeas"), QStringLiteral("TReportStatistics"),
-                                   QStringLiteral("TReportAlarms")};
+    static const QStringList order { QStringLiteral("TReportSettings"), QStringLiteral("TReportEvents"),
+        QStringLiteral("TReportMeas"), QStringLiteral("TReportStatistics"), QStringLiteral("TReportAlarms") };
     return order;
 }
 

@@ -6,11 +6,11 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 
-namespace tintor {
+namespace tintor
+{
 
 class DisplayMetrics;
 class SystemCommands;
@@ -19,7 +19,8 @@ class SystemCommands;
 // registration, printer check, language, display checks, first-start configuration, then the
 // message loop. Screens are registered by class name; they are created in the fixed order
 // whatever the order of registration, and names not registered (yet) are skipped.
-class StartupSequence {
+class StartupSequence
+{
 public:
     struct Services {
         const DisplayMetrics *display = nullptr;
@@ -40,7 +41,10 @@ public:
 
     void registerScreen(const QString &className, std::function<void()> create);
     void registerReportScreen(const QString &className, std::function<void()> create);
-    void setPreviewRegistration(std::function<void()> registerPreview) { preview_ = std::move(registerPreview); }
+    void setPreviewRegistration(std::function<void()> registerPreview)
+    {
+        preview_ = std::move(registerPreview);
+    }
     // Shows and raises the main window: when the message loop starts, and when a second start
     // asks for it.
     void setShowMainWindow(std::function<void()> show) { showMain_ = std::move(show); }

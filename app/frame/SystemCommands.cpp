@@ -5,7 +5,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
-namespace tintor {
+namespace tintor
+{
 
 QString ProcessSystemCommands::powerOffCommand()
 {

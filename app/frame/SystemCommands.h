@@ -3,10 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-namespace tintor {
+namespace tintor
+{
 
 // Restarting the program and powering the PC off, behind an interface so tests never do either.
-class SystemCommands {
+class SystemCommands
+{
 public:
     virtual ~SystemCommands() = default;
     // Starts the program's own executable again (no parameters); true when it started.
@@ -17,7 +19,8 @@ public:
 
 // The real commands. The power-off command is the setting `Poweroffcmd` (default
 // "systemctl poweroff"), split into program and arguments and run without a shell.
-class ProcessSystemCommands final : public SystemCommands {
+class ProcessSystemCommands final : public SystemCommands
+{
 public:
     bool restart() override;
     bool powerOff() override;

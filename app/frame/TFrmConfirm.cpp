@@ -8,7 +8,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-namespace tintor {
+namespace tintor
+{
 
 TFrmConfirm *FrmConfirm = nullptr;
 

@@ -5,10 +5,12 @@
 class QLabel;
 class QPushButton;
 
-namespace tintor {
+namespace tintor
+{
 
 // The confirmation box: a Yes/No question, shown modally.
-class TFrmConfirm : public QDialog {
+class TFrmConfirm : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFrmConfirm(QWidget *parent = nullptr);

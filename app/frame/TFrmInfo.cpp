@@ -7,11 +7,13 @@
 #include <QPainter>
 #include <QPushButton>
 
-namespace tintor {
+namespace tintor
+{
 
 TFrmInfo *FrmInfo = nullptr;
 
-TFrmInfo::TFrmInfo(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+TFrmInfo::TFrmInfo(QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {
     setObjectName(QStringLiteral("FrmInfo"));
     setWindowTitle(QStringLiteral("Tintor"));

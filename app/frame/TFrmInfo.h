@@ -7,11 +7,13 @@
 class QLabel;
 class QPushButton;
 
-namespace tintor {
+namespace tintor
+{
 
 // The information box: a message with an OK button in three styles. Information and error style
 // are shown modally; wait style is shown without waiting and hidden by its caller when done.
-class TFrmInfo : public QDialog {
+class TFrmInfo : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFrmInfo(QWidget *parent = nullptr);

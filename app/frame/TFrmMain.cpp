@@ -19,11 +19,13 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace tintor {
+namespace tintor
+{
 
 TFrmMain *FrmMain = nullptr;
 
-namespace {
+namespace
+{
 
 QWidget *panel(QWidget *parent, const char *name, const QRect &geometry)
 {
@@ -40,7 +42,8 @@ QPixmap logoPicture()
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor inks[] = {QColor(0, 160, 227), QColor(228, 0, 124), QColor(255, 237, 0), QColor(30, 30, 30)};
+    const QColor inks[]
+        = { QColor(0, 160, 227), QColor(228, 0, 124), QColor(255, 237, 0), QColor(30, 30, 30) };
     for (int i = 0; i < 4; ++i)
         painter.fillRect(4 + i * 14, 40, 12, 12, inks[i]);
     painter.setPen(QColor(0, 0, 96));
@@ -52,7 +55,8 @@ QPixmap logoPicture()
 } // namespace
 
 TFrmMain::TFrmMain(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), firstShow_(new MainScreenStart)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , firstShow_(new MainScreenStart)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowTitle(QStringLiteral("Nexoscan"));

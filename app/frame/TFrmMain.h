@@ -6,14 +6,16 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-namespace tintor {
+namespace tintor
+{
 
 class MainScreenStart;
 
 // The main window of the program (caption "Nexoscan"): 1024 x 768 at 0,0, borderless, silver,
 // with the status panel at the top, the main panel and the bottom panel. The console fills it.
 // Closing it ends the program through the shutdown sequence.
-class TFrmMain : public QWidget {
+class TFrmMain : public QWidget
+{
     Q_OBJECT
 public:
     explicit TFrmMain(QWidget *parent = nullptr);

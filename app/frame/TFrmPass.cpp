@@ -14,11 +14,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace tintor {
+namespace tintor
+{
 
 TFrmPass *FrmPass = nullptr;
 
-TFrmPass::TFrmPass(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+TFrmPass::TFrmPass(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
 {
     setObjectName(QStringLiteral("FrmPass"));
     setWindowTitle(QStringLiteral("Login"));
@@ -68,7 +70,9 @@ TFrmPass::TFrmPass(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowTit
     eUser->installEventFilter(this);
     ePassword->installEventFilter(this);
 
-    check_ = [](const QString &user, const QString &password) { return MakeUserAccounts().check(user, password); };
+    check_ = [](const QString &user, const QString &password) {
+        return MakeUserAccounts().check(user, password);
+    };
 }
 
 void TFrmPass::showEvent(QShowEvent *event)

@@ -3,18 +3,19 @@
 #include "UserAccounts.h"
 
 #include <QDialog>
-
 #include <functional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace tintor {
+namespace tintor
+{
 
 // The login window. OK runs the login check; a valid login sets the current user and group and
 // closes with OK, a wrong one shows language message 63 and keeps the window open.
-class TFrmPass : public QDialog {
+class TFrmPass : public QDialog
+{
     Q_OBJECT
 public:
     using LoginCheck = std::function<UserAccounts::LoginResult(const QString &user, const QString &password)>;

@@ -8,7 +8,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace tintor {
+namespace tintor
+{
 
 TFrmProgress *FrmProgress = nullptr;
 

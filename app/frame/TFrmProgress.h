@@ -6,11 +6,13 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace tintor {
+namespace tintor
+{
 
 // The progress window of long loops, with the process-wide cancel flag. "Cancel" only sets the
 // flag; the loop checks it after each step, so it stops between steps.
-class TFrmProgress : public QDialog {
+class TFrmProgress : public QDialog
+{
     Q_OBJECT
 public:
     explicit TFrmProgress(QWidget *parent = nullptr);

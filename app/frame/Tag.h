@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QVariant>
 
-namespace tintor {
+namespace tintor
+{
 
 // The numeric Tag of a control: the language loader gives captions and hints by it, and screens
 // keep small per-control states in it. Stored as the dynamic property "tag"; 0 when unset.

@@ -7,13 +7,15 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
-namespace tintor {
+namespace tintor
+{
 
 TfrmKeyboard *frmKeyboard = nullptr;
 
 TfrmKeyboard::TfrmKeyboard(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowCloseButtonHint)
+    : QWidget(parent,
+        Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmKeyboard"));
     setWindowTitle(QStringLiteral("Tintor Keyboard"));
@@ -23,7 +25,7 @@ TfrmKeyboard::TfrmKeyboard(QWidget *parent)
     layout->addWidget(Keyboard);
     resize(926, 286);
     connect(Keyboard, &TouchKeyboard::KeyboardSpecialKey, this,
-            [this](TouchKeyboard::SpecialKey key) { KeyboardSpecialKey(static_cast<int>(key)); });
+        [this](TouchKeyboard::SpecialKey key) { KeyboardSpecialKey(static_cast<int>(key)); });
 }
 
 void TfrmKeyboard::applySize(int percent)

@@ -2,13 +2,15 @@
 
 #include <QWidget>
 
-namespace tintor {
+namespace tintor
+{
 
 class TouchKeyboard;
 
 // The on-screen keyboard window for touch-screen operation. Callers link it to an edit field,
 // place it and show it without waiting; it closes on Enter and when it loses activation.
-class TfrmKeyboard : public QWidget {
+class TfrmKeyboard : public QWidget
+{
     Q_OBJECT
 public:
     explicit TfrmKeyboard(QWidget *parent = nullptr);

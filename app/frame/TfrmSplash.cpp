@@ -11,7 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace tintor {
+namespace tintor
+{
 
 TfrmSplash *frmSplash = nullptr;
 
@@ -68,8 +69,8 @@ void TfrmSplash::paintEvent(QPaintEvent *)
     sky.setColorAt(1, QColor(0, 0, 0));
     painter.fillRect(rect(), sky);
 
-    const QColor inks[] = {QColor(0, 160, 227), QColor(228, 0, 124), QColor(255, 237, 0), QColor(30, 30, 30),
-                           QColor(230, 60, 40),  QColor(0, 150, 70),  QColor(40, 60, 160)};
+    const QColor inks[] = { QColor(0, 160, 227), QColor(228, 0, 124), QColor(255, 237, 0), QColor(30, 30, 30),
+        QColor(230, 60, 40), QColor(0, 150, 70), QColor(40, 60, 160) };
     const int patch = 48;
     int x = 24;
     for (int i = 0; i < 12; ++i, x += patch + 2)
@@ -81,7 +82,7 @@ void TfrmSplash::paintEvent(QPaintEvent *)
     painter.setFont(look::arialPx(20, false));
     painter.setPen(QColor(200, 210, 230));
     painter.drawText(QRect(28, 150, 586, 40), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Inline colour measurement"));
+        QStringLiteral("Inline colour measurement"));
     painter.setPen(QPen(look::amber, 2));
     painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }

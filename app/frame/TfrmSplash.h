@@ -5,11 +5,13 @@
 class QLabel;
 class QPushButton;
 
-namespace tintor {
+namespace tintor
+{
 
 // The splash window: shown at start-up with the three-part version and no button (Tag 0); shown
 // again as the "about" window (Tag 1) with the four-part version and the OK button.
-class TfrmSplash : public QWidget {
+class TfrmSplash : public QWidget
+{
     Q_OBJECT
 public:
     explicit TfrmSplash(QWidget *parent = nullptr);

@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
 struct Row {
     const char *lower;
@@ -18,15 +20,16 @@ struct Row {
 
 // Five rows of character keys; special keys are added at the row ends.
 constexpr Row rows[] = {
-    {"1234567890-", "1234567890_"},
-    {"qwertyuiop/", "QWERTYUIOP\\"},
-    {"asdfghjkl.,", "ASDFGHJKL:;"},
-    {"zxcvbnm+*#@", "ZXCVBNM()&%"},
+    { "1234567890-", "1234567890_" },
+    { "qwertyuiop/", "QWERTYUIOP\\" },
+    { "asdfghjkl.,", "ASDFGHJKL:;" },
+    { "zxcvbnm+*#@", "ZXCVBNM()&%" },
 };
 
 } // namespace
 
-TouchKeyboard::TouchKeyboard(QWidget *parent) : QWidget(parent)
+TouchKeyboard::TouchKeyboard(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("Keyboard"));
     const QFont font = look::arialPx(19, true);
@@ -36,7 +39,7 @@ TouchKeyboard::TouchKeyboard(QWidget *parent) : QWidget(parent)
         button->setFont(font);
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoRepeat(!lower.isNull() || caption == QLatin1String("<-"));
-        keys_.push_back({button, lower, upper, width, row});
+        keys_.push_back({ button, lower, upper, width, row });
         return button;
     };
     for (int r = 0; r < 4; ++r) {
@@ -46,14 +49,14 @@ TouchKeyboard::TouchKeyboard(QWidget *parent) : QWidget(parent)
             shiftButton_ = addKey(QStringLiteral("Shift"), QChar(), QChar(), 1.5, r);
             shiftButton_->setCheckable(true);
             shiftButton_->setAutoRepeat(false);
-            connect(shiftButton_, &QToolButton::clicked, this, [this] { pressSpecial(SpecialKey::ShiftLock); });
+            connect(
+                shiftButton_, &QToolButton::clicked, this, [this] { pressSpecial(SpecialKey::ShiftLock); });
         }
         for (qsizetype i = 0; i < lower.size(); ++i) {
             QToolButton *button = addKey(lower.mid(i, 1), lower[i], upper[i], 1.0, r);
             const std::size_t index = keys_.size() - 1;
-            connect(button, &QToolButton::clicked, this, [this, index] {
-                pressCharacter(shift_ ? keys_[index].upper : keys_[index].lower);
-            });
+            connect(button, &QToolButton::clicked, this,
+                [this, index] { pressCharacter(shift_ ? keys_[index].upper : keys_[index].lower); });
         }
         if (r == 0) {
             QToolButton *back = addKey(QStringLiteral("<-"), QChar(), QChar(), 1.5, r);
@@ -67,7 +70,8 @@ TouchKeyboard::TouchKeyboard(QWidget *parent) : QWidget(parent)
     }
     QToolButton *space = addKey(QString(), QChar(' '), QChar(' '), 7.0, 4);
     const std::size_t spaceIndex = keys_.size() - 1;
-    connect(space, &QToolButton::clicked, this, [this, spaceIndex] { pressCharacter(keys_[spaceIndex].lower); });
+    connect(
+        space, &QToolButton::clicked, this, [this, spaceIndex] { pressCharacter(keys_[spaceIndex].lower); });
     updateCaptions();
 }
 
@@ -145,11 +149,12 @@ void TouchKeyboard::layoutKeys()
     const double unit = width() / unitsPerRow;
     const double rowHeight = static_cast<double>(height()) / rowCount;
     const int gap = 3;
-    double x[rowCount] = {0, 0.5 * unit, 0, 0, 2.75 * unit};
+    double x[rowCount] = { 0, 0.5 * unit, 0, 0, 2.75 * unit };
     for (const Key &key : keys_) {
         const double w = key.width * unit;
-        key.button->setGeometry(static_cast<int>(x[key.row]) + gap / 2, static_cast<int>(key.row * rowHeight) + gap / 2,
-                                static_cast<int>(w) - gap, static_cast<int>(rowHeight) - gap);
+        key.button->setGeometry(static_cast<int>(x[key.row]) + gap / 2,
+            static_cast<int>(key.row * rowHeight) + gap / 2, static_cast<int>(w) - gap,
+            static_cast<int>(rowHeight) - gap);
         x[key.row] += w;
     }
 }

@@ -2,16 +2,17 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <vector>
 
 class QToolButton;
 
-namespace tintor {
+namespace tintor
+{
 
 // An alphanumeric touch keyboard: digits, letters, a few punctuation keys, space, backspace,
 // a shift lock and Enter; no Tab. Key strokes go to the linked control.
-class TouchKeyboard : public QWidget {
+class TouchKeyboard : public QWidget
+{
     Q_OBJECT
 public:
     enum class SpecialKey { Enter, Backspace, ShiftLock };
@@ -42,9 +43,9 @@ private:
 
     struct Key {
         QToolButton *button;
-        QChar lower;   // 0 for special keys
+        QChar lower; // 0 for special keys
         QChar upper;
-        double width;  // in key units
+        double width; // in key units
         int row;
     };
     std::vector<Key> keys_;

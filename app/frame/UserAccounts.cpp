@@ -2,15 +2,20 @@
 
 #include <QSqlQuery>
 
-namespace tintor {
+namespace tintor
+{
 
 QByteArray PasswordBytes(const QString &password)
 {
     return password.toLatin1();
 }
 
-UserAccounts::UserAccounts(QSqlDatabase db, PasswordScrambler scrambler, PasswordHash hasher, QByteArray serviceHash)
-    : db_(std::move(db)), scrambler_(std::move(scrambler)), hasher_(hasher), serviceHash_(std::move(serviceHash))
+UserAccounts::UserAccounts(
+    QSqlDatabase db, PasswordScrambler scrambler, PasswordHash hasher, QByteArray serviceHash)
+    : db_(std::move(db))
+    , scrambler_(std::move(scrambler))
+    , hasher_(hasher)
+    , serviceHash_(std::move(serviceHash))
 {
 }
 
@@ -35,7 +40,7 @@ UserAccounts::LoginResult UserAccounts::check(const QString &user, const QString
     LoginResult result;
     if (user.toUpper() == QLatin1String("SERVICE")) {
         if (!serviceHash_.isEmpty() && hasher_.verify(serviceHash_, PasswordBytes(password)))
-            result = {true, user, QStringLiteral("Service")};
+            result = { true, user, QStringLiteral("Service") };
         return result;
     }
 
@@ -61,7 +66,7 @@ UserAccounts::LoginResult UserAccounts::check(const QString &user, const QString
             update.exec(); // the login stands even when the upgrade cannot be written
         }
     }
-    result = {true, user, group};
+    result = { true, user, group };
     return result;
 }
 
@@ -83,14 +88,16 @@ bool UserAccounts::canChange(const QString &selectedUser, const LoginSession &lo
     return !selectedUser.isEmpty() && selectedUser.compare(login.user, Qt::CaseInsensitive) == 0;
 }
 
-UserAccounts::ChangeSetup UserAccounts::beginChange(const QString &selectedUser, const LoginSession &login) const
+UserAccounts::ChangeSetup UserAccounts::beginChange(
+    const QString &selectedUser, const LoginSession &login) const
 {
     ChangeSetup setup;
     if (selectedUser.isEmpty()) {
         setup.warning = 64;
         return setup;
     }
-    setup.groupLocked = !login.isAdministrator() || selectedUser.trimmed().toUpper() == QLatin1String("ADMIN");
+    setup.groupLocked
+        = !login.isAdministrator() || selectedUser.trimmed().toUpper() == QLatin1String("ADMIN");
     QSqlQuery query(db_);
     query.prepare(QStringLiteral("select tingroup from mfp where tinuser=?"));
     query.addBindValue(selectedUser);
@@ -111,8 +118,8 @@ QByteArray UserAccounts::storedForm(const QString &password) const
     return hasher_.hash(PasswordBytes(trimmed));
 }
 
-UserAccounts::Outcome UserAccounts::save(const QString &name, const QString &password, const QString &confirmation,
-                                         const QString &group, bool changeMode)
+UserAccounts::Outcome UserAccounts::save(const QString &name, const QString &password,
+    const QString &confirmation, const QString &group, bool changeMode)
 {
     Outcome outcome;
     const QString trimmedName = name.trimmed();

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "LoginSession.h"
 #include "PasswordHash.h"
 #include "PasswordScrambler.h"
-#include "LoginSession.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
-namespace tintor {
+namespace tintor
+{
 
 class RandomSource;
 
@@ -17,7 +18,8 @@ class RandomSource;
 // Passwords: new and changed passwords are stored as salted Argon2id hashes. A password stored by
 // an earlier installation in scrambled form is still accepted and is replaced by a hash at its
 // next successful login. The service account's password is a setting holding such a hash.
-class UserAccounts {
+class UserAccounts
+{
 public:
     struct LoginResult {
         bool ok = false;
@@ -39,22 +41,22 @@ public:
     static bool canChange(const QString &selectedUser, const LoginSession &login);
 
     struct ChangeSetup {
-        int warning = 0;           // language message to show instead (64: no user selected)
-        bool groupLocked = false;  // the group list cannot be changed
-        QString group;             // preselected group, "Admin" or "User"
+        int warning = 0; // language message to show instead (64: no user selected)
+        bool groupLocked = false; // the group list cannot be changed
+        QString group; // preselected group, "Admin" or "User"
     };
     ChangeSetup beginChange(const QString &selectedUser, const LoginSession &login) const;
 
     enum class Notice { None, Warning, Information };
     struct Outcome {
         Notice notice = Notice::None;
-        int message = 0;             // language message of the notice
+        int message = 0; // language message of the notice
         bool clearPasswords = false; // mismatch: empty both fields and focus the password
-        bool refresh = false;        // refresh the list and reset the edit area
+        bool refresh = false; // refresh the list and reset the edit area
     };
     // "OK" of the edit area: adds a user, or in change mode changes group and password.
-    Outcome save(const QString &name, const QString &password, const QString &confirmation, const QString &group,
-                 bool changeMode);
+    Outcome save(const QString &name, const QString &password, const QString &confirmation,
+        const QString &group, bool changeMode);
 
     // "Delete": the answer to give before asking (58 ADMIN, 65 oneself), or a confirmation (66).
     Outcome checkDelete(const QString &name, const LoginSession &login) const;

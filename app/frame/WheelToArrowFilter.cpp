@@ -4,13 +4,18 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 QPointer<WheelToArrowFilter> programFilter;
 }
 
-WheelToArrowFilter::WheelToArrowFilter(QObject *parent) : QObject(parent) { }
+WheelToArrowFilter::WheelToArrowFilter(QObject *parent)
+    : QObject(parent)
+{
+}
 
 void WheelToArrowFilter::addWindow(QWidget *window)
 {

@@ -10,9 +10,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTimer>
-
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -26,11 +25,11 @@ TEST(DialogRules, InformationBoxShowRules)
         bool error, ok;
     };
     const Case cases[] = {
-        {453, 99, 335, InfoStyle::Information, 453, false, true},
-        {453, 99, 335, InfoStyle::Error, 453, true, true},
-        {453, 99, 335, InfoStyle::Wait, 453, false, false},
-        {453, 99, 400, InfoStyle::Information, 519, false, true}, // label beyond the window: edge + 20
-        {453, 99, 354, InfoStyle::Error, 453, true, true},        // right edge 453 is not beyond
+        { 453, 99, 335, InfoStyle::Information, 453, false, true },
+        { 453, 99, 335, InfoStyle::Error, 453, true, true },
+        { 453, 99, 335, InfoStyle::Wait, 453, false, false },
+        { 453, 99, 400, InfoStyle::Information, 519, false, true }, // label beyond the window: edge + 20
+        { 453, 99, 354, InfoStyle::Error, 453, true, true }, // right edge 453 is not beyond
     };
     for (const Case &c : cases) {
         const InfoBoxLayout layout = InfoBoxShowLayout(c.window, c.left, c.width, c.style);
@@ -48,29 +47,29 @@ TEST(DialogRules, ConfirmationWidthAndKeyboardGeometry)
     EXPECT_EQ(ConfirmBoxWidth(115, 298), 433);
     EXPECT_EQ(ConfirmBoxWidth(115, 500), 635);
 
-    const std::pair<int, QSize> sizes[] = {{100, {1024, 320}}, {50, {512, 160}}, {75, {768, 240}},
-                                           {33, {1024, 320}},  {101, {1024, 320}}, {67, {686, 214}}};
+    const std::pair<int, QSize> sizes[] = { { 100, { 1024, 320 } }, { 50, { 512, 160 } },
+        { 75, { 768, 240 } }, { 33, { 1024, 320 } }, { 101, { 1024, 320 } }, { 67, { 686, 214 } } };
     for (const auto &[percent, size] : sizes)
         EXPECT_EQ(KeyboardWindowSize(percent), size) << percent;
 
     const QSize keyboard(1024, 320);
     // Centred at the bottom while the field is high on the screen ...
-    EXPECT_EQ(KeyboardPosition({300, 100}, {200, 30}, keyboard), QPoint(0, 448));
+    EXPECT_EQ(KeyboardPosition({ 300, 100 }, { 200, 30 }, keyboard), QPoint(0, 448));
     // ... at the top when the field under the mouse is low.
-    EXPECT_EQ(KeyboardPosition({300, 600}, {200, 30}, keyboard), QPoint(0, 0));
+    EXPECT_EQ(KeyboardPosition({ 300, 600 }, { 200, 30 }, keyboard), QPoint(0, 0));
     // The field's rectangle from the cursor reaching into the keyboard counts.
-    EXPECT_EQ(KeyboardPosition({300, 418}, {200, 30}, keyboard), QPoint(0, 448)); // last row 447
-    EXPECT_EQ(KeyboardPosition({300, 419}, {200, 30}, keyboard), QPoint(0, 0));   // last row 448
+    EXPECT_EQ(KeyboardPosition({ 300, 418 }, { 200, 30 }, keyboard), QPoint(0, 448)); // last row 447
+    EXPECT_EQ(KeyboardPosition({ 300, 419 }, { 200, 30 }, keyboard), QPoint(0, 0)); // last row 448
     const QSize small(512, 160);
-    EXPECT_EQ(KeyboardPosition({10, 700}, {100, 30}, small), QPoint(256, 608)) << "beside the keyboard";
-    EXPECT_EQ(KeyboardPosition({300, 700}, {100, 30}, small), QPoint(256, 0));
+    EXPECT_EQ(KeyboardPosition({ 10, 700 }, { 100, 30 }, small), QPoint(256, 608)) << "beside the keyboard";
+    EXPECT_EQ(KeyboardPosition({ 300, 700 }, { 100, 30 }, small), QPoint(256, 0));
 }
 
 TEST(DialogRules, ProgressPercentRoundsHalvesToEven)
 {
-    const std::tuple<int, int, int> cases[] = {{0, 10, 0},  {1, 8, 12},  {3, 8, 38},  {5, 8, 62},
-                                               {7, 8, 88},  {1, 3, 33},  {2, 3, 67},  {10, 10, 100},
-                                               {1, 200, 0}, {3, 200, 2}, {5, 0, 0}};
+    const std::tuple<int, int, int> cases[]
+        = { { 0, 10, 0 }, { 1, 8, 12 }, { 3, 8, 38 }, { 5, 8, 62 }, { 7, 8, 88 }, { 1, 3, 33 }, { 2, 3, 67 },
+              { 10, 10, 100 }, { 1, 200, 0 }, { 3, 200, 2 }, { 5, 0, 0 } };
     for (const auto &[step, count, percent] : cases)
         EXPECT_EQ(ProgressPercent(step, count), percent) << step << "/" << count;
 }

@@ -2,7 +2,8 @@
 
 #include "LanguageTables.h"
 
-namespace tintor::test {
+namespace tintor::test
+{
 
 QSqlDatabase languageDatabase(const QString &connection)
 {

@@ -7,13 +7,14 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
-namespace tintor::test {
+namespace tintor::test
+{
 
 // Records what would be shown to the operator; confirmations get a fixed answer.
-class RecordingDialogs final : public OperatorDialogs {
+class RecordingDialogs final : public OperatorDialogs
+{
 public:
     RecordingDialogs() { SetDialogs(this); }
     ~RecordingDialogs() override { SetDialogs(nullptr); }

@@ -3,7 +3,6 @@
 #include "ScreenLook.h"
 
 #include <QFontMetrics>
-
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -16,8 +15,10 @@ TEST(LanguageSource, EveryMessageFitsTheInformationBox)
     const QRect label(0, 0, 335, 82);
     for (const MessageTextRow &row : LanguageSource::parseMessages(LanguageSource::builtInMessages())) {
         const QString text = LanguageTexts::expandLineBreaks(row.text);
-        const QRect needed = metrics.boundingRect(label, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
-        EXPECT_LE(needed.height(), label.height()) << row.nr << " (" << row.lang << "): " << text.toStdString();
+        const QRect needed
+            = metrics.boundingRect(label, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
+        EXPECT_LE(needed.height(), label.height())
+            << row.nr << " (" << row.lang << "): " << text.toStdString();
         EXPECT_LE(needed.width(), label.width()) << row.nr << " (" << row.lang << "): " << text.toStdString();
     }
 }

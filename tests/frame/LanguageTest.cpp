@@ -14,17 +14,17 @@
 #include <QTabWidget>
 #include <QUuid>
 #include <QWidget>
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 
 using namespace tintor;
 
-namespace {
+namespace
+{
 
-class LanguageDb : public ::testing::Test {
+class LanguageDb : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -68,18 +68,18 @@ TEST(LanguageSource, BuiltInSourcesAreCompleteInEveryLanguage)
     for (const auto &[nr, languages] : languagesPerMessage)
         EXPECT_EQ(languages.size(), 5u) << nr;
     // The messages the start-up, login, dialogs and loader show themselves.
-    for (int nr : {21, 58, 59, 63, 64, 65, 66, 67, 68, 69, 75, 84, 85, 220, 221, 222, 223})
+    for (int nr : { 21, 58, 59, 63, 64, 65, 66, 67, 68, 69, 75, 84, 85, 220, 221, 222, 223 })
         EXPECT_TRUE(languagesPerMessage.count(nr)) << nr;
 
     std::set<std::pair<int, int>> tags;
     for (const auto &row : controls) {
         EXPECT_FALSE(row.text.trimmed().isEmpty()) << "tag " << row.tag;
-        tags.insert({row.tag, row.type});
+        tags.insert({ row.tag, row.type });
     }
-    for (int tag : {1200, 1201, 1202, 1203, 1204, 1300, 1301, 1302, 1303, 4007})
-        EXPECT_TRUE(tags.count({tag, 1})) << tag;
+    for (int tag : { 1200, 1201, 1202, 1203, 1204, 1300, 1301, 1302, 1303, 4007 })
+        EXPECT_TRUE(tags.count({ tag, 1 })) << tag;
     for (int tag = 1500; tag <= 1516; ++tag)
-        EXPECT_TRUE(tags.count({tag, 1})) << tag;
+        EXPECT_TRUE(tags.count({ tag, 1 })) << tag;
 }
 
 TEST(LanguageSource, BadLinesAreReportedAndSkipped)
@@ -100,8 +100,8 @@ TEST(LanguageSource, BadLinesAreReportedAndSkipped)
 
 TEST(LanguageSource, LanguageCodesFromSettingAndList)
 {
-    const std::pair<const char *, int> cases[] = {{"1", 1}, {"2", 2}, {"3", 1}, {"4", 4}, {"5", 5},
-                                                  {"6", 6}, {"7", 1}, {"", 1},  {"x", 1}, {" 2 ", 2}};
+    const std::pair<const char *, int> cases[] = { { "1", 1 }, { "2", 2 }, { "3", 1 }, { "4", 4 }, { "5", 5 },
+        { "6", 6 }, { "7", 1 }, { "", 1 }, { "x", 1 }, { " 2 ", 2 } };
     for (const auto &[stored, code] : cases)
         EXPECT_EQ(LanguageCodeFromSetting(QString::fromLatin1(stored)), code) << stored;
     EXPECT_EQ(LanguagePosition(1), 0);
@@ -158,7 +158,7 @@ TEST_F(LanguageDb, EnglishDeutschEnglishRestoresEveryTaggedCaption)
     auto *hinted = new QPushButton(&window);
     SetTag(hinted, 5101);
     auto *untagged = new QLabel(QStringLiteral("untouched"), &window);
-    const QList<QObject *> roots{&window};
+    const QList<QObject *> roots { &window };
 
     int fixedRuns = 0;
     int lastCode = 0;
@@ -168,8 +168,8 @@ TEST_F(LanguageDb, EnglishDeutschEnglishRestoresEveryTaggedCaption)
     });
 
     ASSERT_EQ(LanguageLoader::apply(1, db_, roots).failure, LanguageLoader::Failure::None);
-    const QStringList english{ok->text(), label->text(), check->text(), group->title(), tabs->tabText(0),
-                              hinted->toolTip()};
+    const QStringList english { ok->text(), label->text(), check->text(), group->title(), tabs->tabText(0),
+        hinted->toolTip() };
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("User"));
     EXPECT_EQ(LangMsg(63), QStringLiteral("Wrong user name or password."));
@@ -183,8 +183,8 @@ TEST_F(LanguageDb, EnglishDeutschEnglishRestoresEveryTaggedCaption)
     EXPECT_EQ(lastCode, 2);
 
     ASSERT_EQ(LanguageLoader::apply(1, db_, roots).failure, LanguageLoader::Failure::None);
-    const QStringList again{ok->text(), label->text(), check->text(), group->title(), tabs->tabText(0),
-                            hinted->toolTip()};
+    const QStringList again { ok->text(), label->text(), check->text(), group->title(), tabs->tabText(0),
+        hinted->toolTip() };
     EXPECT_EQ(again, english);
     EXPECT_EQ(untagged->text(), QStringLiteral("untouched"));
     EXPECT_EQ(fixedRuns, 3);
@@ -194,9 +194,10 @@ TEST_F(LanguageDb, EnglishDeutschEnglishRestoresEveryTaggedCaption)
 TEST_F(LanguageDb, MissingTablesReportWhichStepFailed)
 {
     QWidget window;
-    EXPECT_EQ(LanguageLoader::apply(1, db_, {&window}).messageNumber(), 220);
-    QSqlQuery(db_).exec(QStringLiteral("create table L1 (tag integer, type integer, text varchar(255), lang integer)"));
-    EXPECT_EQ(LanguageLoader::apply(1, db_, {&window}).messageNumber(), 221);
+    EXPECT_EQ(LanguageLoader::apply(1, db_, { &window }).messageNumber(), 220);
+    QSqlQuery(db_).exec(
+        QStringLiteral("create table L1 (tag integer, type integer, text varchar(255), lang integer)"));
+    EXPECT_EQ(LanguageLoader::apply(1, db_, { &window }).messageNumber(), 221);
 }
 
 TEST(CaptionFit, LongCaptionShrinksOnePointAtATimeDownToEight)
@@ -208,10 +209,10 @@ TEST(CaptionFit, LongCaptionShrinksOnePointAtATimeDownToEight)
         return 10 * points;
     };
     EXPECT_EQ(FitCaptionPointSize(width, 112, 14), 8); // limit 87: 80 at 8 points
-    EXPECT_EQ(asked, (std::vector<int>{14, 13, 12, 11, 10, 9, 8}));
+    EXPECT_EQ(asked, (std::vector<int> { 14, 13, 12, 11, 10, 9, 8 }));
     asked.clear();
     EXPECT_EQ(FitCaptionPointSize(width, 130, 14), 10); // limit 105: 100 at 10 points
-    EXPECT_EQ(FitCaptionPointSize(width, 50, 12), 8);   // never below 8 points
+    EXPECT_EQ(FitCaptionPointSize(width, 50, 12), 8); // never below 8 points
     EXPECT_EQ(FitCaptionPointSize(width, 300, 12), 12); // fits: unchanged
 }
 

@@ -1,20 +1,25 @@
 #include "PasswordScrambler.h"
+
 #include "RandomSource.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace tintor;
 
-namespace {
+namespace
+{
 
 const QByteArray key("0123456789abcdef");
 
 // Replays a fixed list of draws (reduced into range), then zeros.
-class ScriptedRandom final : public RandomSource {
+class ScriptedRandom final : public RandomSource
+{
 public:
-    explicit ScriptedRandom(std::vector<int> draws = {}) : draws_(std::move(draws)) { }
+    explicit ScriptedRandom(std::vector<int> draws = {})
+        : draws_(std::move(draws))
+    {
+    }
     int next(int n) override
     {
         if (n <= 0)
@@ -43,7 +48,8 @@ TEST(PasswordScrambler, SameTextScramblesDifferentlyAndBothUnscramble)
 {
     SystemRandomSource random;
     const PasswordScrambler scrambler("Zq7+/Kd3Xb9LmW0e");
-    for (const QByteArray &text : {QByteArray("secret"), QByteArray("Pass word 1!"), QByteArray("\xe4\xf6\xfc")}) {
+    for (const QByteArray &text :
+        { QByteArray("secret"), QByteArray("Pass word 1!"), QByteArray("\xe4\xf6\xfc") }) {
         const QByteArray first = scrambler.Scramble(text, random);
         const QByteArray second = scrambler.Scramble(text, random);
         EXPECT_NE(first, second) << text.constData();
@@ -86,8 +92,8 @@ TEST(PasswordScrambler, OneKeyCharacterRemovedGivesInvalidMark)
 TEST(PasswordScrambler, InvalidKeysAndInputs)
 {
     ScriptedRandom random;
-    for (const QByteArray &bad : {QByteArray("0123456789abcde"), QByteArray("0123456789abcdee"),
-                                 QByteArray("0123456789abcde-")}) {
+    for (const QByteArray &bad :
+        { QByteArray("0123456789abcde"), QByteArray("0123456789abcdee"), QByteArray("0123456789abcde-") }) {
         const PasswordScrambler scrambler(bad);
         EXPECT_FALSE(scrambler.keyIsValid()) << bad.constData();
         EXPECT_TRUE(scrambler.Scramble("x", random).isEmpty());

@@ -5,13 +5,13 @@
 #include "ProcessFlags.h"
 #include "ProgramVersion.h"
 #include "Settings.h"
-#include "Tag.h"
-#include "TestSupport.h"
 #include "TFrmConfirm.h"
 #include "TFrmInfo.h"
 #include "TFrmMain.h"
 #include "TFrmPass.h"
 #include "TFrmProgress.h"
+#include "Tag.h"
+#include "TestSupport.h"
 #include "TfrmKeyboard.h"
 #include "TfrmSplash.h"
 #include "WheelToArrowFilter.h"
@@ -25,7 +25,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QWheelEvent>
-
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -59,7 +58,7 @@ TEST(LoginWindow, WrongLoginStaysOpenRightLoginSetsUserAndGroup)
     login.setLoginCheck([](const QString &user, const QString &password) {
         UserAccounts::LoginResult result;
         if (user.toUpper() == QLatin1String("ADMIN") && password == QLatin1String("Secret"))
-            result = {true, user, QStringLiteral("Admin")};
+            result = { true, user, QStringLiteral("Admin") };
         return result;
     });
     CurrentLogin().clear();
@@ -77,7 +76,7 @@ TEST(LoginWindow, WrongLoginStaysOpenRightLoginSetsUserAndGroup)
     });
     result = login.exec();
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("error: ") + LangMsg(63)});
+    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(63) });
     EXPECT_EQ(CurrentLogin().user, QStringLiteral("admin"));
     EXPECT_EQ(CurrentLogin().group, QStringLiteral("Admin"));
     EXPECT_EQ(Settings().user(), QStringLiteral("admin")) << "the user field is kept for the next login";
@@ -119,13 +118,13 @@ TEST(WheelToArrowFilter, WheelOverRegisteredGridBecomesArrowKeys)
 
     auto wheel = [](QWidget *target, int delta) {
         QWheelEvent event(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &event);
     };
     wheel(grid, -120); // towards the user
     wheel(grid, 120);
     wheel(grid, 0);
-    EXPECT_EQ(keys, (QList<int>{Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}));
+    EXPECT_EQ(keys, (QList<int> { Qt::Key_Down, Qt::Key_Up, Qt::Key_Down }));
 
     keys.clear();
     other->setFocus();
@@ -138,16 +137,17 @@ TEST(WheelToArrowFilter, WheelOverRegisteredGridBecomesArrowKeys)
 TEST(MainWindow, CreationSetsConfigurationRequiredFromHeadCount)
 {
     test::TempHome home;
-    for (const auto &[stored, required] : {std::pair{"", true}, {"0", true}, {"5", true}, {"1", false}, {"4", false}}) {
+    for (const auto &[stored, required] :
+        { std::pair { "", true }, { "0", true }, { "5", true }, { "1", false }, { "4", false } }) {
         if (*stored)
             Settings().setText(QStringLiteral("Mkcount"), QString::fromLatin1(stored));
-        processFlags() = ProcessFlags{};
+        processFlags() = ProcessFlags {};
         TFrmMain main;
         EXPECT_EQ(processFlags().configurationRequired, required) << stored;
         EXPECT_EQ(main.size(), QSize(1024, 768));
         EXPECT_EQ(main.windowTitle(), QStringLiteral("Nexoscan"));
     }
-    processFlags() = ProcessFlags{};
+    processFlags() = ProcessFlags {};
 }
 
 // Renders every screen of this part to PNG files when TINTOR_SCREENSHOTS names a folder, for
@@ -167,7 +167,7 @@ TEST(Screens, RenderForInspection)
     splash.showAs(1);
     save(splash, "splash");
     TFrmMain main;
-    LanguageLoader::applyControlTexts({}, {&main});
+    LanguageLoader::applyControlTexts({}, { &main });
     save(main, "main");
     TFrmInfo info;
     info.setStyle(InfoStyle::Error);
@@ -185,7 +185,7 @@ TEST(Screens, RenderForInspection)
     keyboard.show();
     save(keyboard, "keyboard");
     TFrmPass login;
-    LanguageLoader::apply(2, test::languageDatabase(QStringLiteral("shotLang")), {&login, &confirm});
+    LanguageLoader::apply(2, test::languageDatabase(QStringLiteral("shotLang")), { &login, &confirm });
     save(login, "login");
     TFrmProgress progress;
     progress.begin(QStringLiteral("Job 4711"));

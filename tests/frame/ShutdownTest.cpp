@@ -14,14 +14,15 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 using namespace tintor;
 
-namespace {
+namespace
+{
 
-class RecordingCommands final : public SystemCommands {
+class RecordingCommands final : public SystemCommands
+{
 public:
     bool restart() override
     {
@@ -47,10 +48,10 @@ TEST(ShutdownSequence, StepsRunInOrderThenRestartOrPowerOff)
         ShutdownSequence::Ending ending;
     };
     const Case cases[] = {
-        {false, false, {}, ShutdownSequence::Ending::Normal},
-        {false, true, {QStringLiteral("power off")}, ShutdownSequence::Ending::PowerOff},
-        {true, false, {QStringLiteral("restart")}, ShutdownSequence::Ending::Restart},
-        {true, true, {QStringLiteral("restart")}, ShutdownSequence::Ending::Restart},
+        { false, false, {}, ShutdownSequence::Ending::Normal },
+        { false, true, { QStringLiteral("power off") }, ShutdownSequence::Ending::PowerOff },
+        { true, false, { QStringLiteral("restart") }, ShutdownSequence::Ending::Restart },
+        { true, true, { QStringLiteral("restart") }, ShutdownSequence::Ending::Restart },
     };
     for (const Case &c : cases) {
         test::TempHome home;
@@ -59,8 +60,8 @@ TEST(ShutdownSequence, StepsRunInOrderThenRestartOrPowerOff)
         QStringList order;
         using Step = ShutdownSequence::Step;
         // Registered out of order on purpose.
-        for (Step step : {Step::CloseHeadLink, Step::DisconnectSerialPort, Step::StopTimers, Step::CloseTables,
-                          Step::FreeMainPanels, Step::DisconnectSerialAgain, Step::FreePrintPress})
+        for (Step step : { Step::CloseHeadLink, Step::DisconnectSerialPort, Step::StopTimers,
+                 Step::CloseTables, Step::FreeMainPanels, Step::DisconnectSerialAgain, Step::FreePrintPress })
             sequence.add(step, [&order, step] { order.append(QString::number(static_cast<int>(step))); });
         bool logsOpen = false;
         sequence.add(Step::ReadPowerOff, [&] { logsOpen = true; });
@@ -69,31 +70,32 @@ TEST(ShutdownSequence, StepsRunInOrderThenRestartOrPowerOff)
         sequence.setHideMainScreen([&] { events.append(QStringLiteral("hide")); });
         sequence.setReleaseInstance([&] { events.append(QStringLiteral("release")); });
 
-        processFlags() = ProcessFlags{};
+        processFlags() = ProcessFlags {};
         processFlags().configurationRequired = c.configurationRequired;
         EXPECT_EQ(sequence.run(), c.ending);
-        EXPECT_EQ(order, (QStringList{"1", "3", "4", "5", "7", "8", "9"}));
+        EXPECT_EQ(order, (QStringList { "1", "3", "4", "5", "7", "8", "9" }));
         EXPECT_TRUE(logsOpen);
         EXPECT_EQ(commands.calls, c.commands);
         EXPECT_EQ(processFlags().powerOffAtClose, c.shutdownBox);
         if (c.ending == ShutdownSequence::Ending::Restart) {
-            EXPECT_EQ(events, (QStringList{"hide", "release"})) << "the new program must find no running one";
+            EXPECT_EQ(events, (QStringList { "hide", "release" }))
+                << "the new program must find no running one";
         } else if (c.ending == ShutdownSequence::Ending::PowerOff) {
-            EXPECT_EQ(events, QStringList{"hide"});
+            EXPECT_EQ(events, QStringList { "hide" });
         }
     }
-    processFlags() = ProcessFlags{};
+    processFlags() = ProcessFlags {};
 }
 
 TEST(ShutdownSequence, PowerOffFollowsTheStoredShutdownBoxByDefault)
 {
     test::TempHome home;
     RecordingCommands commands;
-    processFlags() = ProcessFlags{};
+    processFlags() = ProcessFlags {};
     Settings().setShutdown(true);
     ShutdownSequence sequence(commands);
     EXPECT_EQ(sequence.run(), ShutdownSequence::Ending::PowerOff);
-    processFlags() = ProcessFlags{};
+    processFlags() = ProcessFlags {};
 }
 
 TEST(SystemCommands, PowerOffCommandIsASettingRunWithoutShell)
@@ -104,7 +106,8 @@ TEST(SystemCommands, PowerOffCommandIsASettingRunWithoutShell)
     Settings().setText(QStringLiteral("Poweroffcmd"), QStringLiteral("touch \"%1\"").arg(marker));
     ProcessSystemCommands commands;
     ASSERT_TRUE(commands.powerOff());
-    EXPECT_TRUE(test::processEventsUntil([&] { return QFile::exists(marker); })) << "the quoted path is one argument";
+    EXPECT_TRUE(test::processEventsUntil([&] { return QFile::exists(marker); }))
+        << "the quoted path is one argument";
     // Shell syntax is not interpreted.
     Settings().setText(QStringLiteral("Poweroffcmd"), QStringLiteral("true; touch \"%1x\"").arg(marker));
     commands.powerOff();
@@ -127,14 +130,16 @@ TEST(Delay, DeliversPendingEventsWhileWaiting)
     EXPECT_TRUE(quitSeen) << "a quit request does not cut the wait short or escape";
 }
 
-namespace {
+namespace
+{
 
-class MainScreenStartTest : public ::testing::Test {
+class MainScreenStartTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         ClearTerminationRequest();
-        processFlags() = ProcessFlags{};
+        processFlags() = ProcessFlags {};
         LanguageLoader::apply(1, test::languageDatabase(QStringLiteral("mainStartLang")), {});
         start.login = [this] {
             calls.append(QStringLiteral("login"));
@@ -152,7 +157,7 @@ protected:
     {
         freeProgramLogs();
         ClearTerminationRequest();
-        processFlags() = ProcessFlags{};
+        processFlags() = ProcessFlags {};
     }
     test::TempHome home;
     test::RecordingDialogs dialogs;
@@ -173,8 +178,8 @@ TEST_F(MainScreenStartTest, DatabaseMissingLogsAsksForLoginResetsFoldersAndEnds)
     start.run();
     ASSERT_FALSE(Errlog().lines().isEmpty());
     EXPECT_EQ(Errlog().lines().last().section(QLatin1Char('\t'), 2), LangMsg(222));
-    EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("error: ") + LangMsg(75)});
-    EXPECT_EQ(calls, (QStringList{"login", "configuration", "splash closed"}));
+    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(75) });
+    EXPECT_EQ(calls, (QStringList { "login", "configuration", "splash closed" }));
     EXPECT_EQ(settings.nexodata(), QString());
     EXPECT_EQ(settings.nexomeas(), QString());
     EXPECT_TRUE(TerminationRequested());
@@ -189,7 +194,7 @@ TEST_F(MainScreenStartTest, NormalStartClosesSplashAndStartsTheToolProgram)
     settings.setEditField(QStringLiteral("eDirPrg"), QStringLiteral("/opt/tool/run"));
     start.run();
     EXPECT_TRUE(processFlags().reportsDisabled);
-    EXPECT_EQ(calls, (QStringList{"splash closed", "front", "start /opt/tool/run in /opt/tool"}));
+    EXPECT_EQ(calls, (QStringList { "splash closed", "front", "start /opt/tool/run in /opt/tool" }));
     EXPECT_FALSE(TerminationRequested());
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
@@ -203,7 +208,7 @@ TEST_F(MainScreenStartTest, FavouriteTableWithWrongFieldCountEndsAfterLogin)
     start.database = [db] { return db; };
     loginOk = false;
     start.run();
-    EXPECT_EQ(calls, (QStringList{"splash closed", "front", "login"}));
+    EXPECT_EQ(calls, (QStringList { "splash closed", "front", "login" }));
     EXPECT_TRUE(TerminationRequested());
     EXPECT_FALSE(start.checkFavJobWithMessage());
     EXPECT_EQ(dialogs.shown.last(), QStringLiteral("error: ") + LangMsg(223) + QStringLiteral(" 2"));

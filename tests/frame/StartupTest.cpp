@@ -11,17 +11,22 @@
 #include "TfrmSplash.h"
 
 #include <QUuid>
-
 #include <gtest/gtest.h>
 
 using namespace tintor;
 using tintor::test::RecordingDialogs;
 
-namespace {
+namespace
+{
 
-class FixedDisplay final : public DisplayMetrics {
+class FixedDisplay final : public DisplayMetrics
+{
 public:
-    FixedDisplay(int dpi, QSize size) : dpi_(dpi), size_(size) { }
+    FixedDisplay(int dpi, QSize size)
+        : dpi_(dpi)
+        , size_(size)
+    {
+    }
     int dotsPerInch() const override { return dpi_; }
     QSize screenSize() const override { return size_; }
 
@@ -30,24 +35,26 @@ private:
     QSize size_;
 };
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         ClearTerminationRequest();
-        processFlags() = ProcessFlags{};
+        processFlags() = ProcessFlags {};
         SetConfigurationScreen({});
     }
     void TearDown() override
     {
         freeProgramLogs();
         ClearTerminationRequest();
-        processFlags() = ProcessFlags{};
+        processFlags() = ProcessFlags {};
         SetConfigurationScreen({});
         if (frmSplash)
             frmSplash->hide();
     }
-    StartupSequence::Services services(const DisplayMetrics *display, QStringList printers = {QStringLiteral("P")})
+    StartupSequence::Services services(
+        const DisplayMetrics *display, QStringList printers = { QStringLiteral("P") })
     {
         StartupSequence::Services s;
         s.display = display;
@@ -85,22 +92,22 @@ TEST_F(StartupTest, DisplayChecksLogAndShowEachFailureInOrder)
         QList<int> messages;
     };
     const Case cases[] = {
-        {96, {1024, 768}, {}, {}},
-        {96, {1280, 1024}, {}, {}},
-        {120, {1024, 768}, {QStringLiteral("Error 13.1 Wrong DPI Settings")}, {84}},
-        {96, {1024, 600}, {QStringLiteral("Error 13.2 Screen Resolution")}, {85}},
-        {96, {800, 800}, {QStringLiteral("Error 13.2 Screen Resolution")}, {85}},
-        {120,
-         {800, 600},
-         {QStringLiteral("Error 13.1 Wrong DPI Settings"), QStringLiteral("Error 13.2 Screen Resolution")},
-         {84, 85}},
+        { 96, { 1024, 768 }, {}, {} },
+        { 96, { 1280, 1024 }, {}, {} },
+        { 120, { 1024, 768 }, { QStringLiteral("Error 13.1 Wrong DPI Settings") }, { 84 } },
+        { 96, { 1024, 600 }, { QStringLiteral("Error 13.2 Screen Resolution") }, { 85 } },
+        { 96, { 800, 800 }, { QStringLiteral("Error 13.2 Screen Resolution") }, { 85 } },
+        { 120, { 800, 600 },
+            { QStringLiteral("Error 13.1 Wrong DPI Settings"),
+                QStringLiteral("Error 13.2 Screen Resolution") },
+            { 84, 85 } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dpi);
         test::TempHome caseHome;
         dialogs.shown.clear();
         ClearTerminationRequest();
-        processFlags() = ProcessFlags{};
+        processFlags() = ProcessFlags {};
         processFlags().powerOffAtClose = true;
         Settings().setMkcount(2);
         const FixedDisplay display(c.dpi, c.size);
@@ -129,7 +136,7 @@ TEST_F(StartupTest, DisplayChecksLogAndShowEachFailureInOrder)
 
 TEST_F(StartupTest, SecondInstanceExitsAndRaisesTheFirst)
 {
-    const FixedDisplay display(96, {1024, 768});
+    const FixedDisplay display(96, { 1024, 768 });
     auto first = services(&display);
     int shows = 0;
     StartupSequence running(first);
@@ -156,12 +163,13 @@ TEST_F(StartupTest, SecondInstanceExitsAndRaisesTheFirst)
 
 TEST_F(StartupTest, ScreensAreCreatedInTheFixedOrderAndReportsWithPdfPrinter)
 {
-    const FixedDisplay display(96, {1024, 768});
+    const FixedDisplay display(96, { 1024, 768 });
     StartupSequence startup(services(&display, {}));
     QStringList order;
-    for (const char *name : {"TFrmProgress", "TFrmConfirm", "TTinDataDm", "TFrmMain", "TfrmKeyboard", "TFrmPass",
-                             "TFrmInfo"})
-        startup.registerScreen(QString::fromLatin1(name), [&order, name] { order.append(QString::fromLatin1(name)); });
+    for (const char *name :
+        { "TFrmProgress", "TFrmConfirm", "TTinDataDm", "TFrmMain", "TfrmKeyboard", "TFrmPass", "TFrmInfo" })
+        startup.registerScreen(
+            QString::fromLatin1(name), [&order, name] { order.append(QString::fromLatin1(name)); });
     QStringList reports;
     for (const QString &name : StartupSequence::reportScreenOrder())
         startup.registerReportScreen(name, [&reports, name] { reports.append(name); });
@@ -171,8 +179,9 @@ TEST_F(StartupTest, ScreensAreCreatedInTheFixedOrderAndReportsWithPdfPrinter)
         EXPECT_EQ(order.size(), 7) << "after every screen";
     });
     ASSERT_EQ(startup.start(), StartupSequence::Outcome::RunLoop);
-    EXPECT_EQ(order, (QStringList{"TFrmMain", "TFrmPass", "TTinDataDm", "TFrmInfo", "TfrmKeyboard", "TFrmConfirm",
-                                  "TFrmProgress"}));
+    EXPECT_EQ(order,
+        (QStringList { "TFrmMain", "TFrmPass", "TTinDataDm", "TFrmInfo", "TfrmKeyboard", "TFrmConfirm",
+            "TFrmProgress" }));
     EXPECT_TRUE(previewRegistered);
     EXPECT_TRUE(startup.usingPdfPrinter());
     EXPECT_EQ(reports, StartupSequence::reportScreenOrder()) << "the PDF printer keeps reports on";
@@ -182,9 +191,10 @@ TEST_F(StartupTest, ScreensAreCreatedInTheFixedOrderAndReportsWithPdfPrinter)
 
 TEST_F(StartupTest, FailingReportScreenDisablesReportsOnly)
 {
-    const FixedDisplay display(96, {1024, 768});
+    const FixedDisplay display(96, { 1024, 768 });
     StartupSequence startup(services(&display));
-    startup.registerReportScreen(QStringLiteral("TReportMeas"), [] { throw std::runtime_error("no printer driver"); });
+    startup.registerReportScreen(
+        QStringLiteral("TReportMeas"), [] { throw std::runtime_error("no printer driver"); });
     EXPECT_EQ(startup.start(), StartupSequence::Outcome::RunLoop);
     EXPECT_TRUE(processFlags().reportsDisabled);
     EXPECT_FALSE(startup.usingPdfPrinter());
@@ -193,7 +203,7 @@ TEST_F(StartupTest, FailingReportScreenDisablesReportsOnly)
 
 TEST_F(StartupTest, MissingLanguageTablesEndTheProgramWithMessage220)
 {
-    const FixedDisplay display(96, {1024, 768});
+    const FixedDisplay display(96, { 1024, 768 });
     auto s = services(&display);
     s.languageDatabase = [] { return QSqlDatabase(); };
     StartupSequence startup(s);
@@ -207,14 +217,14 @@ TEST_F(StartupTest, MissingLanguageTablesEndTheProgramWithMessage220)
 
 TEST_F(StartupTest, FirstStartConfiguration)
 {
-    const FixedDisplay display(96, {1024, 768});
+    const FixedDisplay display(96, { 1024, 768 });
     struct Case {
         bool loginOk;
         bool configurationShown;
         bool stillRequired; // the shutdown then restarts the program
         bool terminated;
     };
-    for (const Case &c : {Case{true, true, true, false}, Case{false, false, false, true}}) {
+    for (const Case &c : { Case { true, true, true, false }, Case { false, false, false, true } }) {
         SCOPED_TRACE(c.loginOk);
         ClearTerminationRequest();
         dialogs.shown.clear();
@@ -225,10 +235,11 @@ TEST_F(StartupTest, FirstStartConfiguration)
         StartupSequence startup(services(&display));
         bool mainClosed = false;
         startup.setCloseMainScreen([&] { mainClosed = true; });
-        startup.registerScreen(QStringLiteral("TFrmMain"), [] { processFlags().configurationRequired = true; });
+        startup.registerScreen(
+            QStringLiteral("TFrmMain"), [] { processFlags().configurationRequired = true; });
 
         EXPECT_EQ(startup.start(), StartupSequence::Outcome::Ended) << "no message loop";
-        EXPECT_EQ(dialogs.shown, QStringList{QStringLiteral("info: ") + LangMsg(21)});
+        EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("info: ") + LangMsg(21) });
         EXPECT_EQ(logins, 1);
         EXPECT_EQ(configurationShown, c.configurationShown);
         EXPECT_EQ(processFlags().configurationRequired, c.stillRequired);

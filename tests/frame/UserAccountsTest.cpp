@@ -1,21 +1,23 @@
+#include "UserAccounts.h"
+
 #include "PasswordHash.h"
 #include "PasswordScrambler.h"
 #include "RandomSource.h"
-#include "UserAccounts.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
-
 #include <gtest/gtest.h>
 
 using namespace tintor;
 
-namespace {
+namespace
+{
 
 const QByteArray key("Zq7+/Kd3Xb9LmW0e");
 
-class UserAccountsTest : public ::testing::Test {
+class UserAccountsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -23,7 +25,8 @@ protected:
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db_.setDatabaseName(QStringLiteral(":memory:"));
         ASSERT_TRUE(db_.open());
-        QSqlQuery(db_).exec(QStringLiteral("create table mfp (tinuser varchar(30), pass varchar(128), tingroup varchar(10))"));
+        QSqlQuery(db_).exec(QStringLiteral(
+            "create table mfp (tinuser varchar(30), pass varchar(128), tingroup varchar(10))"));
         SystemRandomSource random;
         const PasswordScrambler scrambler(key);
         // Rows as an earlier installation stored them: scrambled passwords.
@@ -59,7 +62,7 @@ protected:
 
     QString name_;
     QSqlDatabase db_;
-    PasswordHash hasher_{PasswordHash::Cost::Minimum};
+    PasswordHash hasher_ { PasswordHash::Cost::Minimum };
     QByteArray serviceHash_;
     std::unique_ptr<UserAccounts> accounts_;
 };
@@ -75,12 +78,18 @@ TEST_F(UserAccountsTest, LoginNamesIgnoreCasePasswordsDoNot)
         const char *group;
     };
     const Case cases[] = {
-        {"admin", "Secret", true, "Admin"},   {"Admin", "Secret", true, "Admin"},
-        {"ADMIN", "Secret", true, "Admin"},   {"ADMIN", "secret", false, ""},
-        {"ADMIN", "Secret ", false, ""},      {"operator", "op", true, "User"},
-        {"Guest", "", true, "User"},          {"Guest", "x", false, ""},
-        {"nobody", "", false, ""},            {"service", "Service-1", true, "Service"},
-        {"SERVICE", "service-1", false, ""},  {"O'Brien", "x", false, ""},
+        { "admin", "Secret", true, "Admin" },
+        { "Admin", "Secret", true, "Admin" },
+        { "ADMIN", "Secret", true, "Admin" },
+        { "ADMIN", "secret", false, "" },
+        { "ADMIN", "Secret ", false, "" },
+        { "operator", "op", true, "User" },
+        { "Guest", "", true, "User" },
+        { "Guest", "x", false, "" },
+        { "nobody", "", false, "" },
+        { "service", "Service-1", true, "Service" },
+        { "SERVICE", "service-1", false, "" },
+        { "O'Brien", "x", false, "" },
     };
     for (const Case &c : cases) {
         const auto result = accounts_->check(QString::fromLatin1(c.user), QString::fromLatin1(c.password));
@@ -96,7 +105,8 @@ TEST_F(UserAccountsTest, ScrambledPasswordIsReplacedByHashAtNextLogin)
 {
     EXPECT_FALSE(PasswordHash::isHash(storedPass(QStringLiteral("ADMIN"))));
     EXPECT_FALSE(accounts_->check(QStringLiteral("admin"), QStringLiteral("wrong")).ok);
-    EXPECT_FALSE(PasswordHash::isHash(storedPass(QStringLiteral("ADMIN")))) << "a failed login changes nothing";
+    EXPECT_FALSE(PasswordHash::isHash(storedPass(QStringLiteral("ADMIN"))))
+        << "a failed login changes nothing";
 
     EXPECT_TRUE(accounts_->check(QStringLiteral("admin"), QStringLiteral("Secret")).ok);
     EXPECT_TRUE(PasswordHash::isHash(storedPass(QStringLiteral("ADMIN"))));
@@ -123,44 +133,47 @@ TEST_F(UserAccountsTest, DamagedScrambledPasswordNeverMatches)
 
 TEST_F(UserAccountsTest, UsersPageAddChangeDelete)
 {
-    LoginSession admin{QStringLiteral("admin"), QStringLiteral("Admin")};
-    LoginSession operatorLogin{QStringLiteral("Operator"), QStringLiteral("User")};
+    LoginSession admin { QStringLiteral("admin"), QStringLiteral("Admin") };
+    LoginSession operatorLogin { QStringLiteral("Operator"), QStringLiteral("User") };
     using Notice = UserAccounts::Notice;
 
     // Mismatched confirmation: warning 69, fields cleared, nothing stored.
-    auto outcome = accounts_->save(QStringLiteral("Anna"), QStringLiteral("a1"), QStringLiteral("a2"),
-                                   QStringLiteral("User"), false);
+    auto outcome = accounts_->save(
+        QStringLiteral("Anna"), QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("User"), false);
     EXPECT_EQ(outcome.message, 69);
     EXPECT_TRUE(outcome.clearPasswords);
     EXPECT_FALSE(accounts_->userNames().contains(QStringLiteral("Anna")));
 
-    outcome = accounts_->save(QStringLiteral(" Anna "), QStringLiteral("a1"), QStringLiteral("a1"),
-                              QStringLiteral("User"), false);
+    outcome = accounts_->save(
+        QStringLiteral(" Anna "), QStringLiteral("a1"), QStringLiteral("a1"), QStringLiteral("User"), false);
     EXPECT_EQ(outcome.notice, Notice::Information);
     EXPECT_EQ(outcome.message, 68);
     EXPECT_TRUE(PasswordHash::isHash(storedPass(QStringLiteral("Anna"))));
     EXPECT_TRUE(accounts_->check(QStringLiteral("ANNA"), QStringLiteral("a1")).ok);
 
     // Adding an existing name in another case: message 59, nothing changes.
-    outcome = accounts_->save(QStringLiteral("anna"), QStringLiteral("b"), QStringLiteral("b"),
-                              QStringLiteral("Admin"), false);
+    outcome = accounts_->save(
+        QStringLiteral("anna"), QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("Admin"), false);
     EXPECT_EQ(outcome.message, 59);
     EXPECT_TRUE(accounts_->check(QStringLiteral("anna"), QStringLiteral("a1")).ok);
 
     // Change mode: group and password.
-    outcome = accounts_->save(QStringLiteral("anna"), QStringLiteral("b2"), QStringLiteral("b2"),
-                              QStringLiteral("Admin"), true);
+    outcome = accounts_->save(
+        QStringLiteral("anna"), QStringLiteral("b2"), QStringLiteral("b2"), QStringLiteral("Admin"), true);
     EXPECT_EQ(outcome.message, 67);
     const auto login = accounts_->check(QStringLiteral("Anna"), QStringLiteral("b2"));
     EXPECT_TRUE(login.ok);
     EXPECT_EQ(login.group, QStringLiteral("Admin"));
 
     // Nothing without a name; apostrophes are data, not SQL.
-    EXPECT_EQ(accounts_->save(QStringLiteral("  "), QString(), QString(), QStringLiteral("User"), false).message, 0);
-    EXPECT_EQ(accounts_->save(QStringLiteral("O'Neil"), QStringLiteral("x"), QStringLiteral("x"),
-                              QStringLiteral("User"), false)
+    EXPECT_EQ(
+        accounts_->save(QStringLiteral("  "), QString(), QString(), QStringLiteral("User"), false).message,
+        0);
+    EXPECT_EQ(accounts_
+                  ->save(QStringLiteral("O'Neil"), QStringLiteral("x"), QStringLiteral("x"),
+                      QStringLiteral("User"), false)
                   .message,
-              68);
+        68);
     EXPECT_TRUE(accounts_->check(QStringLiteral("o'neil"), QStringLiteral("x")).ok);
 
     // Delete rules.
@@ -175,9 +188,9 @@ TEST_F(UserAccountsTest, UsersPageAddChangeDelete)
 
 TEST_F(UserAccountsTest, ChangeRights)
 {
-    const LoginSession admin{QStringLiteral("x"), QStringLiteral("Admin")};
-    const LoginSession service{QStringLiteral("service"), QStringLiteral("Service")};
-    const LoginSession user{QStringLiteral("Operator"), QStringLiteral("User")};
+    const LoginSession admin { QStringLiteral("x"), QStringLiteral("Admin") };
+    const LoginSession service { QStringLiteral("service"), QStringLiteral("Service") };
+    const LoginSession user { QStringLiteral("Operator"), QStringLiteral("User") };
     EXPECT_TRUE(UserAccounts::canChange(QStringLiteral("Guest"), admin));
     EXPECT_TRUE(UserAccounts::canChange(QStringLiteral("Guest"), service));
     EXPECT_TRUE(UserAccounts::canChange(QStringLiteral("Operator"), user));
