@@ -1,5 +1,6 @@
 #include "JobRecord.h"
 
+#include "GeneralRoutines.h"
 #include "JobColumns.h"
 #include "MessageDisplay.h"
 #include "ProgramLogs.h"
@@ -11,13 +12,6 @@
 
 namespace tintor
 {
-
-QString QuoteSubstitution(const QString &text)
-{
-    QString out = text;
-    out.replace(QLatin1Char('\''), QChar(0x01));
-    return out;
-}
 
 namespace
 {
@@ -66,7 +60,7 @@ void JobRecord::failed(int message, const QString &detail)
 bool JobRecord::NameExists(const QString &name) const
 {
     // Compared here rather than with the database's LOWER, which folds only ASCII letters.
-    const QString wanted = QuoteSubstitution(name);
+    const QString wanted = quoteSubstitution(name);
     QSqlQuery q(db_);
     if (!q.exec(QStringLiteral("select Job from Job")))
         return false;
@@ -80,7 +74,7 @@ std::optional<int> JobRecord::CreateJobRow(const JobRecipe &job)
 {
     const QDateTime now = clock();
     Assignments a;
-    a.set(QStringLiteral("Job"), QuoteSubstitution(job.name));
+    a.set(QStringLiteral("Job"), quoteSubstitution(job.name));
     a.set(QStringLiteral("Startdate"), now.date());
     a.set(QStringLiteral("Starttime"), wholeSeconds(now.time()));
     a.set(QStringLiteral("Code"), job.code);
@@ -125,7 +119,7 @@ std::optional<int> JobRecord::CreateJobRow(const JobRecipe &job)
     }
     QSqlQuery find(db_);
     find.prepare(QStringLiteral("select Nr from Job where Job = ? and Code = ? order by Nr desc"));
-    find.addBindValue(QuoteSubstitution(job.name));
+    find.addBindValue(quoteSubstitution(job.name));
     find.addBindValue(job.code);
     if (!find.exec() || !find.next()) {
         failed(224, find.lastError().text());
@@ -155,7 +149,7 @@ bool JobRecord::favJobHasName(const QString &storedName, bool &ok) const
 bool JobRecord::EndJob(
     JobRecipe &job, const std::vector<JobBlocks::StatisticsRow> &statistics, int statisticsGridRows)
 {
-    const QString storedName = QuoteSubstitution(job.name);
+    const QString storedName = quoteSubstitution(job.name);
     bool ended = false;
     [&] {
         QSqlQuery row(db_);

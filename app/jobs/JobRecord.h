@@ -15,9 +15,6 @@
 namespace tintor
 {
 
-// Apostrophes of a job name or code become the character 0x01 before they are stored or compared.
-QString QuoteSubstitution(const QString &text);
-
 // The job record operations on the Job and FavJob tables of the data database. Every statement
 // binds its values. Failures are written to the error log and shown with their language message.
 class JobRecord
