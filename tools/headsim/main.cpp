@@ -1,10 +1,90 @@
-// Head emulator.
+// tintor-headsim: plays the measuring heads on a pseudo-terminal or a serial device.
+#include "HeadEmulator.h"
+#include "HeadSimOptions.h"
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
 #include <QTextStream>
+
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+char linkPath[4096];
+
+void removeLinkAndExit(int)
+{
+    if (linkPath[0])
+        unlink(linkPath);
+    _exit(0);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTextStream(stderr) << "tintor-headsim: not built yet\n";
-    return 1;
+    QCoreApplication::setApplicationName(QStringLiteral("tintor-headsim"));
+    using tintor::headsim::HeadEmulator;
+    using tintor::headsim::HeadSimOptions;
+
+    HeadSimOptions options;
+    QString error;
+    bool helpShown = false;
+    if (!options.parse(QCoreApplication::arguments(), error, helpShown)) {
+        QTextStream(stderr) << "tintor-headsim: " << error << '\n';
+        return 2;
+    }
+    if (helpShown)
+        return 0;
+
+    HeadEmulator emulator(options);
+    QString path;
+    if (!emulator.start(path, error)) {
+        QTextStream(stderr) << "tintor-headsim: " << error << '\n';
+        return 1;
+    }
+    if (!options.link.isEmpty()) {
+        const QByteArray link = QFile::encodeName(options.link);
+        if (static_cast<size_t>(link.size()) >= sizeof linkPath) {
+            QTextStream(stderr) << "tintor-headsim: link path too long\n";
+            return 2;
+        }
+        unlink(link.constData());
+        if (symlink(QFile::encodeName(path).constData(), link.constData()) != 0) {
+            QTextStream(stderr) << "tintor-headsim: cannot create link " << options.link << '\n';
+            return 1;
+        }
+        std::memcpy(linkPath, link.constData(), static_cast<size_t>(link.size()) + 1);
+    }
+    std::signal(SIGTERM, removeLinkAndExit);
+    std::signal(SIGINT, removeLinkAndExit);
+    std::signal(SIGHUP, removeLinkAndExit);
+
+    {
+        QTextStream out(stdout);
+        out << path << '\n';
+        out.flush();
+    }
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&emulator, &input] {
+        char buffer[1024];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer - 1);
+        if (n <= 0) {
+            input.setEnabled(false); // standard input closed: keep playing
+            return;
+        }
+        const QStringList lines = QString::fromLocal8Bit(buffer, n).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &line : lines)
+            emulator.control(line);
+    });
+
+    const int result = app.exec();
+    if (linkPath[0])
+        unlink(linkPath);
+    return result;
 }

@@ -1,0 +1,381 @@
+#include "HeadProtocol.h"
+
+#include "HeadClock.h"
+#include "HeadLink.h"
+#include "MeasurementFrame.h"
+#include "MeasurementModel.h"
+#include "MeasurementPipeline.h"
+#include "PatchReading.h"
+#include "ServiceStatusBar.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tintor {
+
+namespace {
+
+constexpr int FrameLength = 99;
+
+bool isBlank(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// A whole decimal number with an optional sign, nothing else.
+bool wholeNumber(std::string_view text, int &value)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 9)
+        return false;
+    int result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        result = result * 10 + (c - '0');
+    }
+    value = negative ? -result : result;
+    return true;
+}
+
+std::string_view view(const QByteArray &bytes)
+{
+    return { bytes.constData(), static_cast<size_t>(bytes.size()) };
+}
+
+} // namespace
+
+HeadProtocol::HeadProtocol(HeadLink &link, ServiceStatusBar &status, MeasurementModel &model, QObject *parent)
+    : QObject(parent)
+    , link_(link)
+    , status_(status)
+    , model_(model)
+    , rx_(RxLimit)
+    , headPanes_ { { LineModel(HeadPaneLimit, HeadPaneTrim), LineModel(HeadPaneLimit, HeadPaneTrim),
+                     LineModel(HeadPaneLimit, HeadPaneTrim), LineModel(HeadPaneLimit, HeadPaneTrim) } }
+    , service_(ServiceLimit)
+    , debug_(DebugLimit)
+    , assembler_(rx_)
+{
+    serviceLogFolder_ = qEnvironmentVariableIsSet("TINTOR_HOME")
+        ? qEnvironmentVariable("TINTOR_HOME")
+        : QDir::homePath() + QStringLiteral("/.local/share/tintor");
+    for (int i = 0; i < HeadPanes; ++i)
+        headPanes_[static_cast<size_t>(i)].setOnChanged(
+            [this, i] { model_.heads[static_cast<size_t>(i)].lastDataTick = link_.clock().tick(); });
+    assembler_.setOnLineComplete([this] { DispatchLines(); });
+    headsCheck_.setInterval(HeadsCheckInterval);
+    connect(&headsCheck_, &QTimer::timeout, this, &HeadProtocol::TimerHeadsCheckTimer);
+
+    link_.setReceiver([this](const uint8_t *bytes, uint32_t count) { ProcessReceivedBytes(bytes, count); });
+    HeadLink::ConnectHooks connectHooks;
+    connectHooks.resetHeadIndicators = [this] { resetHeadIndicators(); };
+    connectHooks.clearIdentification = [this] {
+        if (hooks_.clearIdentification)
+            hooks_.clearIdentification();
+    };
+    connectHooks.sendStops = [this] {
+        for (int position = 1; position <= HeadPanes; ++position)
+            SendStop(position);
+    };
+    connectHooks.clearPanes = [this] { clearPanes(); };
+    link_.setConnectHooks(std::move(connectHooks));
+}
+
+HeadProtocol::~HeadProtocol()
+{
+    link_.setReceiver({});
+    link_.setConnectHooks({});
+}
+
+void HeadProtocol::clearPanes()
+{
+    rx_.clear();
+    for (LineModel &pane : headPanes_)
+        pane.clear();
+    service_.clear();
+    debug_.clear();
+}
+
+void HeadProtocol::resetHeadIndicators()
+{
+    for (int i = 0; i < HeadPanes; ++i)
+        setHeadPresent(i, false);
+    if (hooks_.resetHeadMarks)
+        hooks_.resetHeadMarks();
+}
+
+bool HeadProtocol::headPresent(int position) const
+{
+    return position >= 0 && position < HeadPanes && model_.heads[static_cast<size_t>(position)].present;
+}
+
+void HeadProtocol::setHeadPresent(int position, bool present)
+{
+    if (position < 0 || position >= HeadPanes)
+        return;
+    bool &mark = model_.heads[static_cast<size_t>(position)].present;
+    if (mark == present)
+        return;
+    mark = present;
+    emit headPresenceChanged(position, present);
+}
+
+QByteArray HeadProtocol::stamp() const
+{
+    return link_.clock().now().toString(QStringLiteral("yyMMdd_hhmmss")).toLatin1();
+}
+
+void HeadProtocol::ProcessReceivedBytes(const uint8_t *bytes, size_t count)
+{
+    HeadClock &clock = link_.clock();
+    const uint32_t since = HeadClock::elapsed(link_.lastReceptionTick(), clock.tick());
+    assembler_.ProcessReceivedBytes(bytes, count, since);
+    link_.setLastReceptionTick(clock.tick());
+}
+
+void HeadProtocol::DispatchLines()
+{
+    // Re-entered through a paced wait in a consumer: the outer loop takes the remaining lines.
+    if (dispatching_)
+        return;
+    dispatching_ = true;
+    while (rx_.count() > 1) {
+        const std::string_view first = rx_.line(0);
+        const size_t length = first.size();
+        std::memcpy(dispatchLine_.data(), first.data(), length);
+        rx_.removeFirst();
+        dispatchLine({ dispatchLine_.data(), length });
+    }
+    dispatching_ = false;
+}
+
+void HeadProtocol::composeAndAdd(LineModel &pane, std::string_view line, std::string_view separator)
+{
+    const QByteArray time = stamp();
+    size_t length = std::min(line.size(), static_cast<size_t>(LineModel::LineWidth));
+    std::memcpy(composed_.data(), line.data(), length);
+    std::memcpy(composed_.data() + length, separator.data(), separator.size());
+    length += separator.size();
+    const size_t timeLength = std::min(static_cast<size_t>(time.size()), composed_.size() - length);
+    std::memcpy(composed_.data() + length, time.constData(), timeLength);
+    length += timeLength;
+    const std::string_view text(composed_.data(), length);
+    if (&pane == &service_)
+        AddServiceLine(text);
+    else
+        pane.append(text);
+}
+
+void HeadProtocol::dispatchLine(std::string_view line)
+{
+    if (line.size() < 2) {
+        if (!isBlank(line))
+            AddServiceLine(line);
+        return;
+    }
+    if (line.size() == FrameLength && line.front() == 'T') {
+        const std::string_view speedText = trimmed(line.substr(96, 3));
+        const char digit = line[1];
+        if (digit >= '0' && digit <= '3') {
+            const int position = digit - '0';
+            if (speedText != "0")
+                addHeadLine(position, line);
+            else
+                composeAndAdd(debug_, line, " - ");
+            model_.heads[static_cast<size_t>(position)].silenceCounter = 0;
+        } else if (!isBlank(line)) {
+            AddServiceLine(line);
+        }
+        int speed = 0;
+        if (wholeNumber(speedText, speed) && speed >= 2) {
+            const bool simulation = hooks_.simulationActive && hooks_.simulationActive();
+            if (simulation && !(hooks_.simulationSaveData && hooks_.simulationSaveData()))
+                ProcessMeasurementFrame(line, false);
+            else if (!(hooks_.webStopped && hooks_.webStopped()))
+                ProcessMeasurementFrame(line, true);
+        }
+        return;
+    }
+    composeAndAdd(service_, line, " --> ");
+}
+
+void HeadProtocol::addHeadLine(int position, std::string_view line)
+{
+    headPanes_[static_cast<size_t>(position)].append(line);
+}
+
+QString HeadProtocol::serviceLogPath()
+{
+    if (status_.text(ServiceStatusBar::TablePath).isEmpty())
+        status_.setText(ServiceStatusBar::TablePath, QStringLiteral("Default"));
+    const QString name = status_.text(ServiceStatusBar::TablePath) + QStringLiteral(".log");
+    return QDir::isAbsolutePath(name) ? name : QDir(serviceLogFolder_).filePath(name);
+}
+
+void HeadProtocol::AddServiceLine(std::string_view line)
+{
+    service_.append(line);
+    QFile log(serviceLogPath());
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        log.write(line.data(), static_cast<qint64>(line.size()));
+        log.write("\n", 1);
+    }
+    constexpr std::string_view identification = "SYS: MKID:";
+    if (line.substr(0, identification.size()) == identification && hooks_.identifyHead)
+        hooks_.identifyHead(LineModel::toQString(line));
+}
+
+void HeadProtocol::AddServiceLine(const QString &line)
+{
+    const QByteArray bytes = line.toLatin1();
+    AddServiceLine(view(bytes));
+}
+
+void HeadProtocol::sendBytes(const uint8_t *bytes, size_t count)
+{
+    link_.SendCommand({ reinterpret_cast<const char *>(bytes), count });
+    link_.setLastReceptionTick(link_.clock().tick());
+}
+
+void HeadProtocol::SendStop(int position)
+{
+    if (position < 1 || position > HeadPanes)
+        return;
+    model_.heads[static_cast<size_t>(position - 1)].active = false;
+    if (hooks_.simulationActive && hooks_.simulationActive()) {
+        const bool anyActive
+            = std::any_of(model_.heads.begin(), model_.heads.end(), [](const auto &head) { return head.active; });
+        if (!anyActive && hooks_.simulationAllStopped)
+            hooks_.simulationAllStopped();
+        return;
+    }
+    const auto command = HeadCommands::stop(position - 1);
+    sendBytes(command.data(), command.size());
+    link_.Wait(180);
+}
+
+void HeadProtocol::SendArm(int position, bool suppressStop, ArmFields fields)
+{
+    if (position < 1 || position > HeadPanes)
+        return;
+    bool &active = model_.heads[static_cast<size_t>(position - 1)].active;
+    active = true;
+    if (hooks_.simulationActive && hooks_.simulationActive()) {
+        if (hooks_.simulationArm)
+            hooks_.simulationArm();
+        return;
+    }
+    if (!suppressStop) {
+        link_.OpenLink();
+        SendStop(position);
+        active = true; // the stop that precedes the arm command must not leave the head inactive
+    }
+    fields.position = static_cast<uint8_t>(position - 1);
+    const auto command = HeadCommands::arm(fields);
+    sendBytes(command.data(), command.size());
+    link_.Wait(150);
+}
+
+void HeadProtocol::SendPositionQuery(int position)
+{
+    if (position < 0 || position >= HeadPanes)
+        return;
+    link_.OpenLink();
+    link_.Wait(20);
+    const auto stop = HeadCommands::stop(position);
+    sendBytes(stop.data(), stop.size());
+    link_.Wait(100);
+    const auto query = HeadCommands::positionQuery(position);
+    sendBytes(query.data(), query.size());
+    link_.Wait(100);
+}
+
+void HeadProtocol::SendSetPosition(int position, int firstNumber, int serial, int newPosition)
+{
+    const auto command = HeadCommands::setPosition(position, firstNumber, serial, newPosition);
+    sendBytes(command.data(), command.size());
+}
+
+void HeadProtocol::ProcessMeasurementFrame(std::string_view line, bool record)
+{
+    const std::optional<MeasurementFrame> frame = DecodeMeasurementFrame(line);
+    if (!frame || !pipeline_)
+        return; // a frame that does not decode is dropped without a word
+    const std::optional<int> stripPatch = pipeline_->BeginFrame(*frame);
+    if (!stripPatch)
+        return;
+    bool appended = false;
+    if (record && pipeline_->RecordTableOpen()) {
+        pipeline_->AppendRecord(*frame, *stripPatch, line);
+        appended = true;
+    }
+    PatchReading reading;
+    if (!pipeline_->BuildCurve(*frame, *stripPatch, reading))
+        return;
+    pipeline_->CompleteRecord(reading, appended);
+    pipeline_->ComputeDisplayColour(reading);
+    pipeline_->HandOver(reading);
+    if (headPresent(frame->head))
+        showSpeed(frame->speed);
+}
+
+void HeadProtocol::ProcessMeasurementFrame(const QString &line, bool record)
+{
+    const QByteArray bytes = line.toLatin1();
+    ProcessMeasurementFrame(view(bytes), record);
+}
+
+void HeadProtocol::showSpeed(int speed)
+{
+    const int repeatLength = pipeline_ ? pipeline_->RepeatLength() : 0;
+    if (speed == shownSpeed_ && repeatLength == shownRepeatLength_)
+        return; // nothing new to show: no text is built per frame
+    shownSpeed_ = speed;
+    shownRepeatLength_ = repeatLength;
+    const QLocale locale = QLocale::system();
+    status_.setText(ServiceStatusBar::Speed, locale.toString(speed / 10.0, 'f', 1) + QStringLiteral(" m/s"));
+    status_.setText(ServiceStatusBar::Frequency,
+                    repeatLength != 0
+                        ? locale.toString(speed * 1000.0 / repeatLength, 'f', 1) + QStringLiteral(" Hz")
+                        : QString());
+}
+
+void HeadProtocol::TimerHeadsCheckTimer()
+{
+    if (!(hooks_.checkHeads && hooks_.checkHeads()))
+        return;
+    headsCheck_.stop();
+    const int count = std::clamp(model_.headCount, 0, HeadPanes);
+    for (int i = 0; i < count; ++i) {
+        int &silence = model_.heads[static_cast<size_t>(i)].silenceCounter;
+        if (silence == 3) {
+            silence = 4;
+            setHeadPresent(i, false);
+            if (hooks_.headSilent)
+                hooks_.headSilent(i);
+        } else {
+            ++silence;
+        }
+    }
+    headsCheck_.start();
+}
+
+} // namespace tintor

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace tintor {
+
+// A bounded pane of text lines (reception, per-head, service and debug panes). Lines are Latin-1
+// bytes of at most LineWidth characters kept in slots allocated once, so adding a line never
+// allocates. When a line is added beyond the limit, the oldest trimCount lines are dropped.
+class LineModel {
+public:
+    static constexpr int LineWidth = 160;
+
+    LineModel(int limit, int trimCount = 1);
+
+    int count() const { return count_; }
+    bool isEmpty() const { return count_ == 0; }
+    int limit() const { return limit_; }
+    std::string_view line(int index) const;
+    std::string_view last() const { return count_ ? line(count_ - 1) : std::string_view(); }
+    QString text(int index) const { return toQString(line(index)); }
+    QStringList lines() const;
+
+    void append(std::string_view text);
+    void append(const QString &text);
+    // Replaces the last line (adds one when the pane is empty).
+    void setLast(std::string_view text);
+    void removeFirst(int lines = 1);
+    void clear();
+
+    // Called after every change, like a memo's change event.
+    void setOnChanged(std::function<void()> onChanged) { onChanged_ = std::move(onChanged); }
+
+    static QString toQString(std::string_view text)
+    {
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    }
+
+private:
+    char *slot(int index) { return storage_.data() + static_cast<size_t>(physical(index)) * LineWidth; }
+    int physical(int index) const { return (first_ + index) % capacity_; }
+    void store(int index, std::string_view text);
+    void changed()
+    {
+        if (onChanged_)
+            onChanged_();
+    }
+
+    int limit_;
+    int trimCount_;
+    int capacity_;
+    int first_ = 0;
+    int count_ = 0;
+    std::vector<char> storage_;
+    std::vector<uint8_t> lengths_;
+    std::function<void()> onChanged_;
+};
+
+} // namespace tintor

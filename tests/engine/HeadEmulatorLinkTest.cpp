@@ -1,0 +1,242 @@
+// The head link and protocol against the head emulator on a real pseudo-terminal.
+#include "HeadLink.h"
+#include "HeadProtocol.h"
+#include "HeadTestSupport.h"
+#include "MeasurementModel.h"
+#include "ModelPipeline.h"
+#include "PatchReading.h"
+#include "ServiceStatusBar.h"
+#include "TestSupport.h"
+#include "TtyHeadPort.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace tintor;
+using tintor::test::ManualHeadClock;
+using tintor::test::RecordingHeadPort;
+using tintor::test::waitUntil;
+
+namespace {
+
+class Emulator {
+public:
+    bool start(const QString &link, const QStringList &extra)
+    {
+        process_ = std::make_unique<QProcess>();
+        QObject::connect(process_.get(), &QProcess::readyReadStandardError,
+                         [this] { trace_ += process_->readAllStandardError(); });
+        process_->start(tintor::test::binFile("tintor-headsim"),
+                        QStringList { "--trace", "--link", link, "--speed", "50", "--repeat-length", "1000",
+                                      "--standstill-interval", "50" }
+                            + extra);
+        if (!process_->waitForStarted(10000))
+            return false;
+        if (!waitUntil([this] { return process_->canReadLine(); }))
+            return false;
+        path_ = QString::fromLocal8Bit(process_->readLine()).trimmed();
+        return !path_.isEmpty();
+    }
+    void control(const QByteArray &line) { process_->write(line + "\n"); }
+    void kill()
+    {
+        process_->kill();
+        process_->waitForFinished(5000);
+    }
+    ~Emulator()
+    {
+        if (process_ && process_->state() != QProcess::NotRunning)
+            kill();
+    }
+    // Every byte the emulator received, as hex, in order.
+    QString receivedHex() const
+    {
+        QStringList parts;
+        for (const QByteArray &line : trace_.split('\n'))
+            if (line.startsWith("RX "))
+                parts.append(QString::fromLatin1(line.mid(3)));
+        return parts.join(' ');
+    }
+    bool traced(const QByteArray &text) const { return trace_.contains(text); }
+    QString path() const { return path_; }
+
+private:
+    std::unique_ptr<QProcess> process_;
+    QByteArray trace_;
+    QString path_;
+};
+
+struct EmulatorFixture : ::testing::Test {
+    EmulatorFixture()
+    {
+        auto device = std::make_unique<RecordingHeadPort>(clock, &tty);
+        port = device.get();
+        api.setDevice(std::move(device));
+        api.setReportErrors(false);
+        protocol.setPipeline(&pipeline);
+        protocol.setServiceLogFolder(home.path());
+        model.headCount = 2;
+        model.modes.Measuring = true;
+        model.consumers.AddReading = [this](const PatchReading &reading) { readings.push_back(reading); };
+    }
+
+    QString linkPath() const { return dir.filePath("heads"); }
+
+    void connectLink()
+    {
+        link.start();
+        ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
+    }
+
+    ArmFields threePatches() const
+    {
+        ArmFields fields;
+        fields.patchMask = HeadCommands::patchMask(3);
+        fields.repeatLength = 1000;
+        return fields;
+    }
+
+    int readingsOf(int head) const
+    {
+        return static_cast<int>(std::count_if(readings.begin(), readings.end(),
+                                              [head](const PatchReading &r) { return r.head == head; }));
+    }
+
+    tintor::test::TempHome home;
+    QTemporaryDir dir;
+    ManualHeadClock clock;
+    TtyHeadPort tty { TtyHeadPort::Kind::PseudoTerminal, { dir.filePath("heads") } };
+    RecordingHeadPort *port = nullptr;
+    HeadPortApi api;
+    ServiceStatusBar status;
+    MeasurementModel model;
+    HeadLink link { api, clock, status };
+    HeadProtocol protocol { link, status, model };
+    ModelPipeline pipeline { model };
+    std::vector<PatchReading> readings;
+    Emulator emulator;
+};
+
+} // namespace
+
+TEST_F(EmulatorFixture, ConnectSequenceReachesTheHeads)
+{
+    ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "2" }));
+    connectLink();
+    EXPECT_EQ(status.text(ServiceStatusBar::Device), "Device 1");
+    EXPECT_EQ(tty.description(), linkPath());
+    port->calls.clear();
+    const uint32_t start = clock.tick();
+    link.Connect();
+
+    EXPECT_EQ(port->ops(), (QStringList { "rts", "write", "write", "write", "write", "rts", "dtr", "clrdtr" }));
+    const uint32_t ticks[] = { 0, 0, 180, 360, 540, 720, 720, 1120 };
+    for (size_t i = 0; i < port->calls.size() && i < std::size(ticks); ++i)
+        EXPECT_EQ(port->calls[i].tick - start, ticks[i]) << i;
+    EXPECT_EQ(clock.tick() - start, 2120u);
+    EXPECT_TRUE(tty.rts());
+    EXPECT_FALSE(tty.dtr());
+
+    ASSERT_TRUE(waitUntil([this] { return emulator.traced("CMD stop 3"); }));
+    EXPECT_EQ(emulator.receivedHex(),
+              "1B 44 00 0D 0A 00 1B 44 01 0D 0A 00 1B 44 02 0D 0A 00 1B 44 03 0D 0A 00");
+}
+
+TEST_F(EmulatorFixture, FramesFromTwoHeadsReachTheirPanes)
+{
+    ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "2" }));
+    connectLink();
+    protocol.SendArm(1, false, threePatches());
+    protocol.SendArm(2, false, threePatches());
+    ASSERT_TRUE(waitUntil([this] { return readingsOf(1) >= 6 && readingsOf(2) >= 6; }));
+    for (int head = 0; head < 2; ++head) {
+        const LineModel &pane = protocol.MKMemo(head);
+        ASSERT_GE(pane.count(), 6);
+        for (int i = 0; i < pane.count(); ++i) {
+            EXPECT_EQ(pane.line(i).size(), 99u);
+            EXPECT_EQ(pane.line(i).substr(0, 2), (head == 0 ? "T0" : "T1"));
+        }
+    }
+    for (const PatchReading &reading : readings) {
+        EXPECT_GE(reading.patch, 1);
+        EXPECT_LE(reading.patch, 3);
+        EXPECT_GT(reading.visualDensity, 0);
+    }
+    EXPECT_TRUE(protocol.MKMemo(2).isEmpty());
+    // The arm command went out byte for byte, after the stop for the same head.
+    ArmFields fields = threePatches();
+    fields.position = 1;
+    const auto arm = HeadCommands::arm(fields);
+    QByteArray expected = QByteArray("\x1B" "D\x01\r\n\x00", 6)
+        + QByteArray(reinterpret_cast<const char *>(arm.data()), HeadCommands::ArmLength) + '\0';
+    EXPECT_TRUE(emulator.receivedHex().contains(QString::fromLatin1(expected.toHex(' ').toUpper())));
+}
+
+TEST_F(EmulatorFixture, SpeedRulesDecideWhatIsProcessed)
+{
+    ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "1" }));
+    connectLink();
+    protocol.SendArm(1, false, threePatches());
+    ASSERT_TRUE(waitUntil([this] { return readingsOf(1) >= 3; }));
+
+    emulator.control("speed 0");
+    ASSERT_TRUE(waitUntil([this] { return protocol.memoDebug().count() >= 3; }));
+    EXPECT_TRUE(protocol.memoDebug().text(0).contains(" - "));
+
+    emulator.control("speed 1");
+    ASSERT_TRUE(waitUntil([this] {
+        const std::string_view last = protocol.MKMemo(0).last();
+        return last.size() == 99 && last.substr(96) == "  1";
+    }));
+    const size_t processed = readings.size();
+    const int shown = protocol.MKMemo(0).count();
+    ASSERT_TRUE(waitUntil([&] { return protocol.MKMemo(0).count() >= shown + 3; }));
+    EXPECT_EQ(readings.size(), processed); // shown at 0.1 m/s, not processed
+}
+
+TEST_F(EmulatorFixture, SilentHeadReportedAfterFourChecks)
+{
+    ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "2", "--fault", "silent:1" }));
+    QList<int> silent;
+    HeadProtocol::Hooks hooks;
+    hooks.checkHeads = [] { return true; };
+    hooks.headSilent = [&](int position) { silent.append(position); };
+    protocol.setHooks(hooks);
+    connectLink();
+    protocol.SendArm(1, false, threePatches());
+    protocol.SendArm(2, false, threePatches());
+    for (int check = 1; check <= 5; ++check) {
+        const int before = protocol.MKMemo(0).count();
+        ASSERT_TRUE(waitUntil([&] { return protocol.MKMemo(0).count() > before; }));
+        protocol.TimerHeadsCheckTimer();
+        EXPECT_EQ(silent, check >= 4 ? QList<int> { 1 } : QList<int> {}) << check;
+    }
+    EXPECT_TRUE(protocol.MKMemo(1).isEmpty());
+}
+
+TEST_F(EmulatorFixture, LinkIsLostAndFoundAgain)
+{
+    ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "1" }));
+    int lost = 0, up = 0;
+    QObject::connect(&link, &HeadLink::linkLost, [&] { ++lost; });
+    QObject::connect(&link, &HeadLink::linkUp, [&] { ++up; });
+    connectLink();
+    emulator.kill();
+    ASSERT_TRUE(waitUntil([this] { return !link.connected(); }));
+    EXPECT_EQ(lost, 1);
+    EXPECT_TRUE(link.ConnTimer().isActive());
+    EXPECT_FALSE(link.ComTimer().isActive());
+
+    Emulator restarted;
+    ASSERT_TRUE(restarted.start(linkPath(), { "--heads", "1" }));
+    ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
+    EXPECT_EQ(up, 2);
+    protocol.SendArm(1, false, threePatches());
+    const size_t before = readings.size();
+    ASSERT_TRUE(waitUntil([&] { return readings.size() >= before + 3; }));
+    restarted.kill();
+}

@@ -1,0 +1,161 @@
+#include "HeadLink.h"
+#include "HeadTestSupport.h"
+#include "ServiceStatusBar.h"
+
+#include <gtest/gtest.h>
+
+using namespace tintor;
+using tintor::test::ManualHeadClock;
+using tintor::test::RecordingHeadPort;
+
+namespace {
+
+struct LinkFixture : ::testing::Test {
+    LinkFixture()
+    {
+        auto device = std::make_unique<RecordingHeadPort>(clock);
+        port = device.get();
+        api.setDevice(std::move(device));
+        link.setReceiver([this](const uint8_t *bytes, uint32_t count) {
+            received.append(reinterpret_cast<const char *>(bytes), count);
+        });
+    }
+
+    ManualHeadClock clock;
+    RecordingHeadPort *port = nullptr;
+    HeadPortApi api;
+    ServiceStatusBar status;
+    HeadLink link { api, clock, status };
+    QByteArray received;
+};
+
+} // namespace
+
+TEST_F(LinkFixture, WithoutDeviceTheSearchGoesOn)
+{
+    port->attached = 0;
+    link.start();
+    link.ConnTimerTimer();
+    link.ConnTimerTimer();
+    EXPECT_TRUE(link.ConnTimer().isActive());
+    EXPECT_FALSE(link.connected());
+    EXPECT_EQ(status.text(ServiceStatusBar::Device), "Not connected!");
+    EXPECT_TRUE(port->calls.empty());
+}
+
+TEST_F(LinkFixture, OpeningConfiguresTheLineAndStartsPolling)
+{
+    link.start();
+    link.ConnTimerTimer();
+    ASSERT_TRUE(link.connected());
+    EXPECT_EQ(port->ops(), (QStringList { "open", "baud", "rts" }));
+    EXPECT_EQ(port->calls[1].bytes, "250000");
+    EXPECT_EQ(status.text(ServiceStatusBar::Device), "Device 1");
+    EXPECT_EQ(status.text(ServiceStatusBar::Link), "Connected");
+    EXPECT_FALSE(link.ConnTimer().isActive());
+    EXPECT_TRUE(link.ComTimer().isActive());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(link.headTick(i), clock.tick());
+}
+
+TEST_F(LinkFixture, FailedOpenLeavesBothTimersOff)
+{
+    port->failOpen = FT_DEVICE_NOT_OPENED;
+    link.start();
+    link.ConnTimerTimer();
+    EXPECT_FALSE(link.connected());
+    EXPECT_EQ(status.text(ServiceStatusBar::Link), "ERROR: not connected");
+    EXPECT_FALSE(link.ConnTimer().isActive());
+    EXPECT_FALSE(link.ComTimer().isActive());
+}
+
+TEST_F(LinkFixture, ReconnectionsWalkThroughTheAttachedDevices)
+{
+    port->attached = 2;
+    link.start();
+    const int expectedIndex[] = { 0, 1, 0 };
+    for (int round = 0; round < 3; ++round) {
+        port->failQueue = false;
+        link.ConnTimerTimer();
+        ASSERT_TRUE(link.connected());
+        EXPECT_EQ(port->calls.back().op, "rts");
+        const auto open = std::find_if(port->calls.rbegin(), port->calls.rend(),
+                                       [](const auto &call) { return call.op == "open"; });
+        EXPECT_EQ(open->bytes, QByteArray::number(expectedIndex[round])) << round;
+        // The device vanishes: the queue call fails, the link drops and the search resumes.
+        port->failQueue = true;
+        link.ComTimerTimer();
+        EXPECT_FALSE(link.connected());
+        EXPECT_TRUE(link.ConnTimer().isActive());
+        EXPECT_FALSE(link.ComTimer().isActive());
+    }
+    EXPECT_EQ(link.deviceNumber(), 1);
+}
+
+TEST_F(LinkFixture, PollHandsQueuedBytesOnOnceAndGuardsAgainstReentry)
+{
+    link.ConnTimerTimer();
+    port->incoming = "SYS: one\r\n";
+    int nested = 0;
+    link.setReceiver([&](const uint8_t *bytes, uint32_t count) {
+        received.append(reinterpret_cast<const char *>(bytes), count);
+        EXPECT_TRUE(link.busy());
+        EXPECT_TRUE(link.reading());
+        port->incoming = "more";
+        link.ComTimerTimer(); // a timer event during a paced wait: must not read again
+        ++nested;
+    });
+    link.ComTimerTimer();
+    EXPECT_EQ(received, "SYS: one\r\n");
+    EXPECT_EQ(nested, 1);
+    EXPECT_FALSE(link.busy());
+    EXPECT_FALSE(link.reading());
+}
+
+TEST_F(LinkFixture, CommandsCarryATrailingZeroByteAndNeedALink)
+{
+    EXPECT_FALSE(link.SendCommand("abc"));
+    EXPECT_TRUE(port->written().isEmpty());
+    link.ConnTimerTimer();
+    EXPECT_TRUE(link.SendCommand("abc"));
+    EXPECT_EQ(port->written(), QByteArray("abc\0", 4));
+}
+
+TEST_F(LinkFixture, DisconnectClosesTheDevice)
+{
+    link.ConnTimerTimer();
+    link.Disconnect();
+    EXPECT_FALSE(link.connected());
+    EXPECT_EQ(port->calls.back().op, "close");
+    link.ComTimerTimer(); // finds the link down and goes back to searching
+    EXPECT_TRUE(link.ConnTimer().isActive());
+}
+
+TEST_F(LinkFixture, ConnectResetsTheHeadsInOrderWithItsPauses)
+{
+    QStringList steps;
+    HeadLink::ConnectHooks hooks;
+    hooks.resetHeadIndicators = [&] { steps << "indicators"; };
+    hooks.clearIdentification = [&] { steps << "identification"; };
+    hooks.sendStops = [&] {
+        steps << "stops";
+        for (int p = 0; p < 4; ++p) {
+            const char stop[] = { 0x1B, 'D', static_cast<char>(p), 0x0D, 0x0A };
+            link.SendCommand(std::string_view(stop, 5));
+            link.Wait(180);
+        }
+    };
+    hooks.clearPanes = [&] { steps << "panes"; };
+    link.setConnectHooks(hooks);
+    const uint32_t start = clock.tick();
+    link.Connect();
+
+    EXPECT_EQ(steps, (QStringList { "indicators", "identification", "stops", "panes" }));
+    EXPECT_EQ(port->ops(), (QStringList { "open", "baud", "rts", "write", "write", "write", "write", "rts", "dtr",
+                                          "clrdtr" }));
+    const uint32_t expectedTicks[] = { 0, 0, 0, 0, 180, 360, 540, 720, 720, 1120 };
+    for (size_t i = 0; i < port->calls.size(); ++i)
+        EXPECT_EQ(port->calls[i].tick - start, expectedTicks[i]) << i;
+    EXPECT_EQ(clock.tick() - start, 2120u); // 4 x 180, 400 of the DTR pulse, 1000 to settle
+    EXPECT_EQ(port->calls[3].bytes, QByteArray("\x1B" "D\x00\r\n\x00", 6));
+}

@@ -1,0 +1,355 @@
+#include "HeadLink.h"
+#include "HeadProtocol.h"
+#include "HeadTestSupport.h"
+#include "MeasurementFrame.h"
+#include "MeasurementModel.h"
+#include "MeasurementPipeline.h"
+#include "ModelPipeline.h"
+#include "PatchReading.h"
+#include "ServiceStatusBar.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <random>
+
+using namespace tintor;
+using tintor::test::frameLine;
+using tintor::test::ManualHeadClock;
+using tintor::test::RecordingHeadPort;
+
+namespace {
+
+// Records what reaches each stage of the frame pipeline.
+class RecordingPipeline final : public MeasurementPipeline {
+public:
+    std::optional<int> BeginFrame(const MeasurementFrame &frame) override
+    {
+        stages << "begin";
+        return frame.patch + offset;
+    }
+    bool RecordTableOpen() const override { return tableOpen; }
+    void AppendRecord(const MeasurementFrame &, int, std::string_view line) override
+    {
+        stages << "append";
+        appended.append(LineModel::toQString(line));
+    }
+    bool BuildCurve(const MeasurementFrame &frame, int stripPatch, PatchReading &reading) override
+    {
+        stages << "curve";
+        reading.head = frame.head + 1;
+        reading.patch = stripPatch + 1;
+        reading.repeatCounter = frame.repeatCounter;
+        return true;
+    }
+    void CompleteRecord(const PatchReading &, bool appendedRecord) override
+    {
+        stages << (appendedRecord ? "complete" : "no-record");
+    }
+    void ComputeDisplayColour(PatchReading &) override { stages << "colour"; }
+    void HandOver(const PatchReading &reading) override
+    {
+        stages << "handover";
+        readings.push_back(reading);
+    }
+    int RepeatLength() const override { return repeatLength; }
+
+    QStringList stages;
+    QStringList appended;
+    std::vector<PatchReading> readings;
+    bool tableOpen = false;
+    int offset = 0;
+    int repeatLength = 0;
+};
+
+struct ProtocolFixture : ::testing::Test {
+    ProtocolFixture()
+    {
+        auto device = std::make_unique<RecordingHeadPort>(clock);
+        port = device.get();
+        api.setDevice(std::move(device));
+        protocol.setPipeline(&pipeline);
+        protocol.setServiceLogFolder(home.path());
+        model.headCount = 2;
+    }
+
+    void receive(const QByteArray &bytes)
+    {
+        protocol.ProcessReceivedBytes(reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                      static_cast<size_t>(bytes.size()));
+    }
+
+    tintor::test::TempHome home;
+    ManualHeadClock clock;
+    RecordingHeadPort *port = nullptr;
+    HeadPortApi api;
+    ServiceStatusBar status;
+    MeasurementModel model;
+    HeadLink link { api, clock, status };
+    HeadProtocol protocol { link, status, model };
+    RecordingPipeline pipeline;
+    const QString stamp = QStringLiteral("261213_010203");
+};
+
+} // namespace
+
+TEST_F(ProtocolFixture, ShortLinesGoToTheServicePaneWithTheirTime)
+{
+    receive("T0\r\nS\r\n\r\n");
+    EXPECT_EQ(protocol.ServiceMemo().lines(), (QStringList { "T0 --> " + stamp, "S" }));
+    EXPECT_EQ(protocol.RxMemo().lines(), QStringList { "" });
+}
+
+TEST_F(ProtocolFixture, FramesAreSortedBySpeed)
+{
+    const struct {
+        int head;
+        int speed;
+        bool headPane, debugPane, processed;
+    } cases[] = {
+        { 0, 0, false, true, false }, // web standing: debug pane only
+        { 1, 1, true, false, false }, // shown, too slow to process
+        { 1, 2, true, false, true },
+        { 0, 250, true, false, true },
+    };
+    for (const auto &c : cases) {
+        const int headLines = protocol.MKMemo(c.head).count();
+        const int debugLines = protocol.memoDebug().count();
+        const size_t readings = pipeline.readings.size();
+        model.heads[static_cast<size_t>(c.head)].silenceCounter = 2;
+        receive(frameLine(c.head, 7, 3, c.speed) + "\r\n");
+        EXPECT_EQ(protocol.MKMemo(c.head).count() - headLines, c.headPane ? 1 : 0) << c.speed;
+        EXPECT_EQ(protocol.memoDebug().count() - debugLines, c.debugPane ? 1 : 0) << c.speed;
+        EXPECT_EQ(pipeline.readings.size() - readings, c.processed ? 1u : 0u) << c.speed;
+        EXPECT_EQ(model.heads[static_cast<size_t>(c.head)].silenceCounter, 0);
+    }
+    EXPECT_EQ(protocol.memoDebug().text(0), QString::fromLatin1(frameLine(0, 7, 3, 0)) + " - " + stamp);
+    EXPECT_TRUE(protocol.ServiceMemo().isEmpty());
+}
+
+TEST_F(ProtocolFixture, LinesThatAreNotFramesGoToTheServicePane)
+{
+    const QByteArray shortFrame = frameLine(0, 7, 3, 25).left(98);
+    QByteArray otherHead = frameLine(0, 7, 3, 25);
+    otherHead[1] = '7';
+    receive(shortFrame + "\r\n" + otherHead + "\r\n");
+    EXPECT_EQ(protocol.ServiceMemo().lines(),
+              (QStringList { QString::fromLatin1(shortFrame) + " --> " + stamp, QString::fromLatin1(otherHead) }));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(protocol.MKMemo(i).isEmpty());
+    EXPECT_TRUE(pipeline.readings.empty()); // head 7 does not decode and is dropped silently
+}
+
+TEST_F(ProtocolFixture, FramePassesThePipelineInOrder)
+{
+    pipeline.tableOpen = true;
+    pipeline.offset = 12;
+    receive(frameLine(1, 42, 5, 30, 3) + "\r\n");
+    EXPECT_EQ(pipeline.stages, (QStringList { "begin", "append", "curve", "complete", "colour", "handover" }));
+    ASSERT_EQ(pipeline.readings.size(), 1u);
+    EXPECT_EQ(pipeline.readings[0].head, 2);
+    EXPECT_EQ(pipeline.readings[0].patch, 18);
+    EXPECT_EQ(pipeline.readings[0].repeatCounter, 42);
+}
+
+TEST_F(ProtocolFixture, StoppedWebAndSimulationDecideTheRecording)
+{
+    bool webStopped = true, simulation = false, saveData = false;
+    pipeline.tableOpen = true;
+    HeadProtocol::Hooks hooks;
+    hooks.webStopped = [&] { return webStopped; };
+    hooks.simulationActive = [&] { return simulation; };
+    hooks.simulationSaveData = [&] { return saveData; };
+    protocol.setHooks(hooks);
+
+    receive(frameLine(0, 1, 0, 30) + "\r\n");
+    EXPECT_TRUE(pipeline.stages.isEmpty()); // shown only
+    EXPECT_EQ(protocol.MKMemo(0).count(), 1);
+
+    simulation = true;
+    receive(frameLine(0, 2, 0, 30) + "\r\n");
+    EXPECT_EQ(pipeline.stages, (QStringList { "begin", "curve", "no-record", "colour", "handover" }));
+
+    pipeline.stages.clear();
+    saveData = true;
+    webStopped = false;
+    receive(frameLine(0, 3, 0, 30) + "\r\n");
+    EXPECT_TRUE(pipeline.stages.contains("append"));
+}
+
+TEST_F(ProtocolFixture, TriggerOffsetCountsAcrossTheStrip)
+{
+    ModelPipeline production(model);
+    protocol.setPipeline(&production);
+    model.modes.Measuring = true;
+    std::vector<PatchReading> readings;
+    model.consumers.AddReading = [&](const PatchReading &reading) { readings.push_back(reading); };
+    const int counts[] = { 4, 6, 8, 10 };
+    for (int i = 0; i < 4; ++i) {
+        TriggerDef trigger;
+        trigger.triggerNo = static_cast<int16_t>(i + 1);
+        trigger.patchCount = counts[i];
+        trigger.enabled = true;
+        model.tables.addTrigger(trigger);
+    }
+    TStrip strip;
+    strip.stripNo = 1;
+    strip.triggerNo = { 1, 2, 3, 4, 0 };
+    model.tables.addStrip(strip);
+    model.heads[0].armedStrip = 1;
+
+    receive(frameLine(0, 1, 5, 30, 3) + "\r\n");
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_EQ(readings[0].patch, 5 + 4 + 6 + 8 + 1);
+    EXPECT_EQ(readings[0].head, 1);
+    EXPECT_GT(readings[0].visualDensity, 0);
+    EXPECT_EQ(model.heads[0].lastPatch, 5);
+}
+
+TEST_F(ProtocolFixture, SpeedAndRepeatFrequencyShownForPresentHeads)
+{
+    pipeline.repeatLength = 6000;
+    receive(frameLine(0, 1, 0, 25) + "\r\n");
+    EXPECT_TRUE(status.text(ServiceStatusBar::Speed).isEmpty());
+    protocol.setHeadPresent(0, true);
+    receive(frameLine(0, 2, 0, 25) + "\r\n");
+    EXPECT_EQ(status.text(ServiceStatusBar::Speed), "2.5 m/s");
+    EXPECT_EQ(status.text(ServiceStatusBar::Frequency), "4.2 Hz");
+    pipeline.repeatLength = 0;
+    receive(frameLine(0, 3, 0, 25) + "\r\n");
+    EXPECT_TRUE(status.text(ServiceStatusBar::Frequency).isEmpty());
+}
+
+TEST_F(ProtocolFixture, ServiceLinesAreLoggedAndIdentificationPassedOn)
+{
+    QStringList identified;
+    HeadProtocol::Hooks hooks;
+    hooks.identifyHead = [&](const QString &line) { identified.append(line); };
+    protocol.setHooks(hooks);
+    receive("SYS: MKID:1 NR:          8 SER:    62\r\nEboot\r\n");
+    EXPECT_EQ(status.text(ServiceStatusBar::TablePath), "Default");
+    QFile log(QDir(home.path()).filePath("Default.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), ("SYS: MKID:1 NR:          8 SER:    62 --> " + stamp + "\nEboot --> " + stamp + "\n").toLatin1());
+    EXPECT_EQ(identified, QStringList { "SYS: MKID:1 NR:          8 SER:    62 --> " + stamp });
+
+    status.setText(ServiceStatusBar::TablePath, home.file("Meas/J0001"));
+    QDir(home.path()).mkpath("Meas");
+    receive("Mnext\r\n");
+    EXPECT_TRUE(QFile::exists(home.file("Meas/J0001.log")));
+}
+
+TEST_F(ProtocolFixture, SilentHeadIsReportedAfterFourChecksOnce)
+{
+    QList<int> silent;
+    HeadProtocol::Hooks hooks;
+    hooks.checkHeads = [] { return true; };
+    hooks.headSilent = [&](int position) { silent.append(position); };
+    protocol.setHooks(hooks);
+    protocol.setHeadPresent(0, true);
+    protocol.setHeadPresent(1, true);
+    for (int check = 1; check <= 6; ++check) {
+        receive(frameLine(0, check, 0, 25) + "\r\n"); // head 1 talks, head 2 stays silent
+        protocol.TimerHeadsCheckTimer();
+        EXPECT_EQ(silent, check >= 4 ? QList<int> { 1 } : QList<int> {}) << check;
+    }
+    EXPECT_TRUE(protocol.headPresent(0));
+    EXPECT_FALSE(protocol.headPresent(1));
+    EXPECT_EQ(model.heads[1].silenceCounter, 6);
+    EXPECT_TRUE(protocol.TimerHeadsCheck().isActive());
+
+    hooks.checkHeads = [] { return false; };
+    protocol.setHooks(hooks);
+    protocol.TimerHeadsCheckTimer();
+    EXPECT_EQ(model.heads[1].silenceCounter, 6);
+}
+
+TEST_F(ProtocolFixture, ArmIsPrecededByStopAndLeavesTheHeadActive)
+{
+    link.ConnTimerTimer();
+    port->calls.clear();
+    clock.waits.clear();
+    ArmFields fields;
+    fields.patchMask = HeadCommands::patchMask(3);
+    protocol.SendArm(2, false, fields);
+    EXPECT_TRUE(model.heads[1].active);
+    const auto stop = HeadCommands::stop(1);
+    const auto arm = HeadCommands::arm([&] {
+        ArmFields f = fields;
+        f.position = 1;
+        return f;
+    }());
+    const QByteArray expected = QByteArray(reinterpret_cast<const char *>(stop.data()), 5) + '\0'
+        + QByteArray(reinterpret_cast<const char *>(arm.data()), 31) + '\0';
+    EXPECT_EQ(port->written(), expected);
+    EXPECT_EQ(clock.waits, (std::vector<int> { 180, 150 }));
+
+    port->calls.clear();
+    protocol.SendArm(2, true, fields);
+    EXPECT_EQ(port->written().size(), 32);
+    protocol.SendStop(2);
+    EXPECT_FALSE(model.heads[1].active);
+}
+
+TEST_F(ProtocolFixture, PositionQueryIsPaced)
+{
+    link.ConnTimerTimer();
+    port->calls.clear();
+    clock.waits.clear();
+    protocol.SendPositionQuery(3);
+    EXPECT_EQ(port->written(), QByteArray("\x1B" "D\x03\r\n\x00\x1B" "P\x03\r\n\x00", 12));
+    EXPECT_EQ(clock.waits, (std::vector<int> { 20, 100, 100 }));
+    EXPECT_FALSE(model.heads[3].active);
+}
+
+TEST_F(ProtocolFixture, ConnectClearsPanesAndPresence)
+{
+    receive("Shello\r\n" + frameLine(0, 1, 0, 25) + "\r\n");
+    protocol.setHeadPresent(0, true);
+    link.Connect();
+    EXPECT_FALSE(protocol.headPresent(0));
+    EXPECT_TRUE(protocol.ServiceMemo().isEmpty());
+    EXPECT_TRUE(protocol.MKMemo(0).isEmpty());
+    // The four stop commands went out first.
+    EXPECT_TRUE(port->written().startsWith(QByteArray("\x1B" "D\x00\r\n\x00\x1B" "D\x01\r\n\x00", 12)));
+}
+
+TEST_F(ProtocolFixture, RandomBytesNeverGrowThePanes)
+{
+    pipeline.tableOpen = true;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> chunk(1, 1200);
+    const QByteArray frame = frameLine(2, 5, 1, 25) + "\r\n";
+    QByteArray buffer;
+    for (int round = 0; round < 4000; ++round) {
+        buffer.clear();
+        const int n = chunk(random);
+        while (buffer.size() < n) {
+            const int kind = byte(random) % 8;
+            if (kind == 0) {
+                QByteArray garbled = frame;
+                garbled[byte(random) % garbled.size()] = static_cast<char>(byte(random));
+                buffer += garbled;
+            } else if (kind == 1) {
+                buffer += "\r\n";
+            } else {
+                buffer += static_cast<char>(kind == 2 ? "TSRWEM\0"[byte(random) % 7] : byte(random));
+            }
+        }
+        if (round % 211 == 0)
+            clock.advance(2500);
+        receive(buffer);
+        ASSERT_LE(protocol.RxMemo().count(), 2);
+        ASSERT_LE(protocol.ServiceMemo().count(), HeadProtocol::ServiceLimit);
+        ASSERT_LE(protocol.memoDebug().count(), HeadProtocol::DebugLimit);
+        for (int i = 0; i < 4; ++i)
+            ASSERT_LE(protocol.MKMemo(i).count(), HeadProtocol::HeadPaneLimit);
+    }
+    EXPECT_GT(pipeline.readings.size(), 100u);
+    for (const PatchReading &reading : pipeline.readings)
+        EXPECT_TRUE(reading.head >= 1 && reading.head <= 4);
+}

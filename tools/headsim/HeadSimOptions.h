@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+
+namespace tintor::headsim {
+
+// Everything the emulator is told on its command line.
+struct HeadSimOptions {
+    int heads = 1; // heads at positions 0 to heads - 1
+    std::array<int, 4> serials { 61, 62, 63, 64 };
+    std::array<int, 4> numbers { 8, 8, 8, 8 }; // first number of each identification line
+    std::array<int, 4> positions { 0, 1, 2, 3 }; // where each head sits
+    int speed = 25; // web speed, 0.1 m/s
+    int repeatLength = 6000; // 0.1 mm
+    int standstillInterval = 1000; // ms between frames while the web stands
+    uint32_t seed = 1;
+    int garbledPerMille = 0;
+    std::array<bool, 4> silent {}; // by position
+    bool stopped = false; // frames report speed 0
+    QString device; // serve this serial device instead of a new pseudo-terminal
+    QString link; // symbolic link to the pseudo-terminal, kept while running
+    bool trace = false;
+
+    // Parses the arguments; on failure returns false with the reason in error.
+    bool parse(const QStringList &arguments, QString &error, bool &helpShown);
+    // Applies one fault ("garbled:20", "silent:1", "stopped", "misplaced:0:2").
+    bool applyFault(const QString &fault, QString &error);
+};
+
+} // namespace tintor::headsim
