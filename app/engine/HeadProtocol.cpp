@@ -6,6 +6,7 @@
 #include "MeasurementModel.h"
 #include "MeasurementPipeline.h"
 #include "PatchReading.h"
+#include "ProgramFolder.h"
 #include "ServiceStatusBar.h"
 
 #include <QDir>
@@ -74,9 +75,7 @@ HeadProtocol::HeadProtocol(HeadLink &link, ServiceStatusBar &status, Measurement
     , debug_(DebugLimit)
     , assembler_(rx_)
 {
-    serviceLogFolder_ = qEnvironmentVariableIsSet("TINTOR_HOME")
-        ? qEnvironmentVariable("TINTOR_HOME")
-        : QDir::homePath() + QStringLiteral("/.local/share/tintor");
+    serviceLogFolder_ = programFolder();
     for (int i = 0; i < HeadPanes; ++i)
         headPanes_[static_cast<size_t>(i)].setOnChanged(
             [this, i] { model_.heads[static_cast<size_t>(i)].lastDataTick = link_.clock().tick(); });
