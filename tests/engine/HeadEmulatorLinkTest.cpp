@@ -240,3 +240,16 @@ TEST_F(EmulatorFixture, LinkIsLostAndFoundAgain)
     ASSERT_TRUE(waitUntil([&] { return readings.size() >= before + 3; }));
     restarted.kill();
 }
+
+TEST_F(EmulatorFixture, GarbledBytesDoNotStopTheFrames)
+{
+    ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "1", "--fault", "garbled:5", "--seed", "9" }));
+    connectLink();
+    ArmFields fields = threePatches();
+    fields.patchMask = HeadCommands::patchMask(8);
+    protocol.SendArm(1, false, fields);
+    ASSERT_TRUE(waitUntil([this] { return readings.size() >= 40 && !protocol.ServiceMemo().isEmpty(); }));
+    EXPECT_TRUE(link.connected());
+    for (int i = 0; i < protocol.MKMemo(0).count(); ++i)
+        EXPECT_EQ(protocol.MKMemo(0).line(i).size(), 99u);
+}
