@@ -1,9 +1,10 @@
 // Line assembler and dispatcher throughput on a recorded head stream, in bytes per second.
 // The link delivers at most about 25 000 bytes per second.
+#include "HeadProtocol.h"
+
 #include "HeadClock.h"
 #include "HeadLink.h"
 #include "HeadPortApi.h"
-#include "HeadProtocol.h"
 #include "MeasurementFrame.h"
 #include "MeasurementModel.h"
 #include "MeasurementPipeline.h"
@@ -13,16 +14,17 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using namespace tintor;
 
-class StillClock final : public HeadClock {
+class StillClock final : public HeadClock
+{
 public:
     uint32_t tick() override { return 5000; }
     void wait(int) override { }
@@ -30,7 +32,8 @@ public:
 };
 
 // Decodes and hands on, without colorimetry: the protocol's own share of the work.
-class CountingPipeline final : public MeasurementPipeline {
+class CountingPipeline final : public MeasurementPipeline
+{
 public:
     std::optional<int> BeginFrame(const MeasurementFrame &frame) override { return frame.patch; }
     bool RecordTableOpen() const override { return false; }
@@ -63,7 +66,7 @@ std::vector<std::vector<uint8_t>> recordedStream()
                 int n = std::snprintf(line, sizeof line, "T%d %8d %2d", head, repeat, patch);
                 for (int k = 0; k < 15; ++k)
                     n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %4d",
-                                       k < 9 ? 300 + 40 * k + static_cast<int>(noise(random)) : 0);
+                        k < 9 ? 300 + 40 * k + static_cast<int>(noise(random)) : 0);
                 n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %5d %3d\r\n", 4000, 25);
                 stream.append(line, static_cast<size_t>(n));
             }
@@ -72,7 +75,7 @@ std::vector<std::vector<uint8_t>> recordedStream()
     for (size_t at = 0; at < stream.size(); at += readSize) {
         const size_t n = std::min(readSize, stream.size() - at);
         reads.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                           stream.begin() + static_cast<std::ptrdiff_t>(at + n));
+            stream.begin() + static_cast<std::ptrdiff_t>(at + n));
     }
     return reads;
 }
@@ -86,7 +89,8 @@ template <bool Colorimetry> void AssembleAndDispatch(benchmark::State &state)
     model.headCount = 4;
     model.modes.Measuring = true;
     long long consumed = 0;
-    model.consumers.AddReading = [&consumed](const PatchReading &reading) { consumed += reading.visualDensity; };
+    model.consumers.AddReading
+        = [&consumed](const PatchReading &reading) { consumed += reading.visualDensity; };
     HeadLink link(api, clock, status);
     HeadProtocol protocol(link, status, model);
     CountingPipeline counting;
@@ -110,7 +114,9 @@ template <bool Colorimetry> void AssembleAndDispatch(benchmark::State &state)
 // Assembler, dispatcher, frame decoding and the head panes.
 BENCHMARK_TEMPLATE(AssembleAndDispatch, false)->Name("AssembleAndDispatch")->Unit(benchmark::kMillisecond);
 // The same with the production pipeline: spectral curve, visual density, colour and hand-over.
-BENCHMARK_TEMPLATE(AssembleAndDispatch, true)->Name("AssembleDispatchAndProcess")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(AssembleAndDispatch, true)
+    ->Name("AssembleDispatchAndProcess")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

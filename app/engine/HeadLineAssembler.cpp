@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 constexpr uint8_t LF = 10;
 constexpr uint8_t CR = 13;
 } // namespace
@@ -37,7 +39,8 @@ void HeadLineAssembler::completeLine(int trimAbove)
         onLineComplete_();
 }
 
-void HeadLineAssembler::ProcessReceivedBytes(const uint8_t *bytes, size_t count, uint32_t msSinceLastReception)
+void HeadLineAssembler::ProcessReceivedBytes(
+    const uint8_t *bytes, size_t count, uint32_t msSinceLastReception)
 {
     // The line under assembly is whatever the pane's last line holds (the pane may have been cleared).
     const std::string_view last = pane_.last();

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tintor {
+namespace tintor
+{
 
 HeadLink::HeadLink(HeadPortApi &api, HeadClock &clock, ServiceStatusBar &status, QObject *parent)
     : QObject(parent)
@@ -23,7 +24,8 @@ HeadLink::HeadLink(HeadPortApi &api, HeadClock &clock, ServiceStatusBar &status,
 
 QString HeadLink::deviceText(int32_t deviceNumber)
 {
-    return deviceNumber < 1 ? QStringLiteral("Not connected!") : QStringLiteral("Device %1").arg(deviceNumber);
+    return deviceNumber < 1 ? QStringLiteral("Not connected!")
+                            : QStringLiteral("Device %1").arg(deviceNumber);
 }
 
 void HeadLink::setDeviceNumber(int32_t number)

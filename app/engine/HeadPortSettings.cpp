@@ -4,9 +4,11 @@
 #include "Settings.h"
 #include "TtyHeadPort.h"
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 const QString BackendName = QStringLiteral("HeadPort");
 const QString DeviceName = QStringLiteral("HeadPortDevice");
 } // namespace
@@ -20,7 +22,9 @@ HeadPortSettings HeadPortSettings::load(const Settings &settings)
         return result;
     }
     const int backend = settings.number(BackendName, 0);
-    result.backend = backend == 1 ? Backend::SerialDevice : backend == 2 ? Backend::PseudoTerminal : Backend::UsbFtdi;
+    result.backend = backend == 1 ? Backend::SerialDevice
+        : backend == 2            ? Backend::PseudoTerminal
+                                  : Backend::UsbFtdi;
     result.devicePaths = settings.text(DeviceName).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (QString &path : result.devicePaths)
         path = path.trimmed();

@@ -3,10 +3,10 @@
 #include "HeadPortDevice.h"
 
 #include <QStringList>
-
 #include <memory>
 
-namespace tintor {
+namespace tintor
+{
 
 class Settings;
 

@@ -12,13 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-
 #include <algorithm>
 #include <cstring>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
 constexpr int FrameLength = 99;
 
@@ -70,7 +71,7 @@ HeadProtocol::HeadProtocol(HeadLink &link, ServiceStatusBar &status, Measurement
     , model_(model)
     , rx_(RxLimit)
     , headPanes_ { { LineModel(HeadPaneLimit, HeadPaneTrim), LineModel(HeadPaneLimit, HeadPaneTrim),
-                     LineModel(HeadPaneLimit, HeadPaneTrim), LineModel(HeadPaneLimit, HeadPaneTrim) } }
+          LineModel(HeadPaneLimit, HeadPaneTrim), LineModel(HeadPaneLimit, HeadPaneTrim) } }
     , service_(ServiceLimit)
     , debug_(DebugLimit)
     , assembler_(rx_)
@@ -260,8 +261,8 @@ void HeadProtocol::SendStop(int position)
         return;
     model_.heads[static_cast<size_t>(position - 1)].active = false;
     if (hooks_.simulationActive && hooks_.simulationActive()) {
-        const bool anyActive
-            = std::any_of(model_.heads.begin(), model_.heads.end(), [](const auto &head) { return head.active; });
+        const bool anyActive = std::any_of(
+            model_.heads.begin(), model_.heads.end(), [](const auto &head) { return head.active; });
         if (!anyActive && hooks_.simulationAllStopped)
             hooks_.simulationAllStopped();
         return;
@@ -352,9 +353,8 @@ void HeadProtocol::showSpeed(int speed)
     const QLocale locale = QLocale::system();
     status_.setText(ServiceStatusBar::Speed, locale.toString(speed / 10.0, 'f', 1) + QStringLiteral(" m/s"));
     status_.setText(ServiceStatusBar::Frequency,
-                    repeatLength != 0
-                        ? locale.toString(speed * 1000.0 / repeatLength, 'f', 1) + QStringLiteral(" Hz")
-                        : QString());
+        repeatLength != 0 ? locale.toString(speed * 1000.0 / repeatLength, 'f', 1) + QStringLiteral(" Hz")
+                          : QString());
 }
 
 void HeadProtocol::TimerHeadsCheckTimer()

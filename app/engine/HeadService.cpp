@@ -5,9 +5,11 @@
 #include "MeasurementModel.h"
 #include "ProgramFolder.h"
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 HeadClock &chooseClock(HeadClock *given, std::unique_ptr<HeadClock> &own)
 {
     if (given)

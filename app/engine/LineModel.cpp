@@ -1,11 +1,11 @@
 #include "LineModel.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <cstring>
 
-namespace tintor {
+namespace tintor
+{
 
 LineModel::LineModel(int limit, int trimCount)
     : limit_(std::max(1, limit))
@@ -21,7 +21,8 @@ std::string_view LineModel::line(int index) const
     if (index < 0 || index >= count_)
         return {};
     const int slotIndex = physical(index);
-    return { storage_.data() + static_cast<size_t>(slotIndex) * LineWidth, lengths_[static_cast<size_t>(slotIndex)] };
+    return { storage_.data() + static_cast<size_t>(slotIndex) * LineWidth,
+        lengths_[static_cast<size_t>(slotIndex)] };
 }
 
 QStringList LineModel::lines() const

@@ -7,7 +7,8 @@
 
 #include <span>
 
-namespace tintor {
+namespace tintor
+{
 
 ModelPipeline::ModelPipeline(MeasurementModel &model, MeasurementRecorder *recorder)
     : model_(model)
@@ -36,7 +37,7 @@ bool ModelPipeline::BuildCurve(const MeasurementFrame &frame, int stripPatch, Pa
     if (stripPatch < 0 || stripPatch >= PatchSlots || frame.head < 0 || frame.head >= HeadPositions)
         return false;
     const int points = BuildSpectralCurve(std::span<const int>(ChannelWavelengths).first(SpectralChannels),
-                                          frame.channels, 400, 700, 10, reading.curve, reading.axis);
+        frame.channels, 400, 700, 10, reading.curve, reading.axis);
     if (points != SpectralPoints)
         return false;
     reading.head = frame.head + 1;

@@ -1,19 +1,19 @@
 // The service window's head machinery as a whole: settings choose the backend, identification
 // lines from the emulator re-program a misplaced head.
+#include "HeadService.h"
+
 #include "FileRegistryStore.h"
 #include "HeadAssignment.h"
 #include "HeadPortSettings.h"
-#include "HeadService.h"
 #include "HeadTestSupport.h"
 #include "MeasurementModel.h"
 #include "Settings.h"
 #include "TestSupport.h"
 #include "TtyHeadPort.h"
 
-#include <gtest/gtest.h>
-
 #include <QProcess>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 using namespace tintor;
 using tintor::test::ManualHeadClock;
@@ -64,9 +64,10 @@ TEST(HeadService, MisplacedHeadIsMovedToItsPosition)
     const QString link = dir.filePath("heads");
     QProcess emulator;
     QByteArray trace;
-    QObject::connect(&emulator, &QProcess::readyReadStandardError, [&] { trace += emulator.readAllStandardError(); });
+    QObject::connect(
+        &emulator, &QProcess::readyReadStandardError, [&] { trace += emulator.readAllStandardError(); });
     emulator.start(tintor::test::binFile("tintor-headsim"),
-                   { "--heads", "1", "--serials", "62", "--trace", "--link", link });
+        { "--heads", "1", "--serials", "62", "--trace", "--link", link });
     ASSERT_TRUE(emulator.waitForStarted(10000));
     ASSERT_TRUE(waitUntil([&] { return emulator.canReadLine(); }));
 
