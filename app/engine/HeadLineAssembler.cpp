@@ -45,7 +45,8 @@ void HeadLineAssembler::ProcessReceivedBytes(
     // The line under assembly is whatever the pane's last line holds (the pane may have been cleared).
     const std::string_view last = pane_.last();
     length_ = static_cast<int>(std::min(last.size(), static_cast<size_t>(CutLength + 4)));
-    std::memcpy(line_.data(), last.data(), static_cast<size_t>(length_));
+    if (length_ > 0)
+        std::memcpy(line_.data(), last.data(), static_cast<size_t>(length_));
     if (pane_.isEmpty())
         pendingCr_ = false;
 

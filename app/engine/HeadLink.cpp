@@ -156,7 +156,8 @@ bool HeadLink::SendCommand(std::string_view command)
         return false;
     const size_t length = std::min(command.size(), static_cast<size_t>(HeadPortApi::BufferSize - 1));
     uint8_t *buffer = api_.transmitBuffer();
-    std::memcpy(buffer, command.data(), length);
+    if (length > 0)
+        std::memcpy(buffer, command.data(), length);
     buffer[length] = 0; // the zero byte is part of every command on the wire
     api_.WriteHeadPort(static_cast<uint32_t>(length + 1));
     return true;

@@ -160,7 +160,8 @@ void HeadProtocol::DispatchLines()
     while (rx_.count() > 1) {
         const std::string_view first = rx_.line(0);
         const size_t length = first.size();
-        std::memcpy(dispatchLine_.data(), first.data(), length);
+        if (length > 0)
+            std::memcpy(dispatchLine_.data(), first.data(), length);
         rx_.removeFirst();
         dispatchLine({ dispatchLine_.data(), length });
     }
@@ -171,7 +172,8 @@ void HeadProtocol::composeAndAdd(LineModel &pane, std::string_view line, std::st
 {
     const QByteArray time = stamp();
     size_t length = std::min(line.size(), static_cast<size_t>(LineModel::LineWidth));
-    std::memcpy(composed_.data(), line.data(), length);
+    if (length > 0)
+        std::memcpy(composed_.data(), line.data(), length);
     std::memcpy(composed_.data() + length, separator.data(), separator.size());
     length += separator.size();
     const size_t timeLength = std::min(static_cast<size_t>(time.size()), composed_.size() - length);

@@ -37,7 +37,8 @@ QStringList LineModel::lines() const
 void LineModel::store(int index, std::string_view text)
 {
     const size_t length = std::min(text.size(), static_cast<size_t>(LineWidth));
-    std::memcpy(slot(index), text.data(), length);
+    if (length > 0)
+        std::memcpy(slot(index), text.data(), length);
     lengths_[static_cast<size_t>(physical(index))] = static_cast<uint8_t>(length);
 }
 
