@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QMutexLocker>
 #include <QSaveFile>
 
@@ -184,7 +184,7 @@ QByteArray FileRegistryStore::serialise(const Hive &hive)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-FileRegistryStore::Hive &FileRegistryStore::hive(RegRoot root) const
+FileRegistryStore::Hive &FileRegistryStore::hive(RegRoot root, bool forceReload) const
 {
     const QString path = filePath(root);
     Hive &h = hives_[path];
@@ -192,7 +192,7 @@ FileRegistryStore::Hive &FileRegistryStore::hive(RegRoot root) const
     const bool exists = info.exists();
     const QDateTime modified = exists ? info.lastModified() : QDateTime();
     const qint64 size = exists ? info.size() : -1;
-    if (h.loaded && exists == h.existed && modified == h.modified && size == h.size)
+    if (!forceReload && h.loaded && exists == h.existed && modified == h.modified && size == h.size)
         return h;
     h.loaded = true;
     h.existed = exists;
@@ -254,11 +254,24 @@ std::optional<RegValue> FileRegistryStore::value(
     return entry->value;
 }
 
+std::unique_ptr<QLockFile> FileRegistryStore::lockForWriting(RegRoot root) const
+{
+    // Other programs of the installation (the OPC server, the service tool) write the same
+    // files: a write reads the file afresh and replaces it while holding the lock.
+    const QString path = filePath(root);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    if (!lock->tryLock(5000))
+        qWarning().noquote() << "Settings file" << path << "cannot be locked; writing without the lock";
+    return lock;
+}
+
 RegWriteResult FileRegistryStore::setValue(
     RegRoot root, const QString &keyPath, const QString &name, const RegValue &value)
 {
     QMutexLocker lock(&mutex_);
-    Hive &h = hive(root);
+    const auto fileLock = lockForWriting(root);
+    Hive &h = hive(root, true);
     Hive before = h;
     Key &key = h.keys[lookupPath(keyPath)];
     if (key.path.isEmpty())
@@ -276,7 +289,8 @@ RegWriteResult FileRegistryStore::setValue(
 RegWriteResult FileRegistryStore::removeValue(RegRoot root, const QString &keyPath, const QString &name)
 {
     QMutexLocker lock(&mutex_);
-    Hive &h = hive(root);
+    const auto fileLock = lockForWriting(root);
+    Hive &h = hive(root, true);
     auto key = h.keys.find(lookupPath(keyPath));
     if (key == h.keys.end() || !key->values.contains(name.toLower()))
         return {};
@@ -291,7 +305,8 @@ RegWriteResult FileRegistryStore::removeValue(RegRoot root, const QString &keyPa
 RegWriteResult FileRegistryStore::removeKey(RegRoot root, const QString &keyPath)
 {
     QMutexLocker lock(&mutex_);
-    Hive &h = hive(root);
+    const auto fileLock = lockForWriting(root);
+    Hive &h = hive(root, true);
     const QString path = lookupPath(keyPath);
     Hive before = h;
     bool removed = false;

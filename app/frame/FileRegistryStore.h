@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QMap>
 #include <QMutex>
+#include <memory>
+
+class QLockFile;
 
 namespace tintor
 {
@@ -14,7 +17,8 @@ namespace tintor
 // file, then rename), so a crash mid-write leaves the previous content readable. A file that
 // cannot be parsed reads as empty (every setting at its default); before it is replaced by a
 // write it is kept beside as "<file>.corrupt". Values of unexpected shape read as missing.
-// Changes made by another process are picked up on the next access.
+// Changes made by another process are picked up on the next access; writers of several
+// processes take turns through a lock file beside the settings file.
 class FileRegistryStore final : public RegistryStore
 {
 public:
@@ -49,7 +53,9 @@ private:
         qint64 size = -1;
     };
 
-    Hive &hive(RegRoot root) const; // refreshed from disk when the file changed; caller holds mutex_
+    // Refreshed from disk when the file changed (always with forceReload); caller holds mutex_.
+    Hive &hive(RegRoot root, bool forceReload = false) const;
+    std::unique_ptr<QLockFile> lockForWriting(RegRoot root) const;
     RegWriteResult save(RegRoot root, Hive &hive) const;
     static void parse(const QByteArray &content, Hive &hive);
     static QByteArray serialise(const Hive &hive);

@@ -140,6 +140,11 @@ public:
     RegWriteResult setPreviewShown(bool on) { return setFlag(QStringLiteral("Prtshow"), !on); }
     // Noreport: "1" disables printed reports (text or REG_SZ).
     bool noreport() const { return number(QStringLiteral("Noreport"), 0) == 1; }
+    // The first-start configuration writes Noreport as REG_SZ.
+    RegWriteResult setNoreport(bool disabled)
+    {
+        return setSzText(QStringLiteral("Noreport"), disabled ? QStringLiteral("1") : QStringLiteral("0"));
+    }
     QString company() const { return text(QStringLiteral("Company")); }
     RegWriteResult setCompany(const QString &path) { return setSzText(QStringLiteral("Company"), path); }
     QString imglogo() const { return text(QStringLiteral("Imglogo")); }

@@ -254,3 +254,16 @@ TEST_F(RegistryStoreTest, EditFieldAndWindowKeysFollowTheExecutableName)
     EXPECT_EQ(settings.mkcount(), 3); // named settings stay
     setExecutableKeyName({});
 }
+
+TEST_F(RegistryStoreTest, WritersOfTwoProgramsKeepEachOthersValues)
+{
+    FileRegistryStore other; // e.g. the OPC server's store on the same files
+    ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("A"), 1, regcode::Binary));
+    ASSERT_TRUE(other.write(RegRoot::LocalMachine, key, QStringLiteral("B"), 2, regcode::Binary));
+    ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("C"), 3, regcode::Binary));
+    FileRegistryStore reader;
+    for (const char *name : { "A", "B", "C" })
+        EXPECT_TRUE(reader.read(RegRoot::LocalMachine, key, QLatin1String(name)).isValid()) << name;
+    EXPECT_TRUE(store.removeKey(RegRoot::LocalMachine, QStringLiteral("Software\\Ferovan")));
+    EXPECT_FALSE(other.read(RegRoot::LocalMachine, key, QStringLiteral("B")).isValid());
+}

@@ -1,0 +1,68 @@
+#include "FileRegistryStore.h"
+#include "MemoLabels.h"
+#include "ProgramFolder.h"
+#include "WindowState.h"
+#include "tests/common/TestSupport.h"
+
+#include <QFile>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace tintor;
+
+TEST(WindowStateTest, GeometryRoundTripsUnderTheWindowKey)
+{
+    test::TempHome home;
+    FileRegistryStore store;
+    setExecutableKeyName(QStringLiteral("Tintor"));
+    QWidget window;
+    window.setObjectName(QStringLiteral("FrmService"));
+    window.setGeometry(40, 50, 300, 200);
+    ASSERT_TRUE(WindowState(store).save(window));
+    EXPECT_EQ(RegistryStore::toInt(store.read(RegRoot::CurrentUser,
+                  QStringLiteral("Software\\Ferovan\\Tintor\\Window\\FrmService"), QStringLiteral("Width"))),
+        300);
+
+    QWidget restored;
+    restored.setObjectName(QStringLiteral("FrmService"));
+    restored.resize(10, 10);
+    ASSERT_TRUE(WindowState(store).restore(restored));
+    EXPECT_EQ(restored.geometry(), QRect(40, 50, 300, 200));
+
+    QWidget settings;
+    settings.setObjectName(QStringLiteral("FrmSettings"));
+    EXPECT_FALSE(WindowState(store).restore(settings)); // nothing saved yet
+    settings.setGeometry(1, 2, 640, 480);
+    ASSERT_TRUE(WindowState(store).save(settings));
+    QWidget positionOnly;
+    positionOnly.setObjectName(QStringLiteral("FrmSettings"));
+    positionOnly.resize(1024, 768);
+    ASSERT_TRUE(WindowState(store).restore(positionOnly, true));
+    EXPECT_EQ(positionOnly.pos(), QPoint(1, 2));
+    EXPECT_EQ(positionOnly.size(), QSize(1024, 768));
+    setExecutableKeyName({});
+}
+
+TEST(MemoLabelsTest, LabelFileRoundTripsAndDefaultsToHidden)
+{
+    test::TempHome home;
+    MemoLabels absent = MemoLabels::load();
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_TRUE(absent.caption[i].isEmpty());
+        EXPECT_FALSE(absent.shown[i]);
+    }
+    MemoLabels labels;
+    labels.caption = { QStringLiteral("Customer"), QStringLiteral("Order"), {}, {}, QStringLiteral("Ink") };
+    labels.shown = { true, true, false, false, true };
+    ASSERT_TRUE(labels.save());
+    EXPECT_EQ(MemoLabels::defaultPath(), programFolder() + QStringLiteral("Label.ini"));
+    QFile file(MemoLabels::defaultPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_TRUE(content.contains("[Label]"));
+    EXPECT_TRUE(content.contains("OnLabel1=S"));
+    EXPECT_TRUE(content.contains("OnLabel3=N"));
+    const MemoLabels back = MemoLabels::load();
+    EXPECT_EQ(back.caption, labels.caption);
+    EXPECT_EQ(back.shown, labels.shown);
+}

@@ -1,0 +1,141 @@
+// "tintor-tool record" against the head emulator on a pseudo-terminal.
+#include "FileRegistryStore.h"
+#include "ProgramFolder.h"
+#include "ProgramLogs.h"
+#include "TTinDataDm.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace tintor;
+
+namespace
+{
+
+class TintorToolRecordTest : public ::testing::Test
+{
+protected:
+    test::TempHome home;
+
+    void SetUp() override
+    {
+        QDir().mkpath(logFolder());
+        FileRegistryStore store;
+        TTinDataDm dm(store);
+        ASSERT_TRUE(dm.create()) << dm.lastError().toStdString();
+        QSqlQuery q(dm.db());
+        // strip 7: trigger 1 with 3 patches, then trigger 2 with 2 patches
+        ASSERT_TRUE(q.exec("insert into Trigdef values (1, 3, 100, 0, 0, 0, 0, 500, 0, 1)"));
+        ASSERT_TRUE(q.exec("insert into Trigdef values (2, 2, 200, 0, 0, 0, 0, 500, 0, 1)"));
+        ASSERT_TRUE(q.exec("insert into Strip values (7, 'Front', 1, 2, NULL, NULL, NULL, 1)"));
+        q = QSqlQuery();
+        freeProgramLogs();
+    }
+
+    bool startEmulator(QProcess &emulator)
+    {
+        emulator.start(test::binFile("tintor-headsim"),
+            { "--heads", "2", "--speed", "50", "--repeat-length", "1000", "--link", linkPath(), "--trace" });
+        if (!emulator.waitForStarted(10000) || !emulator.waitForReadyRead(10000))
+            return false;
+        return !emulator.readLine().trimmed().isEmpty();
+    }
+
+    QString linkPath() const { return home.file("heads"); }
+
+    // Runs the tool; returns its exit code with standard output and error.
+    int record(const QStringList &arguments, QString &out, QString &err)
+    {
+        QProcess tool;
+        tool.start(test::binFile("tintor-tool"), QStringList { "record" } + arguments);
+        if (!tool.waitForFinished(60000))
+            return -1;
+        out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+        err = QString::fromLocal8Bit(tool.readAllStandardError());
+        return tool.exitCode();
+    }
+
+    struct TableCounts {
+        std::map<int, int> perHead;
+        int minPatch = 99, maxPatch = -1;
+        int maxWebPosition = 0;
+    };
+    static TableCounts readTable(const QString &path)
+    {
+        TableCounts c;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "recorded");
+            db.setDatabaseName(path);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec("select MK, FeldNr, BogenNr, Black, datetime from \""
+                + QFileInfo(path).completeBaseName() + "\""));
+            while (q.next()) {
+                ++c.perHead[q.value(0).toInt()];
+                c.minPatch = std::min(c.minPatch, q.value(1).toInt());
+                c.maxPatch = std::max(c.maxPatch, q.value(1).toInt());
+                c.maxWebPosition = std::max(c.maxWebPosition, q.value(2).toInt());
+                EXPECT_TRUE(q.value(4).toDateTime().isValid());
+            }
+        }
+        QSqlDatabase::removeDatabase("recorded");
+        return c;
+    }
+};
+
+} // namespace
+
+TEST_F(TintorToolRecordTest, RecordsEveryHeadIntoTheJobsTableAndKeepsOnlyTheLastRun)
+{
+    QProcess emulator;
+    ASSERT_TRUE(startEmulator(emulator));
+    const QStringList arguments { "--port", linkPath(), "--job", "261213 010203", "--strip", "7", "--seconds",
+        "2" };
+    QString out, err;
+    ASSERT_EQ(record(arguments, out, err), 0) << err.toStdString();
+    const QString path = QDir(programFolder() + "Meas").filePath("261213_010203.DB");
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << out.toStdString();
+    EXPECT_EQ(lines[0], "table: " + path);
+    TableCounts first = readTable(path);
+    EXPECT_EQ(lines[1], QStringLiteral("head 1: %1 records").arg(first.perHead[0]));
+    EXPECT_EQ(lines[2], QStringLiteral("head 2: %1 records").arg(first.perHead[1]));
+    EXPECT_GT(first.perHead[0], 0);
+    EXPECT_GT(first.perHead[1], 0);
+    // both triggers of the strip were armed: patches 0..2, then 3..4 after the trigger offset
+    EXPECT_EQ(first.minPatch, 0);
+    EXPECT_EQ(first.maxPatch, 4);
+    EXPECT_GT(first.maxWebPosition, 0);
+
+    // the heads were stopped at the end
+    emulator.waitForReadyRead(2000);
+    const QByteArray trace = emulator.readAllStandardError();
+    EXPECT_TRUE(trace.contains("CMD arm 0 1")) << trace.toStdString();
+    EXPECT_TRUE(trace.contains("CMD arm 1 0"));
+
+    // a second run of the same job starts from an empty table
+    ASSERT_EQ(record({ "--port", linkPath(), "--job", "261213 010203", "--strip", "7", "--seconds", "1" },
+                  out, err),
+        0);
+    TableCounts second = readTable(path);
+    EXPECT_EQ(out.split('\n', Qt::SkipEmptyParts).value(1),
+        QStringLiteral("head 1: %1 records").arg(second.perHead[0]));
+    emulator.kill();
+    emulator.waitForFinished(5000);
+}
+
+TEST_F(TintorToolRecordTest, BadArgumentsAndMissingStripOrPortAreRefused)
+{
+    QString out, err;
+    EXPECT_EQ(record({ "--port", linkPath(), "--job", "x" }, out, err), 2);
+    EXPECT_EQ(record({ "--port", linkPath(), "--job", "x", "--strip", "a", "--seconds", "1" }, out, err), 2);
+    EXPECT_EQ(record({ "--port", linkPath(), "--job", "x", "--strip", "8", "--seconds", "1" }, out, err), 1);
+    EXPECT_TRUE(err.contains("strip 8")) << err.toStdString();
+    EXPECT_EQ(
+        record({ "--port", home.file("none"), "--job", "x", "--strip", "7", "--seconds", "1" }, out, err), 1);
+    EXPECT_TRUE(err.contains("no device")) << err.toStdString();
+}

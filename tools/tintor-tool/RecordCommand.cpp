@@ -1,0 +1,214 @@
+// "tintor-tool record": records the heads' measurements into a job's measurement table without the
+// console, for commissioning heads. Connects to the heads as Tintor does, arms every configured
+// head for one strip of the stored strip and trigger tables, records for a number of seconds,
+// stops the heads and reports what was written.
+#include "FileRegistryStore.h"
+#include "HeadArming.h"
+#include "HeadClock.h"
+#include "HeadIdentificationOnLink.h"
+#include "HeadLink.h"
+#include "HeadPortApi.h"
+#include "HeadProtocol.h"
+#include "MeasurementModel.h"
+#include "MeasurementTable.h"
+#include "MeasurementTableRecorder.h"
+#include "MessageDisplay.h"
+#include "ModelPipeline.h"
+#include "ServiceStatusBar.h"
+#include "Settings.h"
+#include "TTinDataDm.h"
+#include "ToolCommand.h"
+#include "TriggerStripStore.h"
+#include "TtyHeadPort.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTimer>
+#include <memory>
+
+namespace tintor::tool
+{
+
+namespace
+{
+
+struct RecordOptions {
+    QString port;
+    QString job;
+    int strip = 0;
+    int seconds = 0;
+};
+
+bool parseOptions(const QStringList &arguments, RecordOptions &options, QString &error)
+{
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &name = arguments[i];
+        if (i + 1 >= arguments.size()) {
+            error = QStringLiteral("%1 needs a value").arg(name);
+            return false;
+        }
+        const QString value = arguments[++i];
+        bool ok = true;
+        if (name == QLatin1String("--port"))
+            options.port = value;
+        else if (name == QLatin1String("--job"))
+            options.job = value;
+        else if (name == QLatin1String("--strip"))
+            options.strip = value.toInt(&ok);
+        else if (name == QLatin1String("--seconds"))
+            options.seconds = value.toInt(&ok);
+        else {
+            error = QStringLiteral("unknown option \"%1\"").arg(name);
+            return false;
+        }
+        if (!ok) {
+            error = QStringLiteral("%1 takes a whole number, not \"%2\"").arg(name, value);
+            return false;
+        }
+    }
+    if (options.port.isEmpty() || options.job.isEmpty() || options.strip <= 0 || options.seconds <= 0) {
+        error = QStringLiteral("--port, --job, --strip (above 0) and --seconds (above 0) are required");
+        return false;
+    }
+    return true;
+}
+
+// Runs the event loop until the condition holds or the time is up.
+template <typename Condition> bool runUntil(Condition condition, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTextStream &err)
+{
+    RecordOptions options;
+    QString error;
+    if (!parseOptions(arguments, options, error)) {
+        err << "tintor-tool record: " << error << '\n';
+        return ExitUsage;
+    }
+
+    FileRegistryStore store;
+    Settings settings(store);
+    TTinDataDm dm(store);
+    if (!dm.create()) {
+        err << "tintor-tool record: database: " << dm.lastError() << '\n';
+        return ExitInvalidInput;
+    }
+    auto report = [&err](int message, const QString &detail) {
+        err << "tintor-tool record: " << languageMessage(message);
+        if (!detail.isEmpty())
+            err << " (" << detail << ')';
+        err << '\n';
+    };
+
+    MeasurementModel model;
+    model.headCount = settings.mkcount();
+    TriggerStripStore strips(dm.db());
+    strips.reportFailure = report;
+    if (!strips.LoadStripTables(model.tables))
+        return ExitInvalidInput;
+    int strip = 0;
+    for (int s = 1; s <= model.tables.stripCount(); ++s)
+        if (model.tables.strip(s)->stripNo == options.strip)
+            strip = s;
+    if (strip == 0 || HeadArming::TriggerCount(model.tables, strip) == 0) {
+        err << "tintor-tool record: strip " << options.strip
+            << " is not in the strip table or has no trigger\n";
+        return ExitInvalidInput;
+    }
+
+    // The job's repeat length when the job has a row, else unknown.
+    int repeatLength = 0;
+    {
+        QSqlQuery q(dm.db());
+        q.prepare(QStringLiteral("select Paperlength from Job where Code = ?"));
+        q.addBindValue(options.job);
+        if (q.exec() && q.next())
+            repeatLength = q.value(0).toInt();
+    }
+
+    const QString canonical = QFileInfo(options.port).canonicalFilePath();
+    if (canonical.isEmpty()) {
+        err << "tintor-tool record: no device at " << options.port << '\n';
+        return ExitInvalidInput;
+    }
+    const TtyHeadPort::Kind kind = canonical.startsWith(QLatin1String("/dev/pts/"))
+        ? TtyHeadPort::Kind::PseudoTerminal
+        : TtyHeadPort::Kind::SerialDevice;
+    HeadPortApi api;
+    api.setDevice(std::make_unique<TtyHeadPort>(kind, QStringList { options.port }));
+    api.setReportErrors(false);
+    EventLoopHeadClock clock;
+    ServiceStatusBar status;
+    HeadLink link(api, clock, status);
+    HeadProtocol protocol(link, status, model);
+    protocol.setServiceLogFolder(settings.measFolder());
+    HeadIdentificationOnLink identification(protocol, link, model);
+
+    MeasurementTable table;
+    table.setFolder(settings.measFolder());
+    table.reportFailure = report;
+    table.showPath = [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); };
+    table.showFlushTime = [&status](const QString &text) { status.setText(ServiceStatusBar::Flush, text); };
+    table.clearPanes = [&protocol] { protocol.clearPanes(); };
+    if (!table.OpenMeasurementTable(options.job))
+        return ExitInvalidInput;
+    MeasurementTableRecorder recorder(table, model);
+    ModelPipeline pipeline(model, &recorder);
+    protocol.setPipeline(&pipeline);
+    model.counters.repeatLength = repeatLength;
+    // production measuring, so that the web position advances with the heads' repeats
+    model.modes.Measuring = true;
+
+    link.start();
+    if (!runUntil([&link] { return link.connected(); }, 10000)) {
+        err << "tintor-tool record: no head link at " << options.port << '\n';
+        table.CloseMeasurementTable();
+        return ExitInvalidInput;
+    }
+    link.Connect();
+
+    HeadArming arming(protocol, model);
+    arming.rawDensity = settings.absolute() == 1;
+    arming.repeatLength = repeatLength;
+    const int triggers = HeadArming::TriggerCount(model.tables, strip);
+    for (int head = 1; head <= model.headCount; ++head) {
+        model.heads[head - 1].assignedStrip = strip;
+        // the last trigger first: only its arming stops the head
+        for (int t = triggers - 1; t >= 0; --t)
+            arming.ArmHead(head, strip, t);
+    }
+
+    QEventLoop recording;
+    QTimer::singleShot(options.seconds * 1000, &recording, &QEventLoop::quit);
+    recording.exec();
+
+    for (int head = 1; head <= model.headCount; ++head)
+        protocol.SendStop(head);
+    table.CloseMeasurementTable();
+    link.Disconnect();
+
+    out << "table: " << table.path() << '\n';
+    for (int head = 1; head <= model.headCount; ++head)
+        out << "head " << head << ": " << table.recordsPerHead()[head - 1] << " records\n";
+    return ExitOk;
+}
+
+const ToolCommandRegistration registration { { "record",
+    "--port PATH --job CODE --strip N --seconds S  record the heads into a job's measurement table",
+    runRecord } };
+
+} // namespace
+
+} // namespace tintor::tool
