@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tintor;
 
@@ -188,6 +189,27 @@ TEST_F(TLogTest, MissingLogFolderShowsMessageAndGoesOn)
     EXPECT_EQ(onDisk, log.lines());
     EXPECT_TRUE(QFile::exists(logFolder() + QStringLiteral("Errlog_old1.txt")));
     EXPECT_EQ(onDisk.size(), 5); // seven lines, the oldest two archived
+}
+
+TEST_F(TLogTest, UnreadableLogIsAppendedToNotReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    const QString path = logFolder() + QStringLiteral("Errlog.txt");
+    writeFile(path, "1\told\n2\tolder\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    TLog log = makeLog();
+    log.setRotation(1);
+    EXPECT_FALSE(log.open());
+    EXPECT_EQ(display.messages.value(0), QStringLiteral("Could not open ") + path + QStringLiteral("!"));
+    for (const char *text : { "a", "b", "c" })
+        EXPECT_TRUE(log.add(QLatin1String(text)));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QStringList onDisk = fileLines(path);
+    ASSERT_EQ(onDisk.size(), 5);
+    EXPECT_EQ(onDisk[1], QStringLiteral("2\tolder"));
+    EXPECT_TRUE(onDisk[4].endsWith(QStringLiteral("\tc")));
+    EXPECT_FALSE(QFile::exists(logFolder() + QStringLiteral("Errlog_old1.txt")));
 }
 
 TEST_F(TLogTest, ProgramLogsUseTheLimitOfTenThousand)
