@@ -1,12 +1,127 @@
 // Tintor, the operator application.
+#include "AppTermination.h"
+#include "ScreenDialogs.h"
+#include "Settings.h"
+#include "ShutdownSequence.h"
+#include "StartupSequence.h"
+#include "SystemCommands.h"
+#include "TFrmConfirm.h"
+#include "TFrmInfo.h"
+#include "TFrmMain.h"
+#include "TFrmPass.h"
+#include "TFrmProgress.h"
+#include "TTinDataDm.h"
+#include "TfrmKeyboard.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTextStream>
+#include <QTimer>
+#include <memory>
+
+using namespace tintor;
+
+namespace
+{
+
+// Service options: "--set Name=Value" writes a program setting before the start (technicians and
+// the demo use it to prepare a machine).
+bool applySettingOptions(const QStringList &arguments)
+{
+    Settings settings;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] != QLatin1String("--set"))
+            continue;
+        if (i + 1 >= arguments.size() || !arguments[i + 1].contains(QLatin1Char('='))) {
+            QTextStream(stderr) << "usage: Tintor [--set Name=Value]...\n";
+            return false;
+        }
+        const QString assignment = arguments[++i];
+        const QString name = assignment.section(QLatin1Char('='), 0, 0);
+        const QString value = assignment.section(QLatin1Char('='), 1);
+        if (!settings.setText(name, value)) {
+            QTextStream(stderr) << "cannot write " << name << '\n';
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tintor"));
     QApplication::setApplicationVersion(QStringLiteral(TINTOR_VERSION));
-    QTextStream(stdout) << "Tintor " << TINTOR_VERSION << '\n';
-    return 0;
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!applySettingOptions(QCoreApplication::arguments()))
+        return 2;
+
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    ScreenDialogs::installProgramWide();
+    ProcessSystemCommands commands;
+    ShutdownSequence shutdown(commands);
+    SetProgramShutdown(&shutdown);
+
+    std::unique_ptr<TTinDataDm> dataModule;
+    StartupSequence startup({});
+    startup.registerScreen(QStringLiteral("TFrmMain"), [] { FrmMain = new TFrmMain; });
+    startup.registerScreen(QStringLiteral("TFrmPass"), [] { FrmPass = new TFrmPass; });
+    startup.registerScreen(QStringLiteral("TTinDataDm"), [&dataModule] {
+        dataModule = std::make_unique<TTinDataDm>();
+        dataModule->create();
+    });
+    startup.registerScreen(QStringLiteral("TFrmInfo"), [] { FrmInfo = new TFrmInfo; });
+    startup.registerScreen(QStringLiteral("TfrmKeyboard"), [] {
+        frmKeyboard = new TfrmKeyboard;
+        frmKeyboard->applySize(Settings().keybsize());
+    });
+    startup.registerScreen(QStringLiteral("TFrmConfirm"), [] { FrmConfirm = new TFrmConfirm; });
+    startup.registerScreen(QStringLiteral("TFrmProgress"), [] { FrmProgress = new TFrmProgress; });
+    // TINTOR_STARTUP_REPORT prints how long the start took until the main window was shown.
+    bool reported = false;
+    startup.setShowMainWindow([&sinceStart, &reported] {
+        if (!FrmMain)
+            return;
+        FrmMain->show();
+        FrmMain->raise();
+        FrmMain->activateWindow();
+        if (!reported && qEnvironmentVariableIsSet("TINTOR_STARTUP_REPORT")) {
+            reported = true;
+            QCoreApplication::processEvents();
+            QTextStream(stdout) << "main window shown after " << sinceStart.elapsed() << " ms\n";
+        }
+    });
+    startup.setCloseMainScreen([] {
+        if (FrmMain)
+            FrmMain->close();
+    });
+    shutdown.setHideMainScreen([] {
+        if (FrmMain)
+            FrmMain->hide();
+    });
+    shutdown.setReleaseInstance([&startup] { startup.instance().release(); });
+
+    // TINTOR_QUIT_AFTER (seconds) closes the program by itself (demo runs).
+    bool quitAfterOk = false;
+    const int quitAfter = qEnvironmentVariableIntValue("TINTOR_QUIT_AFTER", &quitAfterOk);
+    if (quitAfterOk && quitAfter >= 0)
+        QTimer::singleShot(quitAfter * 1000, [] {
+            if (FrmMain)
+                FrmMain->close();
+            else
+                QCoreApplication::quit();
+        });
+
+    const int code = startup.exec();
+    delete FrmMain;
+    delete FrmPass;
+    delete FrmInfo;
+    delete frmKeyboard;
+    delete FrmConfirm;
+    delete FrmProgress;
+    dataModule.reset();
+    return code;
 }

@@ -29,6 +29,9 @@ std::optional<int> MeasurementModel::BeginFrame(const MeasurementFrame &frame)
             return std::nullopt;
         patch += *offset;
     }
+    // The consumers keep 64 slots per head: a patch outside them cannot be placed, nor recorded.
+    if (patch < 0 || patch >= PatchSlots)
+        return std::nullopt;
     return patch;
 }
 

@@ -59,7 +59,7 @@ public:
 
     // Frame steps 2 to 4: synchronise the repeat count, keep the last patch and apply the trigger
     // offset. Returns the 0-based patch number across the strip, or nothing when the offset cannot be
-    // found (the frame is then not processed further).
+    // found or the patch falls outside the 64 slots (the frame is then not processed further).
     std::optional<int> BeginFrame(const MeasurementFrame &frame);
 
     // Repeat synchronisation for a frame of head h (0 to 3); updates the lagging-heads mask.

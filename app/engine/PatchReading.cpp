@@ -8,7 +8,7 @@
 namespace tintor
 {
 
-bool BuildPatchReading(const MeasurementFrame &frame, int stripPatch, PatchReading &reading)
+bool BuildReadingCurve(const MeasurementFrame &frame, int stripPatch, PatchReading &reading)
 {
     if (stripPatch < 0 || stripPatch >= PatchSlots || frame.head < 0 || frame.head >= HeadPositions)
         return false;
@@ -20,6 +20,13 @@ bool BuildPatchReading(const MeasurementFrame &frame, int stripPatch, PatchReadi
     reading.patch = stripPatch + 1;
     reading.repeatCounter = frame.repeatCounter;
     reading.visualDensity = RoundHalfEven(VisualDensity(reading.curve));
+    return true;
+}
+
+bool BuildPatchReading(const MeasurementFrame &frame, int stripPatch, PatchReading &reading)
+{
+    if (!BuildReadingCurve(frame, stripPatch, reading))
+        return false;
     reading.displayColour = DisplayColour(reading.curve);
     return true;
 }

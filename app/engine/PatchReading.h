@@ -21,9 +21,12 @@ struct PatchReading {
     int repeatCounter = 0; // the head's own repeat counter from the frame
 };
 
-// Fills a reading from a decoded frame: curve, axis, visual density and display colour.
+// Fills a reading from a decoded frame: head, patch, repeat counter, curve, axis and visual density.
 // stripPatch is the 0-based patch number across the strip. Returns false when the patch does not
 // fit the 64 slots. Allocates nothing.
+bool BuildReadingCurve(const MeasurementFrame &frame, int stripPatch, PatchReading &reading);
+
+// The same and the display colour: the whole reading of a frame.
 bool BuildPatchReading(const MeasurementFrame &frame, int stripPatch, PatchReading &reading);
 
 } // namespace tintor

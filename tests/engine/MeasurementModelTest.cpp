@@ -118,7 +118,7 @@ TEST(MeasurementModel, TriggerOffsetCountsAcrossTheStrip)
     for (int n = 1; n <= 4; ++n) {
         TriggerDef trigger;
         trigger.triggerNo = static_cast<std::int16_t>(n);
-        trigger.patchCount = 10 * n; // 10, 20, 30, 40
+        trigger.patchCount = 4 * n; // 4, 8, 12, 16
         ASSERT_TRUE(model.tables.addTrigger(trigger));
     }
     TStrip strip;
@@ -132,9 +132,17 @@ TEST(MeasurementModel, TriggerOffsetCountsAcrossTheStrip)
         std::optional<int> expected;
     };
     const Case cases[] = {
-        { 0, 5, 5 }, { 1, 5, 25 }, { 3, 5, 5 + 20 + 10 + 40 },
+        { 0, 5, 5 },
+        { 1, 5, 13 },
+        { 3, 5, 5 + 8 + 4 + 16 },
         { 4, 0, std::nullopt }, // fourth trigger is unused
         { 7, 3, 3 }, // not a trigger index: no offset
+        // Only the 64 slots of a head can be placed.
+        { 0, 63, 63 },
+        { 0, 64, std::nullopt },
+        { 1, 55, 63 },
+        { 1, 56, std::nullopt },
+        { 0, -1, std::nullopt },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(model.BeginFrame(frameOf(2, c.patch, c.triggerIndex)), c.expected) << c.triggerIndex;

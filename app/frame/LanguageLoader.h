@@ -1,0 +1,43 @@
+#pragma once
+
+#include "LanguageSource.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+namespace tintor
+{
+
+// Applies a language to the screens: (1) captions and hints of tagged controls from L1,
+// (2) the message table from L2, (3) the fixed captions that screens set from messages.
+// Screens register their step-3 work with registerFixedCaptions; it runs after every load.
+class LanguageLoader
+{
+public:
+    enum class Failure { None, ControlTexts, Messages };
+    struct Result {
+        Failure failure = Failure::None;
+        QString detail;
+        // Language message to log and show for the failure (220 or 221), 0 when none.
+        int messageNumber() const
+        {
+            return failure == Failure::ControlTexts ? 220 : failure == Failure::Messages ? 221 : 0;
+        }
+    };
+
+    // Runs the three steps for the language code on the given roots and everything they own;
+    // with no roots, on every top-level widget of the application.
+    static Result apply(int code, QSqlDatabase db, const QList<QObject *> &roots = {});
+
+    // Step 1 alone: applies rows (all of one language) to the roots and their children.
+    static void applyControlTexts(const QList<ControlTextRow> &rows, const QList<QObject *> &roots);
+
+    // Step 3: work run after each load, in order of registration, until the owner is destroyed.
+    // The code is the language just applied (the configuration screen sets its list from it).
+    static void registerFixedCaptions(QObject *owner, std::function<void(int code)> work);
+};
+
+} // namespace tintor

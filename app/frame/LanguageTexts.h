@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <array>
+
+namespace tintor
+{
+
+// The message table in memory: one text per number 1 to 999, empty until loaded. Other parts read
+// language message N from it at the moment they show it.
+class LanguageTexts
+{
+public:
+    static constexpr int maxMessages = 999;
+
+    static LanguageTexts &instance();
+
+    QString message(int nr) const;
+    // Numbers outside 1..999 are ignored.
+    void setMessage(int nr, const QString &text);
+    void clear();
+    int code() const { return code_; }
+    void setCode(int code) { code_ = code; }
+
+    // "#13#10" in a stored text stands for a line break.
+    static QString expandLineBreaks(QString text);
+
+private:
+    std::array<QString, maxMessages + 1> messages_;
+    int code_ = 1;
+};
+
+// Language message N in the current language ("" when not loaded).
+inline QString LangMsg(int nr)
+{
+    return LanguageTexts::instance().message(nr);
+}
+
+} // namespace tintor

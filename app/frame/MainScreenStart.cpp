@@ -1,0 +1,96 @@
+#include "MainScreenStart.h"
+
+#include "AppTermination.h"
+#include "ConfigurationHook.h"
+#include "LanguageTexts.h"
+#include "OperatorDialogs.h"
+#include "ProcessFlags.h"
+#include "ProgramLogs.h"
+#include "Settings.h"
+#include "TFrmPass.h"
+#include "TTinDataDm.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace tintor
+{
+
+MainScreenStart::MainScreenStart()
+{
+    login = [] { return ShowLogin(); };
+    configuration = [] { ShowConfiguration(); };
+    startProgram
+        = [](const QString &program, const QString &folder) { QProcess::startDetached(program, {}, folder); };
+    database = [] {
+        if (TTinDataDm *module = TinDataDm())
+            return module->db();
+        return QSqlDatabase::database(QStringLiteral("db"), false);
+    };
+}
+
+int MainScreenStart::favJobFieldCountFound()
+{
+    const QSqlDatabase db = database();
+    if (!db.isValid() || !db.isOpen())
+        return -1;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select * from FavJob"));
+    if (!query.exec())
+        return 0;
+    return query.record().count();
+}
+
+bool MainScreenStart::checkFavJobWithMessage()
+{
+    const int count = favJobFieldCountFound();
+    if (count == favJobFieldCount)
+        return true;
+    const QString text = LangMsg(223) + QLatin1Char(' ') + QString::number(count < 0 ? 0 : count);
+    ReportError(text);
+    return false;
+}
+
+void MainScreenStart::run()
+{
+    Settings settings;
+    if (settings.noreport())
+        processFlags().reportsDisabled = true;
+
+    if (processFlags().databaseMissing) {
+        writeErrlog(LangMsg(222));
+        Dialogs().error(LangMsg(75));
+        if (login())
+            configuration();
+        // The next start falls back to the default folders beside the program.
+        settings.setNexodata(QString());
+        settings.setNexomeas(QString());
+        RequestTermination();
+        processFlags().powerOffAtClose = false;
+        if (closeSplash)
+            closeSplash();
+        return;
+    }
+
+    if (closeSplash)
+        closeSplash();
+    if (bringMainToFront)
+        bringMainToFront();
+
+    if (settings.startprgfile()) {
+        const QString program = settings.editField(QStringLiteral("eDirPrg")).trimmed();
+        if (!program.isEmpty() && startProgram)
+            startProgram(program, QFileInfo(program).absolutePath()); // failures are ignored
+    }
+
+    const int fields = favJobFieldCountFound();
+    if (fields >= 0 && fields != favJobFieldCount) {
+        if (login())
+            configuration();
+        RequestTermination();
+    }
+}
+
+} // namespace tintor

@@ -1,0 +1,249 @@
+#include "StartupSequence.h"
+
+#include "AppTermination.h"
+#include "ConfigurationHook.h"
+#include "DisplayCheck.h"
+#include "LanguageLoader.h"
+#include "LanguageTables.h"
+#include "LanguageTexts.h"
+#include "OperatorDialogs.h"
+#include "ProcessFlags.h"
+#include "ProgramFolder.h"
+#include "ProgramLogs.h"
+#include "ProgramVersion.h"
+#include "Settings.h"
+#include "TFrmPass.h"
+#include "TTinDataDm.h"
+#include "TfrmSplash.h"
+#include "WheelToArrowFilter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPrinterInfo>
+#include <exception>
+
+namespace tintor
+{
+
+StartupSequence::StartupSequence(Services services)
+    : services_(std::move(services))
+{
+    if (!services_.printers)
+        services_.printers = [] { return QPrinterInfo::availablePrinterNames(); };
+    if (!services_.languageDatabase)
+        services_.languageDatabase = [] {
+            if (TTinDataDm *module = TinDataDm())
+                return module->dbLang();
+            return QSqlDatabase::database(QStringLiteral("dbLang"), false);
+        };
+    if (!services_.login)
+        services_.login = [] { return ShowLogin(); };
+}
+
+StartupSequence::~StartupSequence() = default;
+
+const QStringList &StartupSequence::screenOrder()
+{
+    // The main screen's creation runs before the database module exists.
+    static const QStringList order {
+        QStringLiteral("TFrmMain"),
+        QStringLiteral("TFrmPass"),
+        QStringLiteral("TTinDataDm"),
+        QStringLiteral("TFrmJob"),
+        QStringLiteral("TFrmInfo"),
+        QStringLiteral("TFrmRecipe"),
+        QStringLiteral("TfrmKeyboard"),
+        QStringLiteral("TFrmService"),
+        QStringLiteral("TFrmSettings"),
+        QStringLiteral("TFrmChart"),
+        QStringLiteral("TFrmConfirm"),
+        QStringLiteral("TFrmSpecChart"),
+        QStringLiteral("TFrmStripe"),
+        QStringLiteral("TFrmSimulation"),
+        QStringLiteral("TFrmFieldInfo"),
+        QStringLiteral("TFrmColorSettings"),
+        QStringLiteral("TFrmTime"),
+        QStringLiteral("TFrmLog"),
+        QStringLiteral("TFrmFullScan"),
+        QStringLiteral("TFrmFullScanSettings"),
+        QStringLiteral("TFrmFullRange"),
+        QStringLiteral("TFrmProgress"),
+        QStringLiteral("TFrmControl"),
+        QStringLiteral("TFrmStripSettings"),
+    };
+    return order;
+}
+
+const QStringList &StartupSequence::reportScreenOrder()
+{
+    static const QStringList order { QStringLiteral("TReportSettings"), QStringLiteral("TReportEvents"),
+        QStringLiteral("TReportMeas"), QStringLiteral("TReportStatistics"), QStringLiteral("TReportAlarms") };
+    return order;
+}
+
+void StartupSequence::registerScreen(const QString &className, std::function<void()> create)
+{
+    screens_.insert(className, std::move(create));
+}
+
+void StartupSequence::registerReportScreen(const QString &className, std::function<void()> create)
+{
+    reportScreens_.insert(className, std::move(create));
+}
+
+void StartupSequence::registerProgram()
+{
+    // The program folder and its log folder; the program key records where and which version runs.
+    QDir().mkpath(logFolder());
+    Settings settings;
+    settings.setSzText(QStringLiteral("PrgDir"), programFolder());
+    settings.setSzText(QStringLiteral("Version"), ProgramVersion(4));
+}
+
+StartupSequence::Outcome StartupSequence::start()
+{
+    // 1. Single instance.
+    instance_ = std::make_unique<SingleInstance>(services_.instanceName);
+    if (!instance_->acquire())
+        return Outcome::SecondInstance;
+    QObject::connect(instance_.get(), &SingleInstance::showRequested, [this] {
+        if (showMain_)
+            showMain_();
+    });
+
+    // 2. Application title.
+    QCoreApplication::setApplicationName(QStringLiteral("Tintor"));
+    registerProgram();
+
+    // 3. Splash, painted at once.
+    if (!frmSplash)
+        frmSplash = new TfrmSplash;
+    frmSplash->showAs(0);
+    QCoreApplication::processEvents();
+
+    // 4.-5. Screens and the report engine's preview.
+    createScreens();
+    if (preview_)
+        preview_();
+
+    // 6.-8.
+    checkPrinter();
+    applyLanguage();
+    if (!checkDisplay())
+        return Outcome::Ended;
+
+    // 9. First-start configuration instead of the message loop.
+    if (processFlags().configurationRequired) {
+        firstStartConfiguration();
+        return Outcome::Ended;
+    }
+    if (TerminationRequested())
+        return Outcome::Ended;
+
+    // 10.
+    QCoreApplication::processEvents();
+    WheelToArrowFilter::install();
+    return Outcome::RunLoop;
+}
+
+int StartupSequence::exec()
+{
+    const Outcome outcome = start();
+    int code = 0;
+    if (outcome == Outcome::RunLoop && !TerminationRequested()) {
+        // The message loop shows the main window first.
+        if (showMain_)
+            showMain_();
+        code = QApplication::exec();
+    }
+    // 11.
+    if (instance_)
+        instance_->release();
+    return code;
+}
+
+void StartupSequence::createScreens()
+{
+    for (const QString &name : screenOrder()) {
+        const auto found = screens_.constFind(name);
+        if (found == screens_.constEnd() || !*found)
+            continue;
+        (*found)();
+        created_.append(name);
+    }
+}
+
+void StartupSequence::checkPrinter()
+{
+    processFlags().reportsDisabled = false;
+    // Without a listed printer the PDF printer is the printer, so reports and their export work.
+    pdfPrinter_ = services_.printers().isEmpty();
+    try {
+        for (const QString &name : reportScreenOrder()) {
+            const auto found = reportScreens_.constFind(name);
+            if (found != reportScreens_.constEnd() && *found)
+                (*found)();
+        }
+    } catch (const std::exception &) {
+        processFlags().reportsDisabled = true;
+    } catch (...) {
+        processFlags().reportsDisabled = true;
+    }
+}
+
+void StartupSequence::applyLanguage()
+{
+    const int code = Settings().language();
+    QSqlDatabase db = services_.languageDatabase();
+    if (db.isValid() && db.isOpen()) {
+        const LanguageTables::Result tables = LanguageTables::installBuiltIn(db);
+        if (!tables.ok)
+            writeErrlog(QStringLiteral("Language tables not built: ") + tables.error);
+    }
+    const LanguageLoader::Result result = LanguageLoader::apply(code, db);
+    if (result.failure != LanguageLoader::Failure::None) {
+        ReportError(LangMsg(result.messageNumber()));
+        RequestTermination();
+    }
+}
+
+bool StartupSequence::checkDisplay()
+{
+    static const ScreenDisplayMetrics screenMetrics;
+    const DisplayMetrics &metrics = services_.display ? *services_.display : screenMetrics;
+    bool continueStart = true;
+    for (const DisplayFailure &failure : CheckDisplay(metrics)) {
+        if (frmSplash && frmSplash->isVisible())
+            frmSplash->hide();
+        writeErrlog(failure.logLine);
+        Dialogs().error(LangMsg(failure.message));
+        processFlags().powerOffAtClose = false;
+        processFlags().configurationRequired = false;
+        QCoreApplication::processEvents();
+        RequestTermination();
+        continueStart = false;
+    }
+    return continueStart;
+}
+
+void StartupSequence::firstStartConfiguration()
+{
+    if (frmSplash)
+        frmSplash->hide();
+    Settings settings;
+    if (settings.number(QStringLiteral("noreport"), 0) != 1)
+        settings.setSzText(QStringLiteral("noreport"), QStringLiteral("0"));
+    Dialogs().information(LangMsg(21));
+    if (services_.login()) {
+        ShowConfiguration();
+    } else {
+        processFlags().configurationRequired = false;
+        QCoreApplication::processEvents();
+        RequestTermination();
+    }
+    QCoreApplication::processEvents();
+    if (closeMain_)
+        closeMain_();
+}
+
+} // namespace tintor

@@ -1,0 +1,36 @@
+#include "SystemCommands.h"
+
+#include "Settings.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace tintor
+{
+
+QString ProcessSystemCommands::powerOffCommand()
+{
+    const QString stored = Settings().text(QStringLiteral("Poweroffcmd")).trimmed();
+    return stored.isEmpty() ? QStringLiteral("systemctl poweroff") : stored;
+}
+
+bool ProcessSystemCommands::startDetached(const QString &commandLine)
+{
+    QStringList parts = QProcess::splitCommand(commandLine);
+    if (parts.isEmpty())
+        return false;
+    const QString program = parts.takeFirst();
+    return QProcess::startDetached(program, parts);
+}
+
+bool ProcessSystemCommands::restart()
+{
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+}
+
+bool ProcessSystemCommands::powerOff()
+{
+    return startDetached(powerOffCommand());
+}
+
+} // namespace tintor

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tintor
+{
+
+// Restarting the program and powering the PC off, behind an interface so tests never do either.
+class SystemCommands
+{
+public:
+    virtual ~SystemCommands() = default;
+    // Starts the program's own executable again (no parameters); true when it started.
+    virtual bool restart() = 0;
+    // Runs the power-off command; true when it started.
+    virtual bool powerOff() = 0;
+};
+
+// The real commands. The power-off command is the setting `Poweroffcmd` (default
+// "systemctl poweroff"), split into program and arguments and run without a shell.
+class ProcessSystemCommands final : public SystemCommands
+{
+public:
+    bool restart() override;
+    bool powerOff() override;
+
+    static QString powerOffCommand();
+    // Starts a command line without a shell; false for an empty or unknown program.
+    static bool startDetached(const QString &commandLine);
+};
+
+} // namespace tintor

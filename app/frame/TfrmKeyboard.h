@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+namespace tintor
+{
+
+class TouchKeyboard;
+
+// The on-screen keyboard window for touch-screen operation. Callers link it to an edit field,
+// place it and show it without waiting; it closes on Enter and when it loses activation.
+class TfrmKeyboard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmKeyboard(QWidget *parent = nullptr);
+
+    TouchKeyboard *Keyboard = nullptr;
+
+    // Size from the `Keybsize` percentage (50 to 100, anything else 100).
+    void applySize(int percent);
+    // Positions the keyboard for the linked control and the mouse cursor; switches shift lock off.
+    void PlaceKeyboard();
+    void PlaceKeyboard(QPoint cursor);
+    // Links the field, places the keyboard and shows it (the usual call of a screen).
+    void showFor(QWidget *field);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void KeyboardSpecialKey(int key);
+    void FormDeactivate();
+};
+
+extern TfrmKeyboard *frmKeyboard;
+
+} // namespace tintor

@@ -1,0 +1,198 @@
+#include "UserAccounts.h"
+
+#include <QSqlQuery>
+
+namespace tintor
+{
+
+QByteArray PasswordBytes(const QString &password)
+{
+    return password.toLatin1();
+}
+
+UserAccounts::UserAccounts(
+    QSqlDatabase db, PasswordScrambler scrambler, PasswordHash hasher, QByteArray serviceHash)
+    : db_(std::move(db))
+    , scrambler_(std::move(scrambler))
+    , hasher_(hasher)
+    , serviceHash_(std::move(serviceHash))
+{
+}
+
+bool UserAccounts::matches(const QByteArray &stored, const QString &password, bool *upgrade) const
+{
+    *upgrade = false;
+    const QByteArray typed = PasswordBytes(password);
+    if (stored.isEmpty())
+        return password.isEmpty();
+    if (PasswordHash::isHash(stored))
+        return hasher_.verify(stored, typed);
+    // A password scrambled by an earlier installation.
+    const QByteArray plain = scrambler_.Unscramble(stored);
+    if (plain.size() == 1 && plain[0] == PasswordScrambler::invalidMark)
+        return false;
+    *upgrade = plain == typed;
+    return plain == typed;
+}
+
+UserAccounts::LoginResult UserAccounts::check(const QString &user, const QString &password)
+{
+    LoginResult result;
+    if (user.toUpper() == QLatin1String("SERVICE")) {
+        if (!serviceHash_.isEmpty() && hasher_.verify(serviceHash_, PasswordBytes(password)))
+            result = { true, user, QStringLiteral("Service") };
+        return result;
+    }
+
+    QSqlQuery query(db_);
+    query.prepare(QStringLiteral("select pass,tingroup from mfp where UPPER(tinuser)=?"));
+    query.addBindValue(user.toUpper());
+    if (!query.exec() || !query.next())
+        return result;
+    const QByteArray stored = query.value(0).toString().toLatin1();
+    const QString group = query.value(1).toString();
+    query.finish();
+
+    bool upgrade = false;
+    if (!matches(stored, password, &upgrade))
+        return result;
+    if (upgrade) {
+        const QByteArray hashed = hasher_.hash(PasswordBytes(password));
+        if (!hashed.isEmpty()) {
+            QSqlQuery update(db_);
+            update.prepare(QStringLiteral("update mfp set pass=? where UPPER(tinuser)=?"));
+            update.addBindValue(QString::fromLatin1(hashed));
+            update.addBindValue(user.toUpper());
+            update.exec(); // the login stands even when the upgrade cannot be written
+        }
+    }
+    result = { true, user, group };
+    return result;
+}
+
+QStringList UserAccounts::userNames() const
+{
+    QStringList names;
+    QSqlQuery query(db_);
+    query.prepare(QStringLiteral("select tinuser from mfp"));
+    if (query.exec())
+        while (query.next())
+            names.append(query.value(0).toString());
+    return names;
+}
+
+bool UserAccounts::canChange(const QString &selectedUser, const LoginSession &login)
+{
+    if (login.isAdministrator())
+        return true;
+    return !selectedUser.isEmpty() && selectedUser.compare(login.user, Qt::CaseInsensitive) == 0;
+}
+
+UserAccounts::ChangeSetup UserAccounts::beginChange(
+    const QString &selectedUser, const LoginSession &login) const
+{
+    ChangeSetup setup;
+    if (selectedUser.isEmpty()) {
+        setup.warning = 64;
+        return setup;
+    }
+    setup.groupLocked
+        = !login.isAdministrator() || selectedUser.trimmed().toUpper() == QLatin1String("ADMIN");
+    QSqlQuery query(db_);
+    query.prepare(QStringLiteral("select tingroup from mfp where tinuser=?"));
+    query.addBindValue(selectedUser);
+    QString stored;
+    if (query.exec() && query.next())
+        stored = query.value(0).toString();
+    const bool admin = stored.compare(QLatin1String("Admin"), Qt::CaseInsensitive) == 0
+        || stored.compare(QLatin1String("Service"), Qt::CaseInsensitive) == 0;
+    setup.group = admin ? QStringLiteral("Admin") : QStringLiteral("User");
+    return setup;
+}
+
+QByteArray UserAccounts::storedForm(const QString &password) const
+{
+    const QString trimmed = password.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    return hasher_.hash(PasswordBytes(trimmed));
+}
+
+UserAccounts::Outcome UserAccounts::save(const QString &name, const QString &password,
+    const QString &confirmation, const QString &group, bool changeMode)
+{
+    Outcome outcome;
+    const QString trimmedName = name.trimmed();
+    if (trimmedName.isEmpty())
+        return outcome;
+    if (password != confirmation) {
+        outcome.notice = Notice::Warning;
+        outcome.message = 69;
+        outcome.clearPasswords = true;
+        return outcome;
+    }
+    const QByteArray stored = storedForm(password);
+    if (!password.trimmed().isEmpty() && stored.isEmpty())
+        return outcome; // hashing failed: store nothing
+
+    QSqlQuery count(db_);
+    count.prepare(QStringLiteral("select count(*) from mfp where UPPER(tinuser)=?"));
+    count.addBindValue(trimmedName.toUpper());
+    const bool exists = count.exec() && count.next() && count.value(0).toInt() == 1;
+    count.finish();
+
+    outcome.refresh = true;
+    if (exists) {
+        if (!changeMode) {
+            outcome.notice = Notice::Information;
+            outcome.message = 59;
+            outcome.refresh = false;
+            return outcome;
+        }
+        QSqlQuery update(db_);
+        update.prepare(QStringLiteral("update mfp set tingroup=?,pass=? where UPPER(tinuser)=?"));
+        update.addBindValue(group);
+        update.addBindValue(QString::fromLatin1(stored));
+        update.addBindValue(trimmedName.toUpper());
+        if (update.exec()) {
+            outcome.notice = Notice::Information;
+            outcome.message = 67;
+        }
+        return outcome;
+    }
+    QSqlQuery insert(db_);
+    insert.prepare(QStringLiteral("insert into mfp (tinuser,tingroup,pass) values (?,?,?)"));
+    insert.addBindValue(trimmedName);
+    insert.addBindValue(group);
+    insert.addBindValue(QString::fromLatin1(stored));
+    if (insert.exec()) {
+        outcome.notice = Notice::Information;
+        outcome.message = 68;
+    }
+    return outcome;
+}
+
+UserAccounts::Outcome UserAccounts::checkDelete(const QString &name, const LoginSession &login) const
+{
+    Outcome outcome;
+    outcome.notice = Notice::Warning;
+    if (name.trimmed().toUpper() == QLatin1String("ADMIN")) {
+        outcome.message = 58;
+    } else if (name.trimmed().compare(login.user.trimmed(), Qt::CaseInsensitive) == 0) {
+        outcome.message = 65;
+    } else {
+        outcome.notice = Notice::None;
+        outcome.message = 66; // ask for confirmation
+    }
+    return outcome;
+}
+
+void UserAccounts::remove(const QString &name)
+{
+    QSqlQuery query(db_);
+    query.prepare(QStringLiteral("delete from mfp where tinuser=?"));
+    query.addBindValue(name.trimmed());
+    query.exec();
+}
+
+} // namespace tintor

@@ -1,0 +1,196 @@
+#include "FrameTestSupport.h"
+#include "LanguageLoader.h"
+#include "LanguageTexts.h"
+#include "LoginSession.h"
+#include "ProcessFlags.h"
+#include "ProgramVersion.h"
+#include "Settings.h"
+#include "TFrmConfirm.h"
+#include "TFrmInfo.h"
+#include "TFrmMain.h"
+#include "TFrmPass.h"
+#include "TFrmProgress.h"
+#include "Tag.h"
+#include "TestSupport.h"
+#include "TfrmKeyboard.h"
+#include "TfrmSplash.h"
+#include "WheelToArrowFilter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace tintor;
+
+TEST(Splash, StartUpShowsThreePartVersionAboutShowsFourPartAndOk)
+{
+    TfrmSplash splash;
+    EXPECT_EQ(splash.size(), QSize(634, 364));
+    splash.showAs(0);
+    EXPECT_EQ(splash.lVersion->text(), ProgramVersion(3));
+    EXPECT_FALSE(splash.btnClose->isVisible());
+    EXPECT_EQ(splash.lVersion->text().count(QLatin1Char('.')), 2);
+    splash.hide();
+    splash.showAs(1);
+    EXPECT_EQ(splash.lVersion->text(), ProgramVersion(4));
+    EXPECT_EQ(splash.lVersion->text().count(QLatin1Char('.')), 3);
+    EXPECT_TRUE(splash.btnClose->isVisible());
+    EXPECT_EQ(TagOf(splash.btnClose), 4007);
+    splash.btnClose->click();
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_EQ(ProgramVersion(2).count(QLatin1Char('.')), 1);
+}
+
+TEST(LoginWindow, WrongLoginStaysOpenRightLoginSetsUserAndGroup)
+{
+    test::TempHome home;
+    test::RecordingDialogs dialogs;
+    LanguageLoader::apply(1, test::languageDatabase(QStringLiteral("loginLang")), {});
+    Settings().setUser(QStringLiteral("remembered"));
+    TFrmPass login;
+    login.setLoginCheck([](const QString &user, const QString &password) {
+        UserAccounts::LoginResult result;
+        if (user.toUpper() == QLatin1String("ADMIN") && password == QLatin1String("Secret"))
+            result = { true, user, QStringLiteral("Admin") };
+        return result;
+    });
+    CurrentLogin().clear();
+    int result = -1;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(login.eUser->text(), QStringLiteral("remembered"));
+        EXPECT_TRUE(login.ePassword->text().isEmpty());
+        EXPECT_EQ(login.ePassword->echoMode(), QLineEdit::Password);
+        login.eUser->setText(QStringLiteral("admin"));
+        login.ePassword->setText(QStringLiteral("secret"));
+        login.btnOk->click();
+        EXPECT_TRUE(login.isVisible()) << "a wrong password keeps the window open";
+        login.ePassword->setText(QStringLiteral("Secret"));
+        login.btnOk->click();
+    });
+    result = login.exec();
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(63) });
+    EXPECT_EQ(CurrentLogin().user, QStringLiteral("admin"));
+    EXPECT_EQ(CurrentLogin().group, QStringLiteral("Admin"));
+    EXPECT_EQ(Settings().user(), QStringLiteral("admin")) << "the user field is kept for the next login";
+
+    QTimer::singleShot(0, [&] { login.btnCancel->click(); });
+    EXPECT_EQ(login.exec(), QDialog::Rejected);
+    CurrentLogin().clear();
+}
+
+TEST(WheelToArrowFilter, WheelOverRegisteredGridBecomesArrowKeys)
+{
+    QWidget window;
+    auto *grid = new QTableWidget(10, 2, &window);
+    auto *other = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    grid->setFocus();
+    ASSERT_TRUE(test::processEventsUntil([&] { return QApplication::focusWidget() == grid; }));
+
+    WheelToArrowFilter filter;
+    filter.addWindow(&window);
+    filter.addGrid(grid);
+    qApp->installEventFilter(&filter);
+
+    QList<int> keys;
+    struct KeyRecorder : QObject {
+        QList<int> *keys;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress)
+                keys->append(static_cast<QKeyEvent *>(event)->key());
+            return false;
+        }
+    } recorder;
+    recorder.keys = &keys;
+    grid->installEventFilter(&recorder);
+    other->installEventFilter(&recorder);
+
+    auto wheel = [](QWidget *target, int delta) {
+        QWheelEvent event(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    };
+    wheel(grid, -120); // towards the user
+    wheel(grid, 120);
+    wheel(grid, 0);
+    EXPECT_EQ(keys, (QList<int> { Qt::Key_Down, Qt::Key_Up, Qt::Key_Down }));
+
+    keys.clear();
+    other->setFocus();
+    test::processEventsUntil([&] { return QApplication::focusWidget() == other; });
+    wheel(other, -120);
+    EXPECT_TRUE(keys.isEmpty()) << "other controls keep their wheel";
+    qApp->removeEventFilter(&filter);
+}
+
+TEST(MainWindow, CreationSetsConfigurationRequiredFromHeadCount)
+{
+    test::TempHome home;
+    for (const auto &[stored, required] :
+        { std::pair { "", true }, { "0", true }, { "5", true }, { "1", false }, { "4", false } }) {
+        if (*stored)
+            Settings().setText(QStringLiteral("Mkcount"), QString::fromLatin1(stored));
+        processFlags() = ProcessFlags {};
+        TFrmMain main;
+        EXPECT_EQ(processFlags().configurationRequired, required) << stored;
+        EXPECT_EQ(main.size(), QSize(1024, 768));
+        EXPECT_EQ(main.windowTitle(), QStringLiteral("Nexoscan"));
+    }
+    processFlags() = ProcessFlags {};
+}
+
+// Renders every screen of this part to PNG files when TINTOR_SCREENSHOTS names a folder, for
+// looking at them; always checks that they render.
+TEST(Screens, RenderForInspection)
+{
+    test::TempHome home;
+    LanguageLoader::apply(2, test::languageDatabase(QStringLiteral("shotLang")), {});
+    const QString folder = qEnvironmentVariable("TINTOR_SCREENSHOTS");
+    auto save = [&](QWidget &widget, const char *name) {
+        const QPixmap picture = widget.grab();
+        EXPECT_FALSE(picture.isNull()) << name;
+        if (!folder.isEmpty())
+            picture.save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    };
+    TfrmSplash splash;
+    splash.showAs(1);
+    save(splash, "splash");
+    TFrmMain main;
+    LanguageLoader::applyControlTexts({}, { &main });
+    save(main, "main");
+    TFrmInfo info;
+    info.setStyle(InfoStyle::Error);
+    info.lInfo->setText(LangMsg(85));
+    info.show();
+    save(info, "info-error");
+    info.hide();
+    TFrmConfirm confirm;
+    confirm.lInfo->setText(LangMsg(170));
+    confirm.show();
+    save(confirm, "confirm");
+    confirm.hide();
+    TfrmKeyboard keyboard;
+    keyboard.applySize(100);
+    keyboard.show();
+    save(keyboard, "keyboard");
+    TFrmPass login;
+    LanguageLoader::apply(2, test::languageDatabase(QStringLiteral("shotLang")), { &login, &confirm });
+    save(login, "login");
+    TFrmProgress progress;
+    progress.begin(QStringLiteral("Job 4711"));
+    progress.stepDone(3, 8);
+    save(progress, "progress");
+    progress.finish();
+    LanguageLoader::apply(1, test::languageDatabase(QStringLiteral("shotLang")), {});
+}

@@ -1,0 +1,215 @@
+#include "AppTermination.h"
+#include "Delay.h"
+#include "FrameTestSupport.h"
+#include "LanguageLoader.h"
+#include "LanguageTexts.h"
+#include "MainScreenStart.h"
+#include "ProcessFlags.h"
+#include "ProgramLogs.h"
+#include "Settings.h"
+#include "ShutdownSequence.h"
+#include "SystemCommands.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tintor;
+
+namespace
+{
+
+class RecordingCommands final : public SystemCommands
+{
+public:
+    bool restart() override
+    {
+        calls.append(QStringLiteral("restart"));
+        return true;
+    }
+    bool powerOff() override
+    {
+        calls.append(QStringLiteral("power off"));
+        return true;
+    }
+    QStringList calls;
+};
+
+} // namespace
+
+TEST(ShutdownSequence, StepsRunInOrderThenRestartOrPowerOff)
+{
+    struct Case {
+        bool configurationRequired;
+        bool shutdownBox;
+        QStringList commands;
+        ShutdownSequence::Ending ending;
+    };
+    const Case cases[] = {
+        { false, false, {}, ShutdownSequence::Ending::Normal },
+        { false, true, { QStringLiteral("power off") }, ShutdownSequence::Ending::PowerOff },
+        { true, false, { QStringLiteral("restart") }, ShutdownSequence::Ending::Restart },
+        { true, true, { QStringLiteral("restart") }, ShutdownSequence::Ending::Restart },
+    };
+    for (const Case &c : cases) {
+        test::TempHome home;
+        RecordingCommands commands;
+        ShutdownSequence sequence(commands);
+        QStringList order;
+        using Step = ShutdownSequence::Step;
+        // Registered out of order on purpose.
+        for (Step step : { Step::CloseHeadLink, Step::DisconnectSerialPort, Step::StopTimers,
+                 Step::CloseTables, Step::FreeMainPanels, Step::DisconnectSerialAgain, Step::FreePrintPress })
+            sequence.add(step, [&order, step] { order.append(QString::number(static_cast<int>(step))); });
+        bool logsOpen = false;
+        sequence.add(Step::ReadPowerOff, [&] { logsOpen = true; });
+        sequence.setPowerOffSource([&] { return c.shutdownBox; });
+        QStringList events;
+        sequence.setHideMainScreen([&] { events.append(QStringLiteral("hide")); });
+        sequence.setReleaseInstance([&] { events.append(QStringLiteral("release")); });
+
+        processFlags() = ProcessFlags {};
+        processFlags().configurationRequired = c.configurationRequired;
+        EXPECT_EQ(sequence.run(), c.ending);
+        EXPECT_EQ(order, (QStringList { "1", "3", "4", "5", "7", "8", "9" }));
+        EXPECT_TRUE(logsOpen);
+        EXPECT_EQ(commands.calls, c.commands);
+        EXPECT_EQ(processFlags().powerOffAtClose, c.shutdownBox);
+        if (c.ending == ShutdownSequence::Ending::Restart) {
+            EXPECT_EQ(events, (QStringList { "hide", "release" }))
+                << "the new program must find no running one";
+        } else if (c.ending == ShutdownSequence::Ending::PowerOff) {
+            EXPECT_EQ(events, QStringList { "hide" });
+        }
+    }
+    processFlags() = ProcessFlags {};
+}
+
+TEST(ShutdownSequence, PowerOffFollowsTheStoredShutdownBoxByDefault)
+{
+    test::TempHome home;
+    RecordingCommands commands;
+    processFlags() = ProcessFlags {};
+    Settings().setShutdown(true);
+    ShutdownSequence sequence(commands);
+    EXPECT_EQ(sequence.run(), ShutdownSequence::Ending::PowerOff);
+    processFlags() = ProcessFlags {};
+}
+
+TEST(SystemCommands, PowerOffCommandIsASettingRunWithoutShell)
+{
+    test::TempHome home;
+    EXPECT_EQ(ProcessSystemCommands::powerOffCommand(), QStringLiteral("systemctl poweroff"));
+    const QString marker = home.file(QStringLiteral("powered off"));
+    Settings().setText(QStringLiteral("Poweroffcmd"), QStringLiteral("touch \"%1\"").arg(marker));
+    ProcessSystemCommands commands;
+    ASSERT_TRUE(commands.powerOff());
+    EXPECT_TRUE(test::processEventsUntil([&] { return QFile::exists(marker); }))
+        << "the quoted path is one argument";
+    // Shell syntax is not interpreted.
+    Settings().setText(QStringLiteral("Poweroffcmd"), QStringLiteral("true; touch \"%1x\"").arg(marker));
+    commands.powerOff();
+    EXPECT_FALSE(QFile::exists(marker + QStringLiteral("x")));
+    EXPECT_FALSE(ProcessSystemCommands::startDetached(QStringLiteral("   ")));
+}
+
+TEST(Delay, DeliversPendingEventsWhileWaiting)
+{
+    bool delivered = false;
+    QTimer::singleShot(0, [&] { delivered = true; });
+    Delay(0);
+    EXPECT_TRUE(delivered);
+    bool quitSeen = false;
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::quit();
+        quitSeen = true;
+    });
+    Delay(1);
+    EXPECT_TRUE(quitSeen) << "a quit request does not cut the wait short or escape";
+}
+
+namespace
+{
+
+class MainScreenStartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClearTerminationRequest();
+        processFlags() = ProcessFlags {};
+        LanguageLoader::apply(1, test::languageDatabase(QStringLiteral("mainStartLang")), {});
+        start.login = [this] {
+            calls.append(QStringLiteral("login"));
+            return loginOk;
+        };
+        start.configuration = [this] { calls.append(QStringLiteral("configuration")); };
+        start.closeSplash = [this] { calls.append(QStringLiteral("splash closed")); };
+        start.bringMainToFront = [this] { calls.append(QStringLiteral("front")); };
+        start.startProgram = [this](const QString &program, const QString &folder) {
+            calls.append(QStringLiteral("start ") + program + QStringLiteral(" in ") + folder);
+        };
+        start.database = [] { return QSqlDatabase(); };
+    }
+    void TearDown() override
+    {
+        freeProgramLogs();
+        ClearTerminationRequest();
+        processFlags() = ProcessFlags {};
+    }
+    test::TempHome home;
+    test::RecordingDialogs dialogs;
+    MainScreenStart start;
+    QStringList calls;
+    bool loginOk = true;
+};
+
+} // namespace
+
+TEST_F(MainScreenStartTest, DatabaseMissingLogsAsksForLoginResetsFoldersAndEnds)
+{
+    Settings settings;
+    settings.setNexodata(QStringLiteral("/nowhere/Data/"));
+    settings.setNexomeas(QStringLiteral("/nowhere/Meas/"));
+    processFlags().databaseMissing = true;
+    processFlags().powerOffAtClose = true;
+    start.run();
+    ASSERT_FALSE(Errlog().lines().isEmpty());
+    EXPECT_EQ(Errlog().lines().last().section(QLatin1Char('\t'), 2), LangMsg(222));
+    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(75) });
+    EXPECT_EQ(calls, (QStringList { "login", "configuration", "splash closed" }));
+    EXPECT_EQ(settings.nexodata(), QString());
+    EXPECT_EQ(settings.nexomeas(), QString());
+    EXPECT_TRUE(TerminationRequested());
+    EXPECT_FALSE(processFlags().powerOffAtClose);
+}
+
+TEST_F(MainScreenStartTest, NormalStartClosesSplashAndStartsTheToolProgram)
+{
+    Settings settings;
+    settings.setText(QStringLiteral("Noreport"), QStringLiteral("1"));
+    settings.setStartprgfile(true);
+    settings.setEditField(QStringLiteral("eDirPrg"), QStringLiteral("/opt/tool/run"));
+    start.run();
+    EXPECT_TRUE(processFlags().reportsDisabled);
+    EXPECT_EQ(calls, (QStringList { "splash closed", "front", "start /opt/tool/run in /opt/tool" }));
+    EXPECT_FALSE(TerminationRequested());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(MainScreenStartTest, FavouriteTableWithWrongFieldCountEndsAfterLogin)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("favjobcheck"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    ASSERT_TRUE(db.open());
+    QSqlQuery(db).exec(QStringLiteral("create table FavJob (Nr integer, Job varchar(60))"));
+    start.database = [db] { return db; };
+    loginOk = false;
+    start.run();
+    EXPECT_EQ(calls, (QStringList { "splash closed", "front", "login" }));
+    EXPECT_TRUE(TerminationRequested());
+    EXPECT_FALSE(start.checkFavJobWithMessage());
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("error: ") + LangMsg(223) + QStringLiteral(" 2"));
+}

@@ -1,0 +1,251 @@
+#include "AppTermination.h"
+#include "ConfigurationHook.h"
+#include "DisplayCheck.h"
+#include "FrameTestSupport.h"
+#include "LanguageTexts.h"
+#include "ProcessFlags.h"
+#include "ProgramLogs.h"
+#include "Settings.h"
+#include "StartupSequence.h"
+#include "TestSupport.h"
+#include "TfrmSplash.h"
+
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace tintor;
+using tintor::test::RecordingDialogs;
+
+namespace
+{
+
+class FixedDisplay final : public DisplayMetrics
+{
+public:
+    FixedDisplay(int dpi, QSize size)
+        : dpi_(dpi)
+        , size_(size)
+    {
+    }
+    int dotsPerInch() const override { return dpi_; }
+    QSize screenSize() const override { return size_; }
+
+private:
+    int dpi_;
+    QSize size_;
+};
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClearTerminationRequest();
+        processFlags() = ProcessFlags {};
+        SetConfigurationScreen({});
+    }
+    void TearDown() override
+    {
+        freeProgramLogs();
+        ClearTerminationRequest();
+        processFlags() = ProcessFlags {};
+        SetConfigurationScreen({});
+        if (frmSplash)
+            frmSplash->hide();
+    }
+    StartupSequence::Services services(
+        const DisplayMetrics *display, QStringList printers = { QStringLiteral("P") })
+    {
+        StartupSequence::Services s;
+        s.display = display;
+        s.printers = [printers] { return printers; };
+        s.languageDatabase = [] { return test::languageDatabase(QStringLiteral("startupLang")); };
+        s.login = [this] {
+            ++logins;
+            return loginAnswer;
+        };
+        s.instanceName = QStringLiteral("TintorTest-") + QUuid::createUuid().toString(QUuid::Id128);
+        return s;
+    }
+    QStringList errlogTexts()
+    {
+        QStringList texts;
+        for (const QString &line : Errlog().lines())
+            texts.append(line.section(QLatin1Char('\t'), 2));
+        return texts;
+    }
+
+    test::TempHome home;
+    RecordingDialogs dialogs;
+    int logins = 0;
+    bool loginAnswer = false;
+};
+
+} // namespace
+
+TEST_F(StartupTest, DisplayChecksLogAndShowEachFailureInOrder)
+{
+    struct Case {
+        int dpi;
+        QSize size;
+        QStringList log;
+        QList<int> messages;
+    };
+    const Case cases[] = {
+        { 96, { 1024, 768 }, {}, {} },
+        { 96, { 1280, 1024 }, {}, {} },
+        { 120, { 1024, 768 }, { QStringLiteral("Error 13.1 Wrong DPI Settings") }, { 84 } },
+        { 96, { 1024, 600 }, { QStringLiteral("Error 13.2 Screen Resolution") }, { 85 } },
+        { 96, { 800, 800 }, { QStringLiteral("Error 13.2 Screen Resolution") }, { 85 } },
+        { 120, { 800, 600 },
+            { QStringLiteral("Error 13.1 Wrong DPI Settings"),
+                QStringLiteral("Error 13.2 Screen Resolution") },
+            { 84, 85 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dpi);
+        test::TempHome caseHome;
+        dialogs.shown.clear();
+        ClearTerminationRequest();
+        processFlags() = ProcessFlags {};
+        processFlags().powerOffAtClose = true;
+        Settings().setMkcount(2);
+        const FixedDisplay display(c.dpi, c.size);
+        StartupSequence startup(services(&display));
+        const auto outcome = startup.start();
+
+        EXPECT_EQ(errlogTexts(), c.log);
+        QStringList expectedShown;
+        for (int message : c.messages)
+            expectedShown.append(QStringLiteral("error: ") + LangMsg(message));
+        EXPECT_EQ(dialogs.shown, expectedShown);
+        if (c.messages.isEmpty()) {
+            EXPECT_EQ(outcome, StartupSequence::Outcome::RunLoop);
+            EXPECT_FALSE(TerminationRequested());
+        } else {
+            EXPECT_EQ(outcome, StartupSequence::Outcome::Ended);
+            EXPECT_TRUE(TerminationRequested());
+            EXPECT_FALSE(processFlags().powerOffAtClose);
+            EXPECT_FALSE(frmSplash->isVisible());
+        }
+        startup.instance().release();
+    }
+    EXPECT_FALSE(LangMsg(84).isEmpty());
+    EXPECT_NE(LangMsg(84), LangMsg(85));
+}
+
+TEST_F(StartupTest, SecondInstanceExitsAndRaisesTheFirst)
+{
+    const FixedDisplay display(96, { 1024, 768 });
+    auto first = services(&display);
+    int shows = 0;
+    StartupSequence running(first);
+    running.setShowMainWindow([&] { ++shows; });
+    int createdByFirst = 0;
+    running.registerScreen(QStringLiteral("TFrmMain"), [&] { ++createdByFirst; });
+    ASSERT_EQ(running.start(), StartupSequence::Outcome::RunLoop);
+
+    auto second = first; // same program name
+    StartupSequence duplicate(second);
+    int createdBySecond = 0;
+    duplicate.registerScreen(QStringLiteral("TFrmMain"), [&] { ++createdBySecond; });
+    EXPECT_EQ(duplicate.start(), StartupSequence::Outcome::SecondInstance);
+    EXPECT_EQ(createdBySecond, 0) << "nothing else is created";
+    EXPECT_TRUE(test::processEventsUntil([&] { return shows == 1; }));
+    EXPECT_EQ(createdByFirst, 1);
+
+    // Once the first has ended, the next start runs.
+    running.instance().release();
+    StartupSequence next(second);
+    EXPECT_EQ(next.start(), StartupSequence::Outcome::RunLoop);
+    next.instance().release();
+}
+
+TEST_F(StartupTest, ScreensAreCreatedInTheFixedOrderAndReportsWithPdfPrinter)
+{
+    const FixedDisplay display(96, { 1024, 768 });
+    StartupSequence startup(services(&display, {}));
+    QStringList order;
+    for (const char *name :
+        { "TFrmProgress", "TFrmConfirm", "TTinDataDm", "TFrmMain", "TfrmKeyboard", "TFrmPass", "TFrmInfo" })
+        startup.registerScreen(
+            QString::fromLatin1(name), [&order, name] { order.append(QString::fromLatin1(name)); });
+    QStringList reports;
+    for (const QString &name : StartupSequence::reportScreenOrder())
+        startup.registerReportScreen(name, [&reports, name] { reports.append(name); });
+    bool previewRegistered = false;
+    startup.setPreviewRegistration([&] {
+        previewRegistered = true;
+        EXPECT_EQ(order.size(), 7) << "after every screen";
+    });
+    ASSERT_EQ(startup.start(), StartupSequence::Outcome::RunLoop);
+    EXPECT_EQ(order,
+        (QStringList { "TFrmMain", "TFrmPass", "TTinDataDm", "TFrmInfo", "TfrmKeyboard", "TFrmConfirm",
+            "TFrmProgress" }));
+    EXPECT_TRUE(previewRegistered);
+    EXPECT_TRUE(startup.usingPdfPrinter());
+    EXPECT_EQ(reports, StartupSequence::reportScreenOrder()) << "the PDF printer keeps reports on";
+    EXPECT_FALSE(processFlags().reportsDisabled);
+    startup.instance().release();
+}
+
+TEST_F(StartupTest, FailingReportScreenDisablesReportsOnly)
+{
+    const FixedDisplay display(96, { 1024, 768 });
+    StartupSequence startup(services(&display));
+    startup.registerReportScreen(
+        QStringLiteral("TReportMeas"), [] { throw std::runtime_error("no printer driver"); });
+    EXPECT_EQ(startup.start(), StartupSequence::Outcome::RunLoop);
+    EXPECT_TRUE(processFlags().reportsDisabled);
+    EXPECT_FALSE(startup.usingPdfPrinter());
+    startup.instance().release();
+}
+
+TEST_F(StartupTest, MissingLanguageTablesEndTheProgramWithMessage220)
+{
+    const FixedDisplay display(96, { 1024, 768 });
+    auto s = services(&display);
+    s.languageDatabase = [] { return QSqlDatabase(); };
+    StartupSequence startup(s);
+    EXPECT_EQ(startup.start(), StartupSequence::Outcome::Ended);
+    EXPECT_TRUE(TerminationRequested());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("error: ")));
+    EXPECT_EQ(errlogTexts().size(), 1);
+    startup.instance().release();
+}
+
+TEST_F(StartupTest, FirstStartConfiguration)
+{
+    const FixedDisplay display(96, { 1024, 768 });
+    struct Case {
+        bool loginOk;
+        bool configurationShown;
+        bool stillRequired; // the shutdown then restarts the program
+        bool terminated;
+    };
+    for (const Case &c : { Case { true, true, true, false }, Case { false, false, false, true } }) {
+        SCOPED_TRACE(c.loginOk);
+        ClearTerminationRequest();
+        dialogs.shown.clear();
+        logins = 0;
+        loginAnswer = c.loginOk;
+        bool configurationShown = false;
+        SetConfigurationScreen([&] { configurationShown = true; });
+        StartupSequence startup(services(&display));
+        bool mainClosed = false;
+        startup.setCloseMainScreen([&] { mainClosed = true; });
+        startup.registerScreen(
+            QStringLiteral("TFrmMain"), [] { processFlags().configurationRequired = true; });
+
+        EXPECT_EQ(startup.start(), StartupSequence::Outcome::Ended) << "no message loop";
+        EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("info: ") + LangMsg(21) });
+        EXPECT_EQ(logins, 1);
+        EXPECT_EQ(configurationShown, c.configurationShown);
+        EXPECT_EQ(processFlags().configurationRequired, c.stillRequired);
+        EXPECT_EQ(TerminationRequested(), c.terminated);
+        EXPECT_TRUE(mainClosed);
+        EXPECT_EQ(Settings().text(QStringLiteral("noreport")), QStringLiteral("0"));
+        startup.instance().release();
+    }
+}
