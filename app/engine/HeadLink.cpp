@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tintor {
+namespace tintor
+{
 
 HeadLink::HeadLink(HeadPortApi &api, HeadClock &clock, ServiceStatusBar &status, QObject *parent)
     : QObject(parent)
@@ -23,7 +24,8 @@ HeadLink::HeadLink(HeadPortApi &api, HeadClock &clock, ServiceStatusBar &status,
 
 QString HeadLink::deviceText(int32_t deviceNumber)
 {
-    return deviceNumber < 1 ? QStringLiteral("Not connected!") : QStringLiteral("Device %1").arg(deviceNumber);
+    return deviceNumber < 1 ? QStringLiteral("Not connected!")
+                            : QStringLiteral("Device %1").arg(deviceNumber);
 }
 
 void HeadLink::setDeviceNumber(int32_t number)
@@ -154,7 +156,8 @@ bool HeadLink::SendCommand(std::string_view command)
         return false;
     const size_t length = std::min(command.size(), static_cast<size_t>(HeadPortApi::BufferSize - 1));
     uint8_t *buffer = api_.transmitBuffer();
-    std::memcpy(buffer, command.data(), length);
+    if (length > 0)
+        std::memcpy(buffer, command.data(), length);
     buffer[length] = 0; // the zero byte is part of every command on the wire
     api_.WriteHeadPort(static_cast<uint32_t>(length + 1));
     return true;
