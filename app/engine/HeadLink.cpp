@@ -74,8 +74,8 @@ void HeadLink::OpenLink()
         api_.SetHeadPortRts();
         return;
     }
-    const uint32_t index = deviceNumber_ > 0 ? static_cast<uint32_t>(deviceNumber_ - 1) : 0;
-    if (api_.OpenHeadPort(index) != FT_OK) {
+    // Before a device was chosen (number 0) the index is not a device and the open fails.
+    if (api_.OpenHeadPort(static_cast<uint32_t>(deviceNumber_ - 1)) != FT_OK) {
         status_.setText(ServiceStatusBar::Link, QStringLiteral("ERROR: not connected"));
         return;
     }

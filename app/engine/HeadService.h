@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HeadClock.h"
-#include "HeadIdentification.h"
+#include "HeadIdentificationOnLink.h"
 #include "HeadLink.h"
 #include "HeadPortApi.h"
 #include "HeadProtocol.h"
@@ -20,8 +20,7 @@ struct HeadPortSettings;
 // Everything the service window owns for the heads, without the window: the driver wrapper,
 // the link and its timers, the protocol with its panes, head identification and the production
 // frame pipeline. The screens observe it and install their listeners and hooks.
-class HeadService : public QObject, private HeadIdentificationListener
-{
+class HeadService : public QObject {
     Q_OBJECT
 public:
     // clock: nullptr uses the real event-loop clock.
@@ -38,23 +37,11 @@ public:
     HeadLink &link() { return link_; }
     HeadProtocol &protocol() { return protocol_; }
     ServiceStatusBar &status() { return status_; }
-    HeadIdentification &identification() { return identification_; }
+    // Identification of the heads on the link; the screens install their callbacks there.
+    HeadIdentificationOnLink &identification() { return identification_; }
     ModelPipeline &pipeline() { return pipeline_; }
-    // Where identification results are shown (main screen, configuration screen); not owned.
-    void setIdentificationListener(HeadIdentificationListener *screens) { screens_ = screens; }
 
 private:
-    // HeadIdentificationListener: the engine's part, then the screens'.
-    void headPresent(int position) override;
-    void seenSerialsChanged(const QStringList &serials) override;
-    void positionConfirmed(int position, const QString &hint) override;
-    bool positionMarkVisible(int position) const override;
-    void resetPositionMarks(int position) override;
-    void sendSetPosition(int position, int first, int serial, int newPosition) override;
-    void serviceLine(const QString &line) override;
-    void wait(int milliseconds) override;
-    void unknownSerialsChanged(const QStringList &serials) override;
-
     std::unique_ptr<HeadClock> ownClock_;
     HeadClock &clock_;
     MeasurementModel &model_;
@@ -62,9 +49,8 @@ private:
     ServiceStatusBar status_;
     HeadLink link_;
     HeadProtocol protocol_;
-    HeadIdentification identification_;
+    HeadIdentificationOnLink identification_;
     ModelPipeline pipeline_;
-    HeadIdentificationListener *screens_ = nullptr;
 };
 
 } // namespace tintor

@@ -62,6 +62,10 @@ TEST_F(LinkFixture, OpeningConfiguresTheLineAndStartsPolling)
 
 TEST_F(LinkFixture, FailedOpenLeavesBothTimersOff)
 {
+    link.OpenLink(); // no device chosen yet
+    EXPECT_EQ(port->calls.back().bytes, QByteArray::number(0xFFFFFFFFu));
+    EXPECT_EQ(status.text(ServiceStatusBar::Link), "ERROR: not connected");
+
     port->failOpen = FT_DEVICE_NOT_OPENED;
     link.start();
     link.ConnTimerTimer();
@@ -149,6 +153,7 @@ TEST_F(LinkFixture, ConnectResetsTheHeadsInOrderWithItsPauses)
     };
     hooks.clearPanes = [&] { steps << "panes"; };
     link.setConnectHooks(hooks);
+    link.setDeviceNumber(1);
     const uint32_t start = clock.tick();
     link.Connect();
 

@@ -316,6 +316,7 @@ TEST_F(ProtocolFixture, ConnectClearsPanesAndPresence)
 {
     receive("Shello\r\n" + frameLine(0, 1, 0, 25) + "\r\n");
     protocol.setHeadPresent(0, true);
+    link.ConnTimerTimer();
     link.Connect();
     EXPECT_FALSE(protocol.headPresent(0));
     EXPECT_TRUE(protocol.ServiceMemo().isEmpty());

@@ -92,10 +92,10 @@ TEST(HeadService, MisplacedHeadIsMovedToItsPosition)
 
     // Asked at its new position, the head is confirmed there.
     service.protocol().SendPositionQuery(2);
-    ASSERT_TRUE(waitUntil([&] { return service.identification().confirmed(2); }));
+    ASSERT_TRUE(waitUntil([&] { return service.identification().identification().confirmed(2); }));
     EXPECT_TRUE(service.protocol().headPresent(2));
     EXPECT_TRUE(model.heads[2].positionConfirmed);
-    EXPECT_TRUE(service.identification().unknownSerials().isEmpty());
+    EXPECT_TRUE(service.identification().identification().unknownSerials().isEmpty());
     emulator.kill();
     emulator.waitForFinished();
 }
