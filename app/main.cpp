@@ -1,5 +1,6 @@
 // Tintor, the operator application.
 #include "AppTermination.h"
+#include "LoginSettings.h"
 #include "ScreenDialogs.h"
 #include "Settings.h"
 #include "ShutdownSequence.h"
@@ -24,27 +25,53 @@ using namespace tintor;
 namespace
 {
 
-// Service options: "--set Name=Value" writes a program setting before the start (technicians and
-// the demo use it to prepare a machine).
+// Service options: "--set Name=Value" writes a program setting before the start, "--default
+// Name=Value" only when the setting is missing (technicians and the demo prepare a machine so).
 bool applySettingOptions(const QStringList &arguments)
 {
     Settings settings;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] != QLatin1String("--set"))
+        const bool set = arguments[i] == QLatin1String("--set");
+        const bool byDefault = arguments[i] == QLatin1String("--default");
+        if (!set && !byDefault)
             continue;
         if (i + 1 >= arguments.size() || !arguments[i + 1].contains(QLatin1Char('='))) {
-            QTextStream(stderr) << "usage: Tintor [--set Name=Value]...\n";
+            QTextStream(stderr) << "usage: Tintor [--set Name=Value]... [--default Name=Value]...\n";
             return false;
         }
         const QString assignment = arguments[++i];
         const QString name = assignment.section(QLatin1Char('='), 0, 0);
         const QString value = assignment.section(QLatin1Char('='), 1);
+        if (byDefault && settings.contains(name))
+            continue;
+        if (name.compare(QLatin1String("Servicepass"), Qt::CaseInsensitive) == 0) {
+            QTextStream(stderr) << "the service password is set with --service-password\n";
+            return false;
+        }
         if (!settings.setText(name, value)) {
             QTextStream(stderr) << "cannot write " << name << '\n';
             return false;
         }
     }
     return true;
+}
+
+// "--service-password": reads the new service password from the first line of standard input
+// and stores its hash; the program then ends.
+int setServicePassword()
+{
+    QTextStream in(stdin);
+    const QString password = in.readLine();
+    if (password.isEmpty()) {
+        QTextStream(stderr) << "no password given on standard input\n";
+        return 2;
+    }
+    Settings settings;
+    if (!loginsettings::setServicePassword(settings, password)) {
+        QTextStream(stderr) << "the service password could not be stored\n";
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -57,6 +84,8 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     if (!applySettingOptions(QCoreApplication::arguments()))
         return 2;
+    if (QCoreApplication::arguments().contains(QStringLiteral("--service-password")))
+        return setServicePassword();
 
     QElapsedTimer sinceStart;
     sinceStart.start();
@@ -107,13 +136,21 @@ int main(int argc, char **argv)
     // TINTOR_QUIT_AFTER (seconds) closes the program by itself (demo runs).
     bool quitAfterOk = false;
     const int quitAfter = qEnvironmentVariableIntValue("TINTOR_QUIT_AFTER", &quitAfterOk);
-    if (quitAfterOk && quitAfter >= 0)
-        QTimer::singleShot(quitAfter * 1000, [] {
-            if (FrmMain)
+    QTimer quitTimer;
+    if (quitAfterOk && quitAfter >= 0) {
+        // Closes whatever waits for the operator (a message box, the main window) until the
+        // program has ended.
+        QObject::connect(&quitTimer, &QTimer::timeout, [&quitTimer] {
+            quitTimer.setInterval(200);
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+            else if (FrmMain && FrmMain->isVisible())
                 FrmMain->close();
             else
                 QCoreApplication::quit();
         });
+        quitTimer.start(quitAfter * 1000);
+    }
 
     const int code = startup.exec();
     delete FrmMain;

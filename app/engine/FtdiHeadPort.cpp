@@ -1,13 +1,14 @@
 #include "FtdiHeadPort.h"
 
-#include <ftdi.h>
-
 #include <algorithm>
 #include <cstring>
+#include <ftdi.h>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 // Short USB timeouts: the link is polled from the user-interface thread.
 constexpr int UsbTimeoutMs = 50;
 } // namespace

@@ -6,12 +6,14 @@
 
 struct ftdi_context;
 
-namespace tintor {
+namespace tintor
+{
 
 // The head link straight on the FTDI USB converter through libftdi1, devices listed and opened by
 // index like the D2XX driver. libftdi has no receive-queue query, so the queue call reads what the
 // chip has into a read-ahead buffer and reports its fill; reads are then served from it.
-class FtdiHeadPort final : public HeadPortDevice {
+class FtdiHeadPort final : public HeadPortDevice
+{
 public:
     FtdiHeadPort();
     ~FtdiHeadPort() override;

@@ -4,7 +4,8 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 
-namespace tintor {
+namespace tintor
+{
 
 uint32_t EventLoopHeadClock::tick()
 {
@@ -21,8 +22,8 @@ void EventLoopHeadClock::wait(int milliseconds)
     QDeadlineTimer deadline(milliseconds);
     while (!deadline.hasExpired()) {
         const qint64 left = deadline.remainingTime();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                        static_cast<int>(left > 0 ? left : 0));
+        QCoreApplication::processEvents(
+            QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, static_cast<int>(left > 0 ? left : 0));
     }
 }
 

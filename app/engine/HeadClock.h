@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QDateTime>
-
 #include <cstdint>
 
-namespace tintor {
+namespace tintor
+{
 
 // Time as the head link and protocol see it: a 32-bit millisecond tick (wrap-safe differences),
 // the paced waits between commands, and the local time for the panes' stamps.
 // Tests install a clock that advances by itself instead of sleeping.
-class HeadClock {
+class HeadClock
+{
 public:
     virtual ~HeadClock() = default;
     virtual uint32_t tick() = 0;
@@ -21,7 +22,8 @@ public:
 };
 
 // The real clock: a monotonic tick and waits that keep dispatching events until the deadline.
-class EventLoopHeadClock final : public HeadClock {
+class EventLoopHeadClock final : public HeadClock
+{
 public:
     uint32_t tick() override;
     void wait(int milliseconds) override;

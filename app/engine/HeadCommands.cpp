@@ -1,8 +1,10 @@
 #include "HeadCommands.h"
 
-namespace tintor::HeadCommands {
+namespace tintor::HeadCommands
+{
 
-namespace {
+namespace
+{
 
 template <std::size_t N> void putWord(std::array<uint8_t, N> &bytes, std::size_t offset, int value)
 {
@@ -38,7 +40,7 @@ std::array<uint8_t, ArmLength> arm(const ArmFields &fields)
     // Mask words M4, M3, M2, M1: the highest patches first.
     for (int word = 0; word < 4; ++word)
         putWord(bytes, 4 + 2 * static_cast<std::size_t>(word),
-                static_cast<int>((fields.patchMask >> (16 * (3 - word))) & 0xFFFF));
+            static_cast<int>((fields.patchMask >> (16 * (3 - word))) & 0xFFFF));
     bytes[12] = fields.densityReference;
     putWord(bytes, 13, fields.patchLength);
     putWord(bytes, 15, fields.repeatLength);

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tintor {
+namespace tintor
+{
 
 // The field values of an arm command, in wire units.
 struct ArmFields {
@@ -20,7 +21,8 @@ struct ArmFields {
 
 // Byte-exact commands from the host to the heads: escape, command letter, binary fields, CR LF.
 // Words go high byte first. The link appends one zero byte when it sends them.
-namespace HeadCommands {
+namespace HeadCommands
+{
 
 constexpr uint8_t Escape = 0x1B;
 constexpr int StopLength = 5;
@@ -33,7 +35,8 @@ std::array<uint8_t, StopLength> stop(int position);
 std::array<uint8_t, PositionQueryLength> positionQuery(int position);
 std::array<uint8_t, ArmLength> arm(const ArmFields &fields);
 // Tells the head now at `position` (identified by its two numbers) to move to `newPosition`.
-std::array<uint8_t, SetPositionLength> setPosition(int position, int firstNumber, int serial, int newPosition);
+std::array<uint8_t, SetPositionLength> setPosition(
+    int position, int firstNumber, int serial, int newPosition);
 
 // The lowest patchCount bits of 64 set.
 uint64_t patchMask(int patchCount);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 constexpr uint8_t LF = 10;
 constexpr uint8_t CR = 13;
 } // namespace
@@ -37,12 +39,14 @@ void HeadLineAssembler::completeLine(int trimAbove)
         onLineComplete_();
 }
 
-void HeadLineAssembler::ProcessReceivedBytes(const uint8_t *bytes, size_t count, uint32_t msSinceLastReception)
+void HeadLineAssembler::ProcessReceivedBytes(
+    const uint8_t *bytes, size_t count, uint32_t msSinceLastReception)
 {
     // The line under assembly is whatever the pane's last line holds (the pane may have been cleared).
     const std::string_view last = pane_.last();
     length_ = static_cast<int>(std::min(last.size(), static_cast<size_t>(CutLength + 4)));
-    std::memcpy(line_.data(), last.data(), static_cast<size_t>(length_));
+    if (length_ > 0)
+        std::memcpy(line_.data(), last.data(), static_cast<size_t>(length_));
     if (pane_.isEmpty())
         pendingCr_ = false;
 

@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <functional>
 
-namespace tintor {
+namespace tintor
+{
 
 // Cuts the received byte stream into lines. The line under assembly is the last line of the
 // reception pane; complete lines stand above it. Lines of the text types ('E', 'M', 'S', 'T')
 // keep their characters, lines of the binary types ('R', 'W') show every byte in escape form
 // "[nnn]"; lines are cut at 128 characters and a 2-second gap ends the line under assembly.
-class HeadLineAssembler {
+class HeadLineAssembler
+{
 public:
     static constexpr int CutLength = 128;
     static constexpr uint32_t GapMs = 2000;
@@ -24,7 +26,10 @@ public:
     // msSinceLastReception decides the gap rule; onLineComplete runs after every line that
     // became complete (the pane then holds at least two lines).
     void ProcessReceivedBytes(const uint8_t *bytes, size_t count, uint32_t msSinceLastReception);
-    void setOnLineComplete(std::function<void()> onLineComplete) { onLineComplete_ = std::move(onLineComplete); }
+    void setOnLineComplete(std::function<void()> onLineComplete)
+    {
+        onLineComplete_ = std::move(onLineComplete);
+    }
 
     static bool isLineType(uint8_t byte)
     {

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tintor {
+namespace tintor
+{
 
 HeadLink::HeadLink(HeadPortApi &api, HeadClock &clock, ServiceStatusBar &status, QObject *parent)
     : QObject(parent)
@@ -23,7 +24,8 @@ HeadLink::HeadLink(HeadPortApi &api, HeadClock &clock, ServiceStatusBar &status,
 
 QString HeadLink::deviceText(int32_t deviceNumber)
 {
-    return deviceNumber < 1 ? QStringLiteral("Not connected!") : QStringLiteral("Device %1").arg(deviceNumber);
+    return deviceNumber < 1 ? QStringLiteral("Not connected!")
+                            : QStringLiteral("Device %1").arg(deviceNumber);
 }
 
 void HeadLink::setDeviceNumber(int32_t number)
@@ -72,8 +74,8 @@ void HeadLink::OpenLink()
         api_.SetHeadPortRts();
         return;
     }
-    const uint32_t index = deviceNumber_ > 0 ? static_cast<uint32_t>(deviceNumber_ - 1) : 0;
-    if (api_.OpenHeadPort(index) != FT_OK) {
+    // Before a device was chosen (number 0) the index is not a device and the open fails.
+    if (api_.OpenHeadPort(static_cast<uint32_t>(deviceNumber_ - 1)) != FT_OK) {
         status_.setText(ServiceStatusBar::Link, QStringLiteral("ERROR: not connected"));
         return;
     }
@@ -154,7 +156,8 @@ bool HeadLink::SendCommand(std::string_view command)
         return false;
     const size_t length = std::min(command.size(), static_cast<size_t>(HeadPortApi::BufferSize - 1));
     uint8_t *buffer = api_.transmitBuffer();
-    std::memcpy(buffer, command.data(), length);
+    if (length > 0)
+        std::memcpy(buffer, command.data(), length);
     buffer[length] = 0; // the zero byte is part of every command on the wire
     api_.WriteHeadPort(static_cast<uint32_t>(length + 1));
     return true;

@@ -4,12 +4,12 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <array>
 #include <functional>
 #include <string_view>
 
-namespace tintor {
+namespace tintor
+{
 
 class HeadClock;
 class ServiceStatusBar;
@@ -19,7 +19,8 @@ class ServiceStatusBar;
 // 180 ms) and hands the bytes to the line assembler, sends commands, and resets the heads.
 // Everything runs on the user-interface thread; the busy and reading flags keep the poll
 // from re-entering itself while a paced command sequence lets events run.
-class HeadLink : public QObject {
+class HeadLink : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int HeadPositions = 4;
@@ -68,7 +69,10 @@ public:
     HeadClock &clock() { return clock_; }
     void setConnectHooks(ConnectHooks hooks) { hooks_ = std::move(hooks); }
     // Where received bytes go (the line assembler).
-    void setReceiver(std::function<void(const uint8_t *, uint32_t)> receiver) { receiver_ = std::move(receiver); }
+    void setReceiver(std::function<void(const uint8_t *, uint32_t)> receiver)
+    {
+        receiver_ = std::move(receiver);
+    }
 
     // The texts of status panel 0 for a device number.
     static QString deviceText(int32_t deviceNumber);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace tintor {
+namespace tintor
+{
 
 HeadPortApi::HeadPortApi(std::unique_ptr<HeadPortDevice> device)
     : device_(std::move(device))

@@ -3,17 +3,18 @@
 #include "HeadPortDevice.h"
 
 #include <QString>
-
 #include <array>
 #include <functional>
 #include <memory>
 
-namespace tintor {
+namespace tintor
+{
 
 // The thin driver wrapper of the head link: one operation per driver call, each reporting a
 // failure through ReportD2xxError. Holds the driver-side state of the one link of the process:
 // the counts, the baud rate and the fixed receive and transmit buffers.
-class HeadPortApi {
+class HeadPortApi
+{
 public:
     static constexpr uint32_t BufferSize = 65536;
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
-namespace tintor {
+namespace tintor
+{
 
 // Status codes of the FTDI D2XX driver calls; 0 is success. Every backend of the head
 // link reports in these codes so the link logic and its error texts stay the same.
@@ -32,7 +32,8 @@ enum FtStatus : uint32_t {
 // One way of reaching the heads' USB serial converter: the FTDI chip through libftdi, a serial
 // device node, or a pseudo-terminal served by the head emulator. One device is open at a time;
 // devices are listed and opened by index, like the D2XX calls.
-class HeadPortDevice {
+class HeadPortDevice
+{
 public:
     virtual ~HeadPortDevice() = default;
 

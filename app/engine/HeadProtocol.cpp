@@ -6,18 +6,20 @@
 #include "MeasurementModel.h"
 #include "MeasurementPipeline.h"
 #include "PatchReading.h"
+#include "ProgramFolder.h"
 #include "ServiceStatusBar.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-
 #include <algorithm>
 #include <cstring>
 
-namespace tintor {
+namespace tintor
+{
 
-namespace {
+namespace
+{
 
 constexpr int FrameLength = 99;
 
@@ -69,14 +71,12 @@ HeadProtocol::HeadProtocol(HeadLink &link, ServiceStatusBar &status, Measurement
     , model_(model)
     , rx_(RxLimit)
     , headPanes_ { { LineModel(HeadPaneLimit, HeadPaneTrim), LineModel(HeadPaneLimit, HeadPaneTrim),
-                     LineModel(HeadPaneLimit, HeadPaneTrim), LineModel(HeadPaneLimit, HeadPaneTrim) } }
+          LineModel(HeadPaneLimit, HeadPaneTrim), LineModel(HeadPaneLimit, HeadPaneTrim) } }
     , service_(ServiceLimit)
     , debug_(DebugLimit)
     , assembler_(rx_)
 {
-    serviceLogFolder_ = qEnvironmentVariableIsSet("TINTOR_HOME")
-        ? qEnvironmentVariable("TINTOR_HOME")
-        : QDir::homePath() + QStringLiteral("/.local/share/tintor");
+    serviceLogFolder_ = programFolder();
     for (int i = 0; i < HeadPanes; ++i)
         headPanes_[static_cast<size_t>(i)].setOnChanged(
             [this, i] { model_.heads[static_cast<size_t>(i)].lastDataTick = link_.clock().tick(); });
@@ -160,7 +160,8 @@ void HeadProtocol::DispatchLines()
     while (rx_.count() > 1) {
         const std::string_view first = rx_.line(0);
         const size_t length = first.size();
-        std::memcpy(dispatchLine_.data(), first.data(), length);
+        if (length > 0)
+            std::memcpy(dispatchLine_.data(), first.data(), length);
         rx_.removeFirst();
         dispatchLine({ dispatchLine_.data(), length });
     }
@@ -171,7 +172,8 @@ void HeadProtocol::composeAndAdd(LineModel &pane, std::string_view line, std::st
 {
     const QByteArray time = stamp();
     size_t length = std::min(line.size(), static_cast<size_t>(LineModel::LineWidth));
-    std::memcpy(composed_.data(), line.data(), length);
+    if (length > 0)
+        std::memcpy(composed_.data(), line.data(), length);
     std::memcpy(composed_.data() + length, separator.data(), separator.size());
     length += separator.size();
     const size_t timeLength = std::min(static_cast<size_t>(time.size()), composed_.size() - length);
@@ -261,8 +263,8 @@ void HeadProtocol::SendStop(int position)
         return;
     model_.heads[static_cast<size_t>(position - 1)].active = false;
     if (hooks_.simulationActive && hooks_.simulationActive()) {
-        const bool anyActive
-            = std::any_of(model_.heads.begin(), model_.heads.end(), [](const auto &head) { return head.active; });
+        const bool anyActive = std::any_of(
+            model_.heads.begin(), model_.heads.end(), [](const auto &head) { return head.active; });
         if (!anyActive && hooks_.simulationAllStopped)
             hooks_.simulationAllStopped();
         return;
@@ -353,9 +355,8 @@ void HeadProtocol::showSpeed(int speed)
     const QLocale locale = QLocale::system();
     status_.setText(ServiceStatusBar::Speed, locale.toString(speed / 10.0, 'f', 1) + QStringLiteral(" m/s"));
     status_.setText(ServiceStatusBar::Frequency,
-                    repeatLength != 0
-                        ? locale.toString(speed * 1000.0 / repeatLength, 'f', 1) + QStringLiteral(" Hz")
-                        : QString());
+        repeatLength != 0 ? locale.toString(speed * 1000.0 / repeatLength, 'f', 1) + QStringLiteral(" Hz")
+                          : QString());
 }
 
 void HeadProtocol::TimerHeadsCheckTimer()

@@ -7,12 +7,12 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-
 #include <array>
 #include <functional>
 #include <string_view>
 
-namespace tintor {
+namespace tintor
+{
 
 class HeadLink;
 class MeasurementModel;
@@ -23,7 +23,8 @@ class ServiceStatusBar;
 // and the dispatcher that sorts received lines into the service window's panes (reception, one
 // pane per head, service and debug), the service log, the silence check of the heads, and the
 // processing of measurement frames through the measurement pipeline.
-class HeadProtocol : public QObject {
+class HeadProtocol : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int HeadPanes = 4;
@@ -50,7 +51,8 @@ public:
         std::function<void()> resetHeadMarks; // connect: the main screen's head marks
     };
 
-    HeadProtocol(HeadLink &link, ServiceStatusBar &status, MeasurementModel &model, QObject *parent = nullptr);
+    HeadProtocol(
+        HeadLink &link, ServiceStatusBar &status, MeasurementModel &model, QObject *parent = nullptr);
     ~HeadProtocol() override;
 
     // The service window's panes.

@@ -1,11 +1,11 @@
 #include "LineModel.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <cstring>
 
-namespace tintor {
+namespace tintor
+{
 
 LineModel::LineModel(int limit, int trimCount)
     : limit_(std::max(1, limit))
@@ -21,7 +21,8 @@ std::string_view LineModel::line(int index) const
     if (index < 0 || index >= count_)
         return {};
     const int slotIndex = physical(index);
-    return { storage_.data() + static_cast<size_t>(slotIndex) * LineWidth, lengths_[static_cast<size_t>(slotIndex)] };
+    return { storage_.data() + static_cast<size_t>(slotIndex) * LineWidth,
+        lengths_[static_cast<size_t>(slotIndex)] };
 }
 
 QStringList LineModel::lines() const
@@ -36,7 +37,8 @@ QStringList LineModel::lines() const
 void LineModel::store(int index, std::string_view text)
 {
     const size_t length = std::min(text.size(), static_cast<size_t>(LineWidth));
-    std::memcpy(slot(index), text.data(), length);
+    if (length > 0)
+        std::memcpy(slot(index), text.data(), length);
     lengths_[static_cast<size_t>(physical(index))] = static_cast<uint8_t>(length);
 }
 

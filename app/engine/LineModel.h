@@ -1,18 +1,19 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
 
-namespace tintor {
+namespace tintor
+{
 
 // A bounded pane of text lines (reception, per-head, service and debug panes). Lines are Latin-1
 // bytes of at most LineWidth characters kept in slots allocated once, so adding a line never
 // allocates. When a line is added beyond the limit, the oldest trimCount lines are dropped.
-class LineModel {
+class LineModel
+{
 public:
     static constexpr int LineWidth = 160;
 

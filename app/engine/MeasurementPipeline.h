@@ -3,14 +3,16 @@
 #include <optional>
 #include <string_view>
 
-namespace tintor {
+namespace tintor
+{
 
 struct MeasurementFrame;
 struct PatchReading;
 
 // The stages a decoded measurement frame passes, in this order; the protocol drives them and
 // stops at the first stage that fails. Colorimetry, recording and the consumers plug in here.
-class MeasurementPipeline {
+class MeasurementPipeline
+{
 public:
     virtual ~MeasurementPipeline() = default;
 

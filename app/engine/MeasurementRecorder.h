@@ -2,13 +2,15 @@
 
 #include <string_view>
 
-namespace tintor {
+namespace tintor
+{
 
 struct MeasurementFrame;
 struct PatchReading;
 
 // Where measured frames are recorded: the open measurement table of the job.
-class MeasurementRecorder {
+class MeasurementRecorder
+{
 public:
     virtual ~MeasurementRecorder() = default;
     virtual bool isOpen() const = 0;

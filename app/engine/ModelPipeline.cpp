@@ -7,7 +7,8 @@
 
 #include <span>
 
-namespace tintor {
+namespace tintor
+{
 
 ModelPipeline::ModelPipeline(MeasurementModel &model, MeasurementRecorder *recorder)
     : model_(model)

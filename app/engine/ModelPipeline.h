@@ -2,14 +2,16 @@
 
 #include "MeasurementPipeline.h"
 
-namespace tintor {
+namespace tintor
+{
 
 class MeasurementModel;
 class MeasurementRecorder;
 
 // The production pipeline: the measurement model's repeat and strip bookkeeping, the colorimetry
 // of the reading, recording when a recorder is attached, and the model's consumer choice.
-class ModelPipeline final : public MeasurementPipeline {
+class ModelPipeline final : public MeasurementPipeline
+{
 public:
     explicit ModelPipeline(MeasurementModel &model, MeasurementRecorder *recorder = nullptr);
 

@@ -1,6 +1,7 @@
 #include "ServiceStatusBar.h"
 
-namespace tintor {
+namespace tintor
+{
 
 void ServiceStatusBar::setText(int panel, const QString &text)
 {

@@ -2,15 +2,16 @@
 
 #include <QObject>
 #include <QString>
-
 #include <array>
 
-namespace tintor {
+namespace tintor
+{
 
 // The six texts of the service window's status line: 0 device, 1 link state, 2 last flush of the
 // measurement table, 3 measurement table path (also the service log's name), 4 web speed,
 // 5 repeat frequency. The engine writes them; the window only shows them.
-class ServiceStatusBar : public QObject {
+class ServiceStatusBar : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int PanelCount = 6;

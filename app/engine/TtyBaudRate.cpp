@@ -4,7 +4,8 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
-namespace tintor {
+namespace tintor
+{
 
 bool setTerminalBaudRate(int fd, int baudRate)
 {

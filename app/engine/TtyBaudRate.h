@@ -1,6 +1,7 @@
 #pragma once
 
-namespace tintor {
+namespace tintor
+{
 
 // Sets an arbitrary input and output rate on a terminal (250 000 baud has no B-constant).
 // Returns false when the driver refuses it.

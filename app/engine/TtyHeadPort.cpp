@@ -3,7 +3,6 @@
 #include "TtyBaudRate.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -11,7 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace tintor {
+namespace tintor
+{
 
 TtyHeadPort::TtyHeadPort(Kind kind, QStringList paths)
     : kind_(kind)
@@ -30,7 +30,8 @@ QStringList TtyHeadPort::attachedPaths() const
     for (const QString &path : paths_) {
         struct stat info;
         // stat follows links, so the emulator's link to a vanished pseudo-terminal counts as detached.
-        if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISCHR(info.st_mode))
+        if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &info) == 0
+            && S_ISCHR(info.st_mode))
             attached.append(path);
     }
     return attached;

@@ -4,13 +4,15 @@
 
 #include <QStringList>
 
-namespace tintor {
+namespace tintor
+{
 
 // The head link over a terminal device: a serial device node (a USB serial converter driven
 // by the kernel, e.g. /dev/ttyUSB0) or the pseudo-terminal of the head emulator.
 // The attached devices are the configured paths that currently exist, in the order given.
 // A pseudo-terminal has no modem lines: RTS and DTR are then kept as state only.
-class TtyHeadPort final : public HeadPortDevice {
+class TtyHeadPort final : public HeadPortDevice
+{
 public:
     enum class Kind { SerialDevice, PseudoTerminal };
 

@@ -1,12 +1,12 @@
 #include "HeadCommands.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace tintor;
 
-namespace {
+namespace
+{
 
 template <size_t N> std::vector<int> bytes(const std::array<uint8_t, N> &command)
 {
@@ -26,9 +26,9 @@ TEST(HeadCommands, ArmCommandIsByteExact)
     fields.repeatLength = 6000;
     fields.distances = { 100, 0, 0, 0, 0 };
     fields.delay = 0;
-    const std::vector<int> expected { 0x1B, 0x45, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03,
-                                      0xFF, 0x01, 0x01, 0xF4, 0x17, 0x70, 0x00, 0x64, 0x00, 0x00, 0x00,
-                                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0D, 0x0A };
+    const std::vector<int> expected { 0x1B, 0x45, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0xFF,
+        0x01, 0x01, 0xF4, 0x17, 0x70, 0x00, 0x64, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x0D, 0x0A };
     EXPECT_EQ(bytes(HeadCommands::arm(fields)), expected);
 }
 
@@ -42,7 +42,7 @@ TEST(HeadCommands, MaskWordsPutTheHighestPatchesFirst)
     fields.patchMask = HeadCommands::patchMask(17); // M2 = 0x0001, M1 = 0xFFFF
     const auto seventeen = HeadCommands::arm(fields);
     EXPECT_EQ(std::vector<int>(seventeen.begin() + 4, seventeen.begin() + 12),
-              (std::vector<int> { 0, 0, 0, 0, 0, 1, 0xFF, 0xFF }));
+        (std::vector<int> { 0, 0, 0, 0, 0, 1, 0xFF, 0xFF }));
     EXPECT_EQ(HeadCommands::patchMask(0), 0u);
     EXPECT_EQ(HeadCommands::patchMask(1), 1u);
 }

@@ -9,11 +9,9 @@
 #include "TestSupport.h"
 #include "TtyHeadPort.h"
 
-#include <gtest/gtest.h>
-
 #include <QProcess>
 #include <QTemporaryDir>
-
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace tintor;
@@ -21,19 +19,21 @@ using tintor::test::ManualHeadClock;
 using tintor::test::RecordingHeadPort;
 using tintor::test::waitUntil;
 
-namespace {
+namespace
+{
 
-class Emulator {
+class Emulator
+{
 public:
     bool start(const QString &link, const QStringList &extra)
     {
         process_ = std::make_unique<QProcess>();
         QObject::connect(process_.get(), &QProcess::readyReadStandardError,
-                         [this] { trace_ += process_->readAllStandardError(); });
+            [this] { trace_ += process_->readAllStandardError(); });
         process_->start(tintor::test::binFile("tintor-headsim"),
-                        QStringList { "--trace", "--link", link, "--speed", "50", "--repeat-length", "1000",
-                                      "--standstill-interval", "50" }
-                            + extra);
+            QStringList { "--trace", "--link", link, "--speed", "50", "--repeat-length", "1000",
+                "--standstill-interval", "50" }
+                + extra);
         if (!process_->waitForStarted(10000))
             return false;
         if (!waitUntil([this] { return process_->canReadLine(); }))
@@ -102,8 +102,8 @@ struct EmulatorFixture : ::testing::Test {
 
     int readingsOf(int head) const
     {
-        return static_cast<int>(std::count_if(readings.begin(), readings.end(),
-                                              [head](const PatchReading &r) { return r.head == head; }));
+        return static_cast<int>(std::count_if(
+            readings.begin(), readings.end(), [head](const PatchReading &r) { return r.head == head; }));
     }
 
     tintor::test::TempHome home;
@@ -133,7 +133,8 @@ TEST_F(EmulatorFixture, ConnectSequenceReachesTheHeads)
     const uint32_t start = clock.tick();
     link.Connect();
 
-    EXPECT_EQ(port->ops(), (QStringList { "rts", "write", "write", "write", "write", "rts", "dtr", "clrdtr" }));
+    EXPECT_EQ(
+        port->ops(), (QStringList { "rts", "write", "write", "write", "write", "rts", "dtr", "clrdtr" }));
     const uint32_t ticks[] = { 0, 0, 180, 360, 540, 720, 720, 1120 };
     for (size_t i = 0; i < port->calls.size() && i < std::size(ticks); ++i)
         EXPECT_EQ(port->calls[i].tick - start, ticks[i]) << i;
@@ -142,8 +143,8 @@ TEST_F(EmulatorFixture, ConnectSequenceReachesTheHeads)
     EXPECT_FALSE(tty.dtr());
 
     ASSERT_TRUE(waitUntil([this] { return emulator.traced("CMD stop 3"); }));
-    EXPECT_EQ(emulator.receivedHex(),
-              "1B 44 00 0D 0A 00 1B 44 01 0D 0A 00 1B 44 02 0D 0A 00 1B 44 03 0D 0A 00");
+    EXPECT_EQ(
+        emulator.receivedHex(), "1B 44 00 0D 0A 00 1B 44 01 0D 0A 00 1B 44 02 0D 0A 00 1B 44 03 0D 0A 00");
 }
 
 TEST_F(EmulatorFixture, FramesFromTwoHeadsReachTheirPanes)
@@ -171,7 +172,9 @@ TEST_F(EmulatorFixture, FramesFromTwoHeadsReachTheirPanes)
     ArmFields fields = threePatches();
     fields.position = 1;
     const auto arm = HeadCommands::arm(fields);
-    QByteArray expected = QByteArray("\x1B" "D\x01\r\n\x00", 6)
+    QByteArray expected = QByteArray("\x1B"
+                                     "D\x01\r\n\x00",
+                              6)
         + QByteArray(reinterpret_cast<const char *>(arm.data()), HeadCommands::ArmLength) + '\0';
     EXPECT_TRUE(emulator.receivedHex().contains(QString::fromLatin1(expected.toHex(' ').toUpper())));
 }
@@ -239,4 +242,17 @@ TEST_F(EmulatorFixture, LinkIsLostAndFoundAgain)
     const size_t before = readings.size();
     ASSERT_TRUE(waitUntil([&] { return readings.size() >= before + 3; }));
     restarted.kill();
+}
+
+TEST_F(EmulatorFixture, GarbledBytesDoNotStopTheFrames)
+{
+    ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "1", "--fault", "garbled:5", "--seed", "9" }));
+    connectLink();
+    ArmFields fields = threePatches();
+    fields.patchMask = HeadCommands::patchMask(8);
+    protocol.SendArm(1, false, fields);
+    ASSERT_TRUE(waitUntil([this] { return readings.size() >= 40 && !protocol.ServiceMemo().isEmpty(); }));
+    EXPECT_TRUE(link.connected());
+    for (int i = 0; i < protocol.MKMemo(0).count(); ++i)
+        EXPECT_EQ(protocol.MKMemo(0).line(i).size(), 99u);
 }

@@ -1,4 +1,5 @@
 #include "HeadLink.h"
+
 #include "HeadTestSupport.h"
 #include "ServiceStatusBar.h"
 
@@ -8,7 +9,8 @@ using namespace tintor;
 using tintor::test::ManualHeadClock;
 using tintor::test::RecordingHeadPort;
 
-namespace {
+namespace
+{
 
 struct LinkFixture : ::testing::Test {
     LinkFixture()
@@ -60,6 +62,10 @@ TEST_F(LinkFixture, OpeningConfiguresTheLineAndStartsPolling)
 
 TEST_F(LinkFixture, FailedOpenLeavesBothTimersOff)
 {
+    link.OpenLink(); // no device chosen yet
+    EXPECT_EQ(port->calls.back().bytes, QByteArray::number(0xFFFFFFFFu));
+    EXPECT_EQ(status.text(ServiceStatusBar::Link), "ERROR: not connected");
+
     port->failOpen = FT_DEVICE_NOT_OPENED;
     link.start();
     link.ConnTimerTimer();
@@ -79,8 +85,8 @@ TEST_F(LinkFixture, ReconnectionsWalkThroughTheAttachedDevices)
         link.ConnTimerTimer();
         ASSERT_TRUE(link.connected());
         EXPECT_EQ(port->calls.back().op, "rts");
-        const auto open = std::find_if(port->calls.rbegin(), port->calls.rend(),
-                                       [](const auto &call) { return call.op == "open"; });
+        const auto open = std::find_if(
+            port->calls.rbegin(), port->calls.rend(), [](const auto &call) { return call.op == "open"; });
         EXPECT_EQ(open->bytes, QByteArray::number(expectedIndex[round])) << round;
         // The device vanishes: the queue call fails, the link drops and the search resumes.
         port->failQueue = true;
@@ -147,15 +153,19 @@ TEST_F(LinkFixture, ConnectResetsTheHeadsInOrderWithItsPauses)
     };
     hooks.clearPanes = [&] { steps << "panes"; };
     link.setConnectHooks(hooks);
+    link.setDeviceNumber(1);
     const uint32_t start = clock.tick();
     link.Connect();
 
     EXPECT_EQ(steps, (QStringList { "indicators", "identification", "stops", "panes" }));
-    EXPECT_EQ(port->ops(), (QStringList { "open", "baud", "rts", "write", "write", "write", "write", "rts", "dtr",
-                                          "clrdtr" }));
+    EXPECT_EQ(port->ops(),
+        (QStringList { "open", "baud", "rts", "write", "write", "write", "write", "rts", "dtr", "clrdtr" }));
     const uint32_t expectedTicks[] = { 0, 0, 0, 0, 180, 360, 540, 720, 720, 1120 };
     for (size_t i = 0; i < port->calls.size(); ++i)
         EXPECT_EQ(port->calls[i].tick - start, expectedTicks[i]) << i;
     EXPECT_EQ(clock.tick() - start, 2120u); // 4 x 180, 400 of the DTR pulse, 1000 to settle
-    EXPECT_EQ(port->calls[3].bytes, QByteArray("\x1B" "D\x00\r\n\x00", 6));
+    EXPECT_EQ(port->calls[3].bytes,
+        QByteArray("\x1B"
+                   "D\x00\r\n\x00",
+            6));
 }

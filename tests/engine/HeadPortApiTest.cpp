@@ -1,4 +1,5 @@
 #include "HeadPortApi.h"
+
 #include "HeadTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,8 @@ TEST(HeadPortApi, FailedCallsAreReportedOnlyWhileReportingIsOn)
     EXPECT_EQ(api.OpenHeadPort(0), FT_DEVICE_NOT_FOUND);
     api.ReportD2xxError("FT_Read", 9);
     api.ReportD2xxError("FT_Write", 18); // unknown codes show nothing
-    EXPECT_EQ(dialogs, (QStringList { "FT_Open - Device not found...", "FT_Read Device not opened for write..." }));
+    EXPECT_EQ(
+        dialogs, (QStringList { "FT_Open - Device not found...", "FT_Read Device not opened for write..." }));
 
     api.setReportErrors(false);
     port->failOpen = FT_DEVICE_NOT_OPENED;
@@ -70,5 +72,6 @@ TEST(HeadPortApi, ReadsLandInTheReceiveBufferAndKeepTheStatus)
     EXPECT_EQ(api.queueCount(), 12u);
     EXPECT_EQ(api.ReadHeadPort(api.queueCount()), 12u);
     EXPECT_EQ(api.lastStatus(), FT_OK);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(api.receiveBuffer()), 12), QByteArray("SYS: hello\r\n"));
+    EXPECT_EQ(
+        QByteArray(reinterpret_cast<const char *>(api.receiveBuffer()), 12), QByteArray("SYS: hello\r\n"));
 }

@@ -1,5 +1,6 @@
-#include "HeadLink.h"
 #include "HeadProtocol.h"
+
+#include "HeadLink.h"
 #include "HeadTestSupport.h"
 #include "MeasurementFrame.h"
 #include "MeasurementModel.h"
@@ -9,11 +10,9 @@
 #include "ServiceStatusBar.h"
 #include "TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
-
+#include <gtest/gtest.h>
 #include <random>
 
 using namespace tintor;
@@ -21,10 +20,12 @@ using tintor::test::frameLine;
 using tintor::test::ManualHeadClock;
 using tintor::test::RecordingHeadPort;
 
-namespace {
+namespace
+{
 
 // Records what reaches each stage of the frame pipeline.
-class RecordingPipeline final : public MeasurementPipeline {
+class RecordingPipeline final : public MeasurementPipeline
+{
 public:
     std::optional<int> BeginFrame(const MeasurementFrame &frame) override
     {
@@ -78,8 +79,8 @@ struct ProtocolFixture : ::testing::Test {
 
     void receive(const QByteArray &bytes)
     {
-        protocol.ProcessReceivedBytes(reinterpret_cast<const uint8_t *>(bytes.constData()),
-                                      static_cast<size_t>(bytes.size()));
+        protocol.ProcessReceivedBytes(
+            reinterpret_cast<const uint8_t *>(bytes.constData()), static_cast<size_t>(bytes.size()));
     }
 
     tintor::test::TempHome home;
@@ -137,7 +138,7 @@ TEST_F(ProtocolFixture, LinesThatAreNotFramesGoToTheServicePane)
     otherHead[1] = '7';
     receive(shortFrame + "\r\n" + otherHead + "\r\n");
     EXPECT_EQ(protocol.ServiceMemo().lines(),
-              (QStringList { QString::fromLatin1(shortFrame) + " --> " + stamp, QString::fromLatin1(otherHead) }));
+        (QStringList { QString::fromLatin1(shortFrame) + " --> " + stamp, QString::fromLatin1(otherHead) }));
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(protocol.MKMemo(i).isEmpty());
     EXPECT_TRUE(pipeline.readings.empty()); // head 7 does not decode and is dropped silently
@@ -148,7 +149,8 @@ TEST_F(ProtocolFixture, FramePassesThePipelineInOrder)
     pipeline.tableOpen = true;
     pipeline.offset = 12;
     receive(frameLine(1, 42, 5, 30, 3) + "\r\n");
-    EXPECT_EQ(pipeline.stages, (QStringList { "begin", "append", "curve", "complete", "colour", "handover" }));
+    EXPECT_EQ(
+        pipeline.stages, (QStringList { "begin", "append", "curve", "complete", "colour", "handover" }));
     ASSERT_EQ(pipeline.readings.size(), 1u);
     EXPECT_EQ(pipeline.readings[0].head, 2);
     EXPECT_EQ(pipeline.readings[0].patch, 18);
@@ -233,7 +235,8 @@ TEST_F(ProtocolFixture, ServiceLinesAreLoggedAndIdentificationPassedOn)
     EXPECT_EQ(status.text(ServiceStatusBar::TablePath), "Default");
     QFile log(QDir(home.path()).filePath("Default.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll(), ("SYS: MKID:1 NR:          8 SER:    62 --> " + stamp + "\nEboot --> " + stamp + "\n").toLatin1());
+    EXPECT_EQ(log.readAll(),
+        ("SYS: MKID:1 NR:          8 SER:    62 --> " + stamp + "\nEboot --> " + stamp + "\n").toLatin1());
     EXPECT_EQ(identified, QStringList { "SYS: MKID:1 NR:          8 SER:    62 --> " + stamp });
 
     status.setText(ServiceStatusBar::TablePath, home.file("Meas/J0001"));
@@ -300,7 +303,11 @@ TEST_F(ProtocolFixture, PositionQueryIsPaced)
     port->calls.clear();
     clock.waits.clear();
     protocol.SendPositionQuery(3);
-    EXPECT_EQ(port->written(), QByteArray("\x1B" "D\x03\r\n\x00\x1B" "P\x03\r\n\x00", 12));
+    EXPECT_EQ(port->written(),
+        QByteArray("\x1B"
+                   "D\x03\r\n\x00\x1B"
+                   "P\x03\r\n\x00",
+            12));
     EXPECT_EQ(clock.waits, (std::vector<int> { 20, 100, 100 }));
     EXPECT_FALSE(model.heads[3].active);
 }
@@ -309,12 +316,16 @@ TEST_F(ProtocolFixture, ConnectClearsPanesAndPresence)
 {
     receive("Shello\r\n" + frameLine(0, 1, 0, 25) + "\r\n");
     protocol.setHeadPresent(0, true);
+    link.ConnTimerTimer();
     link.Connect();
     EXPECT_FALSE(protocol.headPresent(0));
     EXPECT_TRUE(protocol.ServiceMemo().isEmpty());
     EXPECT_TRUE(protocol.MKMemo(0).isEmpty());
     // The four stop commands went out first.
-    EXPECT_TRUE(port->written().startsWith(QByteArray("\x1B" "D\x00\r\n\x00\x1B" "D\x01\r\n\x00", 12)));
+    EXPECT_TRUE(port->written().startsWith(QByteArray("\x1B"
+                                                      "D\x00\r\n\x00\x1B"
+                                                      "D\x01\r\n\x00",
+        12)));
 }
 
 TEST_F(ProtocolFixture, RandomBytesNeverGrowThePanes)

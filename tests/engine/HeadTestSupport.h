@@ -10,14 +10,15 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <vector>
 
-namespace tintor::test {
+namespace tintor::test
+{
 
 // A clock whose waits advance the tick at once and let pending events run.
-class ManualHeadClock final : public HeadClock {
+class ManualHeadClock final : public HeadClock
+{
 public:
     uint32_t tick() override { return now_; }
     void wait(int milliseconds) override
@@ -46,7 +47,8 @@ struct PortCall {
 
 // A device of the head link that records calls (with the clock's tick) and forwards them to
 // another device, or answers them itself: devices attached, queued bytes, failing calls.
-class RecordingHeadPort final : public HeadPortDevice {
+class RecordingHeadPort final : public HeadPortDevice
+{
 public:
     RecordingHeadPort(HeadClock &clock, HeadPortDevice *inner = nullptr)
         : clock_(clock)
@@ -151,7 +153,10 @@ public:
     QByteArray incoming;
 
 private:
-    void log(const QString &op, const QByteArray &bytes = {}) { calls.push_back({ op, clock_.tick(), bytes }); }
+    void log(const QString &op, const QByteArray &bytes = {})
+    {
+        calls.push_back({ op, clock_.tick(), bytes });
+    }
 
     HeadClock &clock_;
     HeadPortDevice *inner_;

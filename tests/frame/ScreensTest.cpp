@@ -16,6 +16,7 @@
 #include "TfrmSplash.h"
 #include "WheelToArrowFilter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -193,4 +194,42 @@ TEST(Screens, RenderForInspection)
     save(progress, "progress");
     progress.finish();
     LanguageLoader::apply(1, test::languageDatabase(QStringLiteral("shotLang")), {});
+}
+
+// English -> Deutsch -> English on the real screens gives back every tagged caption and hint.
+TEST(Screens, LanguageRoundTripRestoresEveryTaggedCaption)
+{
+    test::TempHome home;
+    QSqlDatabase db = test::languageDatabase(QStringLiteral("roundTripLang"));
+    TFrmMain main;
+    TFrmPass login;
+    TFrmInfo info;
+    TFrmConfirm confirm;
+    TfrmSplash splash;
+    const QList<QObject *> roots{&main, &login, &info, &confirm, &splash};
+    auto snapshot = [&] {
+        QStringList texts;
+        for (QObject *root : roots)
+            for (QObject *object : root->findChildren<QObject *>())
+                if (TagOf(object) != 0) {
+                    if (auto *label = qobject_cast<QLabel *>(object))
+                        texts.append(label->text());
+                    else if (auto *button = qobject_cast<QAbstractButton *>(object))
+                        texts.append(button->text() + QLatin1Char('|') + button->toolTip());
+                }
+        return texts;
+    };
+    ASSERT_EQ(LanguageLoader::apply(1, db, roots).failure, LanguageLoader::Failure::None);
+    const QStringList english = snapshot();
+    EXPECT_GE(english.size(), 10);
+    ASSERT_EQ(LanguageLoader::apply(2, db, roots).failure, LanguageLoader::Failure::None);
+    const QStringList deutsch = snapshot();
+    int changed = 0;
+    for (qsizetype i = 0; i < english.size(); ++i)
+        changed += english[i] != deutsch[i];
+    EXPECT_GE(changed, 8);
+    EXPECT_EQ(login.lUser->text(), QStringLiteral("Benutzer"));
+    EXPECT_EQ(main.btnClose->text(), QStringLiteral("Beenden"));
+    ASSERT_EQ(LanguageLoader::apply(1, db, roots).failure, LanguageLoader::Failure::None);
+    EXPECT_EQ(snapshot(), english);
 }

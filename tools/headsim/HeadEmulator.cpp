@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
-
 #include <algorithm>
 #include <asm/termbits.h>
 #include <cerrno>
@@ -14,9 +13,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace tintor::headsim {
+namespace tintor::headsim
+{
 
-namespace {
+namespace
+{
 
 constexpr char Escape = 0x1B;
 
@@ -75,16 +76,19 @@ HeadEmulator::~HeadEmulator()
 bool HeadEmulator::start(QString &path, QString &error)
 {
     if (!options_.device.isEmpty()) {
-        masterFd_ = ::open(QFile::encodeName(options_.device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        masterFd_ = ::open(
+            QFile::encodeName(options_.device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (masterFd_ < 0 || !makeRaw(masterFd_, 250000)) {
-            error = QStringLiteral("cannot open %1: %2").arg(options_.device, QString::fromLocal8Bit(strerror(errno)));
+            error = QStringLiteral("cannot open %1: %2")
+                        .arg(options_.device, QString::fromLocal8Bit(strerror(errno)));
             return false;
         }
         path = options_.device;
     } else {
         masterFd_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (masterFd_ < 0 || grantpt(masterFd_) != 0 || unlockpt(masterFd_) != 0) {
-            error = QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            error = QStringLiteral("cannot create a pseudo-terminal: %1")
+                        .arg(QString::fromLocal8Bit(strerror(errno)));
             return false;
         }
         const char *name = ptsname(masterFd_);
@@ -120,7 +124,8 @@ void HeadEmulator::scheduleRepeats()
 {
     const bool standing = options_.speed == 0 || options_.stopped;
     // One print repeat passes in repeat length / speed milliseconds (0.1 mm over 0.1 m/s).
-    const int interval = standing ? options_.standstillInterval : std::max(1, options_.repeatLength / options_.speed);
+    const int interval
+        = standing ? options_.standstillInterval : std::max(1, options_.repeatLength / options_.speed);
     repeatTimer_.start(interval);
 }
 
@@ -214,9 +219,16 @@ void HeadEmulator::execute(const QByteArray &command)
     else if (letter == 'P')
         trace(QStringLiteral("CMD query %1").arg(position));
     else if (command.size() == 32)
-        trace(QStringLiteral("CMD set-position %1 %2 %3 %4").arg(position).arg(word(4)).arg(word(6)).arg(word(10)));
+        trace(QStringLiteral("CMD set-position %1 %2 %3 %4")
+                  .arg(position)
+                  .arg(word(4))
+                  .arg(word(6))
+                  .arg(word(10)));
     else
-        trace(QStringLiteral("CMD arm %1 %2 %3").arg(position).arg(byte(3)).arg(QString::fromLatin1(command.mid(4, 8).toHex().toUpper())));
+        trace(QStringLiteral("CMD arm %1 %2 %3")
+                  .arg(position)
+                  .arg(byte(3))
+                  .arg(QString::fromLatin1(command.mid(4, 8).toHex().toUpper())));
 }
 
 void HeadEmulator::sendIdentification(const Head &head)
@@ -247,12 +259,16 @@ void HeadEmulator::repeatTick()
             const InkModel::Values values
                 = ink_.measure((head.triggerIndex * 13 + bit) % 64, head.repeatCounter, head.relative);
             char frame[128];
-            int n = std::snprintf(frame, sizeof frame, "T%d %8d %2d", head.position, head.repeatCounter % 100000000, patch % 100);
+            int n = std::snprintf(frame, sizeof frame, "T%d %8d %2d", head.position,
+                head.repeatCounter % 100000000, patch % 100);
             for (int k = 0; k < 15; ++k) {
-                const int value = k < InkModel::Channels ? values[static_cast<size_t>(k)] : k == 14 ? head.triggerIndex : 0;
+                const int value = k < InkModel::Channels ? values[static_cast<size_t>(k)]
+                    : k == 14                            ? head.triggerIndex
+                                                         : 0;
                 n += std::snprintf(frame + n, sizeof frame - static_cast<size_t>(n), " %4d", value);
             }
-            n += std::snprintf(frame + n, sizeof frame - static_cast<size_t>(n), " %5d %3d", ink_.reference(), speed);
+            n += std::snprintf(
+                frame + n, sizeof frame - static_cast<size_t>(n), " %5d %3d", ink_.reference(), speed);
             send(QByteArray(frame, n));
             ++patch;
         }

@@ -6,18 +6,19 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
-
 #include <array>
 #include <random>
 
 class QSocketNotifier;
 
-namespace tintor::headsim {
+namespace tintor::headsim
+{
 
 // The heads on the far side of the link: parses the host's commands, answers position
 // queries with identification lines and, once armed, sends one measurement frame per armed
 // patch on every print repeat.
-class HeadEmulator : public QObject {
+class HeadEmulator : public QObject
+{
     Q_OBJECT
 public:
     explicit HeadEmulator(const HeadSimOptions &options, QObject *parent = nullptr);

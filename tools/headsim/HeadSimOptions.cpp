@@ -3,9 +3,11 @@
 #include <QCommandLineParser>
 #include <QTextStream>
 
-namespace tintor::headsim {
+namespace tintor::headsim
+{
 
-namespace {
+namespace
+{
 
 bool parseNumbers(const QString &text, std::array<int, 4> &out, int low, int high)
 {
@@ -61,7 +63,8 @@ bool HeadSimOptions::applyFault(const QString &fault, QString &error)
     }
     if (kind == QLatin1String("misplaced")) {
         int head = 0, position = 0;
-        if (parts.size() != 3 || !parseInt(parts.at(1), head, 0, 3) || !parseInt(parts.at(2), position, 0, 3)) {
+        if (parts.size() != 3 || !parseInt(parts.at(1), head, 0, 3)
+            || !parseInt(parts.at(2), position, 0, 3)) {
             error = QStringLiteral("misplaced:H:P takes a head 0 to 3 and a position 0 to 3");
             return false;
         }
@@ -82,19 +85,44 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &h
         "While running, lines on standard input change the play:\n"
         "  speed V | silent P | talk P | garble N | misplace H P | stop-web | run-web | quit"));
     parser.addHelpOption();
-    const QCommandLineOption headsOption(QStringLiteral("heads"), QStringLiteral("Number of heads, 1 to 4 (positions 0 to N-1)."), QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption serialsOption(QStringLiteral("serials"), QStringLiteral("Serials of the heads, comma-separated (default 61,62,63,64)."), QStringLiteral("LIST"));
-    const QCommandLineOption numbersOption(QStringLiteral("numbers"), QStringLiteral("First numbers of the identification lines, comma-separated (default 8 each)."), QStringLiteral("LIST"));
-    const QCommandLineOption speedOption(QStringLiteral("speed"), QStringLiteral("Web speed in 0.1 m/s, 0 to 999 (default 25)."), QStringLiteral("V"), QStringLiteral("25"));
-    const QCommandLineOption repeatOption(QStringLiteral("repeat-length"), QStringLiteral("Print repeat of the web in 0.1 mm (default 6000); frames come every repeat-length / speed ms."), QStringLiteral("R"), QStringLiteral("6000"));
-    const QCommandLineOption standstillOption(QStringLiteral("standstill-interval"), QStringLiteral("Milliseconds between frames while the web stands (default 1000)."), QStringLiteral("MS"), QStringLiteral("1000"));
-    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of the ink model's drift and noise (default 1)."), QStringLiteral("S"), QStringLiteral("1"));
-    const QCommandLineOption faultOption(QStringLiteral("fault"), QStringLiteral("Inject a fault, repeatable: garbled[:N] (N per mille of bytes replaced, default 20), silent:P (head at position P says nothing), stopped (frames report speed 0), misplaced:H:P (head H sits at position P)."), QStringLiteral("FAULT"));
-    const QCommandLineOption deviceOption(QStringLiteral("device"), QStringLiteral("Serve this serial device (250 000 baud) instead of a new pseudo-terminal."), QStringLiteral("PATH"));
-    const QCommandLineOption linkOption(QStringLiteral("link"), QStringLiteral("Create a symbolic link PATH to the pseudo-terminal (removed at exit), so a restarted emulator is found at the same path."), QStringLiteral("PATH"));
-    const QCommandLineOption traceOption(QStringLiteral("trace"), QStringLiteral("Report received bytes (\"RX <hex>\") and commands (\"CMD ...\") on standard error."));
-    parser.addOptions({ headsOption, serialsOption, numbersOption, speedOption, repeatOption, standstillOption,
-                        seedOption, faultOption, deviceOption, linkOption, traceOption });
+    const QCommandLineOption headsOption(QStringLiteral("heads"),
+        QStringLiteral("Number of heads, 1 to 4 (positions 0 to N-1)."), QStringLiteral("N"),
+        QStringLiteral("1"));
+    const QCommandLineOption serialsOption(QStringLiteral("serials"),
+        QStringLiteral("Serials of the heads, comma-separated (default 61,62,63,64)."),
+        QStringLiteral("LIST"));
+    const QCommandLineOption numbersOption(QStringLiteral("numbers"),
+        QStringLiteral("First numbers of the identification lines, comma-separated (default 8 each)."),
+        QStringLiteral("LIST"));
+    const QCommandLineOption speedOption(QStringLiteral("speed"),
+        QStringLiteral("Web speed in 0.1 m/s, 0 to 999 (default 25)."), QStringLiteral("V"),
+        QStringLiteral("25"));
+    const QCommandLineOption repeatOption(QStringLiteral("repeat-length"),
+        QStringLiteral(
+            "Print repeat of the web in 0.1 mm (default 6000); frames come every repeat-length / speed ms."),
+        QStringLiteral("R"), QStringLiteral("6000"));
+    const QCommandLineOption standstillOption(QStringLiteral("standstill-interval"),
+        QStringLiteral("Milliseconds between frames while the web stands (default 1000)."),
+        QStringLiteral("MS"), QStringLiteral("1000"));
+    const QCommandLineOption seedOption(QStringLiteral("seed"),
+        QStringLiteral("Seed of the ink model's drift and noise (default 1)."), QStringLiteral("S"),
+        QStringLiteral("1"));
+    const QCommandLineOption faultOption(QStringLiteral("fault"),
+        QStringLiteral("Inject a fault, repeatable: garbled[:N] (N per mille of bytes replaced, default 20), "
+                       "silent:P (head at position P says nothing), stopped (frames report speed 0), "
+                       "misplaced:H:P (head H sits at position P)."),
+        QStringLiteral("FAULT"));
+    const QCommandLineOption deviceOption(QStringLiteral("device"),
+        QStringLiteral("Serve this serial device (250 000 baud) instead of a new pseudo-terminal."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption linkOption(QStringLiteral("link"),
+        QStringLiteral("Create a symbolic link PATH to the pseudo-terminal (removed at exit), so a restarted "
+                       "emulator is found at the same path."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption traceOption(QStringLiteral("trace"),
+        QStringLiteral("Report received bytes (\"RX <hex>\") and commands (\"CMD ...\") on standard error."));
+    parser.addOptions({ headsOption, serialsOption, numbersOption, speedOption, repeatOption,
+        standstillOption, seedOption, faultOption, deviceOption, linkOption, traceOption });
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;

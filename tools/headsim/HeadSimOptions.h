@@ -2,11 +2,11 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <cstdint>
 
-namespace tintor::headsim {
+namespace tintor::headsim
+{
 
 // Everything the emulator is told on its command line.
 struct HeadSimOptions {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tintor::headsim {
+namespace tintor::headsim
+{
 
-namespace {
+namespace
+{
 
 // Channels at 430, 470, 490, 510, 535, 570, 590, 625 and 670 nm.
 constexpr std::array<double, InkModel::Channels> Paper { 70, 60, 55, 50, 48, 45, 45, 44, 43 };
@@ -34,7 +36,8 @@ InkModel::Values InkModel::measure(int patch, int repeat, bool relativeToPaper)
     const auto &solid = Solids[static_cast<size_t>(patch % 4)];
     const double tint = Tints[static_cast<size_t>((patch / 4) % 4)];
     // A few percent of ink film drifting over some hundred repeats.
-    const double drift = 1.0 + 0.03 * std::sin(2 * Pi * repeat / 900.0 + driftPhase_[static_cast<size_t>(patch)]);
+    const double drift
+        = 1.0 + 0.03 * std::sin(2 * Pi * repeat / 900.0 + driftPhase_[static_cast<size_t>(patch)]);
     Values values {};
     for (int k = 0; k < Channels; ++k) {
         double value = solid[static_cast<size_t>(k)] * tint * drift + noise_(random_);

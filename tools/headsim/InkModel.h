@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <random>
 
-namespace tintor::headsim {
+namespace tintor::headsim
+{
 
 // Printed inks on paper as the heads see them: for each of the nine channels a spectral
 // density x 1000. Paper white plus a per-patch ink (cyan, magenta, yellow or black at a
 // tint), a slow drift of the ink film and measurement noise; reproducible from the seed.
-class InkModel {
+class InkModel
+{
 public:
     static constexpr int Channels = 9;
     using Values = std::array<int, Channels>;

@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
-
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 char linkPath[4096];
 
@@ -78,7 +78,8 @@ int main(int argc, char **argv)
             input.setEnabled(false); // standard input closed: keep playing
             return;
         }
-        const QStringList lines = QString::fromLocal8Bit(buffer, n).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines
+            = QString::fromLocal8Bit(buffer, n).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (const QString &line : lines)
             emulator.control(line);
     });
