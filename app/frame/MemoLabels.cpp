@@ -1,10 +1,10 @@
 #include "MemoLabels.h"
 
+#include "GeneralRoutines.h"
 #include "ProgramFolder.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringConverter>
 #include <QStringList>
 #include <optional>
 
@@ -36,12 +36,7 @@ IniFile readIni(const QString &path)
         ini.readable = false;
         return ini;
     }
-    const QByteArray bytes = file.readAll();
-    // Files written by older installations are in the Windows code page, not UTF-8.
-    auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        text = QString::fromLatin1(bytes);
+    const QString text = decodeFileText(file.readAll());
     if (!text.contains(QLatin1String("\r\n")) && text.contains(QLatin1Char('\n')))
         ini.newline = QStringLiteral("\n");
     ini.lines = text.split(QLatin1Char('\n'));

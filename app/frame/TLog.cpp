@@ -1,5 +1,6 @@
 #include "TLog.h"
 
+#include "GeneralRoutines.h"
 #include "MessageDisplay.h"
 #include "ProgramFolder.h"
 
@@ -72,7 +73,8 @@ bool TLog::open()
         return false;
     }
     unreadable_ = false;
-    const QString content = QString::fromUtf8(file.readAll());
+    const QByteArray bytes = file.readAll();
+    const QString content = decodeFileText(bytes);
     lines_.clear();
     if (!content.isEmpty()) {
         lines_ = content.split(QLatin1Char('\n'));
@@ -82,8 +84,8 @@ bool TLog::open()
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
     }
-    // Files with CR LF endings are rewritten whole on the next save.
-    linesOnDisk_ = content.contains(QLatin1Char('\r')) ? -1 : lines_.size();
+    // Files with CR LF endings or in the Windows code page are rewritten whole on the next save.
+    linesOnDisk_ = content.contains(QLatin1Char('\r')) || content.toUtf8() != bytes ? -1 : lines_.size();
     return true;
 }
 

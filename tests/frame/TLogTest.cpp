@@ -163,6 +163,31 @@ TEST_F(TLogTest, HandEditedLinesWithoutTabGetNumbers)
         fileLines(log.filePath()), (QStringList { QStringLiteral("1\tthird"), QStringLiteral("2\tlast") }));
 }
 
+TEST_F(TLogTest, LogsOfAnOlderInstallationKeepTheirText)
+{
+    struct Case {
+        const char *label;
+        QByteArray content; // as found on disk
+    };
+    const Case cases[] = {
+        { "code page, CR LF", "1\tFehler M\xfcller\r\n" },
+        { "code page, LF", "1\tFehler M\xfcller\n" },
+        { "UTF-8", "1\tFehler M\xc3\xbcller\n" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        writeFile(logFolder() + QStringLiteral("Errlog.txt"), c.content);
+        TLog log = makeLog();
+        ASSERT_TRUE(log.open());
+        ASSERT_TRUE(log.add(QStringLiteral("neu \u00e4")));
+        TLog reread = makeLog();
+        ASSERT_TRUE(reread.open());
+        ASSERT_EQ(reread.lines().size(), 2);
+        EXPECT_EQ(reread.lines()[0], QStringLiteral("1\tFehler M\u00fcller"));
+        EXPECT_TRUE(reread.lines()[1].endsWith(QStringLiteral("\tneu \u00e4")));
+    }
+}
+
 TEST_F(TLogTest, MissingLogFolderShowsMessageAndGoesOn)
 {
     QDir(logFolder()).removeRecursively();
