@@ -1,5 +1,6 @@
 // Tintor, the operator application.
 #include "AppTermination.h"
+#include "LoginSettings.h"
 #include "ScreenDialogs.h"
 #include "Settings.h"
 #include "ShutdownSequence.h"
@@ -43,12 +44,34 @@ bool applySettingOptions(const QStringList &arguments)
         const QString value = assignment.section(QLatin1Char('='), 1);
         if (byDefault && settings.contains(name))
             continue;
+        if (name.compare(QLatin1String("Servicepass"), Qt::CaseInsensitive) == 0) {
+            QTextStream(stderr) << "the service password is set with --service-password\n";
+            return false;
+        }
         if (!settings.setText(name, value)) {
             QTextStream(stderr) << "cannot write " << name << '\n';
             return false;
         }
     }
     return true;
+}
+
+// "--service-password": reads the new service password from the first line of standard input
+// and stores its hash; the program then ends.
+int setServicePassword()
+{
+    QTextStream in(stdin);
+    const QString password = in.readLine();
+    if (password.isEmpty()) {
+        QTextStream(stderr) << "no password given on standard input\n";
+        return 2;
+    }
+    Settings settings;
+    if (!loginsettings::setServicePassword(settings, password)) {
+        QTextStream(stderr) << "the service password could not be stored\n";
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -61,6 +84,8 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     if (!applySettingOptions(QCoreApplication::arguments()))
         return 2;
+    if (QCoreApplication::arguments().contains(QStringLiteral("--service-password")))
+        return setServicePassword();
 
     QElapsedTimer sinceStart;
     sinceStart.start();

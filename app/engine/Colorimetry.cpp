@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tintor
 {
@@ -159,8 +160,14 @@ float VisualDensity(const SpectralCurve &curve)
 
 int RoundHalfEven(double value)
 {
-    // The default floating-point rounding mode rounds halves to the even neighbour.
-    return static_cast<int>(std::nearbyint(value));
+    // The default floating-point rounding mode rounds halves to the even neighbour. Values beyond the
+    // integer range saturate instead of being undefined.
+    const double rounded = std::nearbyint(value);
+    if (!(rounded > double(std::numeric_limits<int>::min())))
+        return std::isnan(rounded) ? 0 : std::numeric_limits<int>::min();
+    if (rounded >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(rounded);
 }
 
 std::uint32_t DisplayColour(int red, int green, int blue)

@@ -51,7 +51,7 @@ int BuildSpectralCurve(std::span<const int> channelWavelengths, std::span<const 
 // Visual density x 1000, accumulated in single precision.
 float VisualDensity(const SpectralCurve &curve);
 
-// Nearest integer, halves to the even neighbour.
+// Nearest integer, halves to the even neighbour; saturates outside the integer range, NaN gives 0.
 int RoundHalfEven(double value);
 
 // Swatch colour from the densities at 620, 550 and 440 nm: red + 256 green + 65536 blue.

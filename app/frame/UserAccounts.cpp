@@ -7,6 +7,14 @@ namespace tintor
 
 QByteArray PasswordBytes(const QString &password)
 {
+    return password.toUtf8();
+}
+
+std::optional<QByteArray> LegacyPasswordBytes(const QString &password)
+{
+    for (QChar c : password)
+        if (c.unicode() > 0xff)
+            return std::nullopt;
     return password.toLatin1();
 }
 
@@ -22,17 +30,17 @@ UserAccounts::UserAccounts(
 bool UserAccounts::matches(const QByteArray &stored, const QString &password, bool *upgrade) const
 {
     *upgrade = false;
-    const QByteArray typed = PasswordBytes(password);
     if (stored.isEmpty())
         return password.isEmpty();
     if (PasswordHash::isHash(stored))
-        return hasher_.verify(stored, typed);
+        return hasher_.verify(stored, PasswordBytes(password));
     // A password scrambled by an earlier installation.
+    const std::optional<QByteArray> typed = LegacyPasswordBytes(password);
     const QByteArray plain = scrambler_.Unscramble(stored);
-    if (plain.size() == 1 && plain[0] == PasswordScrambler::invalidMark)
+    if (!typed || (plain.size() == 1 && plain[0] == PasswordScrambler::invalidMark))
         return false;
-    *upgrade = plain == typed;
-    return plain == typed;
+    *upgrade = plain == *typed;
+    return *upgrade;
 }
 
 UserAccounts::LoginResult UserAccounts::check(const QString &user, const QString &password)

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tintor
 {
@@ -75,7 +76,10 @@ private:
     QByteArray serviceHash_;
 };
 
-// Password texts are handled as the bytes of their Latin-1 form, as stored passwords were.
+// Bytes of a password for hashing: UTF-8, so every character counts.
 QByteArray PasswordBytes(const QString &password);
+// Bytes of a password as the scrambled passwords of earlier installations hold them (one byte
+// per character, Latin-1); a password with other characters cannot match one of those.
+std::optional<QByteArray> LegacyPasswordBytes(const QString &password);
 
 } // namespace tintor

@@ -27,18 +27,18 @@ void WheelToArrowFilter::addGrid(QWidget *grid)
     grids_.append(grid);
 }
 
-WheelToArrowFilter *WheelToArrowFilter::install()
+WheelToArrowFilter *WheelToArrowFilter::program()
 {
-    if (!programFilter) {
+    if (!programFilter)
         programFilter = new WheelToArrowFilter(qApp);
-        qApp->installEventFilter(programFilter);
-    }
     return programFilter;
 }
 
-WheelToArrowFilter *WheelToArrowFilter::instance()
+void WheelToArrowFilter::install()
 {
-    return programFilter;
+    // Installing twice would not filter twice, but keeps the order of filters stable.
+    qApp->removeEventFilter(program());
+    qApp->installEventFilter(program());
 }
 
 bool WheelToArrowFilter::eventFilter(QObject *watched, QEvent *event)

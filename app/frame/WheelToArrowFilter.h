@@ -21,9 +21,10 @@ public:
     void addWindow(QWidget *window);
     void addGrid(QWidget *grid);
 
-    // Installs the one program-wide filter on the application (step 10 of start-up).
-    static WheelToArrowFilter *install();
-    static WheelToArrowFilter *instance();
+    // The program's filter: screens register their window and grid when they are created;
+    // start-up installs it on the application just before the message loop.
+    static WheelToArrowFilter *program();
+    static void install();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace tintor;
 
@@ -124,10 +125,22 @@ TEST(Colorimetry, AkimaDegenerateCases)
 
 TEST(Colorimetry, RoundsHalvesToEven)
 {
-    const std::pair<double, int> cases[]
-        = { { 0.5, 0 }, { 1.5, 2 }, { 2.5, 2 }, { -0.5, 0 }, { -1.5, -2 }, { 2.4999, 2 }, { 2.5001, 3 } };
+    const std::pair<double, int> cases[] = {
+        { 0.5, 0 },
+        { 1.5, 2 },
+        { 2.5, 2 },
+        { -0.5, 0 },
+        { -1.5, -2 },
+        { 2.4999, 2 },
+        { 2.5001, 3 },
+        { 1e30, std::numeric_limits<int>::max() },
+        { -1e30, std::numeric_limits<int>::min() },
+        { std::nan(""), 0 },
+    };
     for (const auto &[value, expected] : cases)
         EXPECT_EQ(RoundHalfEven(value), expected) << value;
+    // An absurd channel value still gives a colour, not undefined arithmetic.
+    EXPECT_LE(DisplayColour(std::numeric_limits<int>::min(), 0, 0), 0xFFFFFFu);
 }
 
 TEST(Colorimetry, VisualDensityWeighsTheCurve)

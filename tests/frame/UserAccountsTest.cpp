@@ -1,8 +1,11 @@
 #include "UserAccounts.h"
 
+#include "LoginSettings.h"
 #include "PasswordHash.h"
 #include "PasswordScrambler.h"
 #include "RandomSource.h"
+#include "Settings.h"
+#include "TestSupport.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -176,6 +179,15 @@ TEST_F(UserAccountsTest, UsersPageAddChangeDelete)
         68);
     EXPECT_TRUE(accounts_->check(QStringLiteral("o'neil"), QStringLiteral("x")).ok);
 
+    // Every character of a new password counts, beyond Latin-1 too.
+    EXPECT_EQ(accounts_
+                  ->save(QStringLiteral("Zoe"), QStringLiteral("p\u20ac\u015c"),
+                      QStringLiteral("p\u20ac\u015c"), QStringLiteral("User"), false)
+                  .message,
+        68);
+    EXPECT_TRUE(accounts_->check(QStringLiteral("zoe"), QStringLiteral("p\u20ac\u015c")).ok);
+    EXPECT_FALSE(accounts_->check(QStringLiteral("zoe"), QStringLiteral("p??")).ok);
+
     // Delete rules.
     EXPECT_EQ(accounts_->checkDelete(QStringLiteral(" admin "), admin).message, 58);
     EXPECT_EQ(accounts_->checkDelete(QStringLiteral("Operator"), operatorLogin).message, 65);
@@ -204,4 +216,24 @@ TEST_F(UserAccountsTest, ChangeRights)
     EXPECT_FALSE(setup.groupLocked);
     EXPECT_EQ(setup.group, QStringLiteral("User"));
     EXPECT_TRUE(accounts_->beginChange(QStringLiteral("Operator"), user).groupLocked);
+}
+
+TEST(LoginSettings, ServicePasswordIsAStoredHashWithABuiltInDefault)
+{
+    tintor::test::TempHome home;
+    Settings settings;
+    EXPECT_TRUE(PasswordScrambler(loginsettings::scrambleKey(settings)).keyIsValid());
+    EXPECT_TRUE(PasswordHash::isHash(loginsettings::servicePasswordHash(settings)));
+    EXPECT_TRUE(MakeUserAccounts(QSqlDatabase())
+                    .check(QStringLiteral("Service"), QStringLiteral("Tintor-Service"))
+                    .ok);
+
+    ASSERT_TRUE(loginsettings::setServicePassword(settings, QStringLiteral("Neu-123")));
+    EXPECT_TRUE(PasswordHash::isHash(settings.text(QStringLiteral("Servicepass")).toLatin1()));
+    EXPECT_FALSE(settings.text(QStringLiteral("Servicepass")).contains(QStringLiteral("Neu-123")));
+    auto accounts = MakeUserAccounts(QSqlDatabase());
+    EXPECT_TRUE(accounts.check(QStringLiteral("SERVICE"), QStringLiteral("Neu-123")).ok);
+    EXPECT_FALSE(accounts.check(QStringLiteral("SERVICE"), QStringLiteral("Tintor-Service")).ok);
+    // Without a database only the service account can log in.
+    EXPECT_FALSE(accounts.check(QStringLiteral("admin"), QString()).ok);
 }
