@@ -76,7 +76,10 @@ QString MeasurementTable::tableNameOf(const QString &filePath)
 
 bool MeasurementTable::OpenMeasurementTable(const QString &jobCode)
 {
-    return openFile(QDir(folder_).filePath(CleanMeasurementTableName(jobCode)), true);
+    QString name = jobCode;
+    if (!dataFolder_.isEmpty() && name.startsWith(dataFolder_))
+        name.remove(0, dataFolder_.size());
+    return openFile(QDir(folder_).filePath(CleanMeasurementTableName(name)), true);
 }
 
 bool MeasurementTable::OpenExistingMeasurementTable(const QString &path)

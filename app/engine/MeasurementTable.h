@@ -36,6 +36,10 @@ public:
     void setFolder(const QString &folder) { folder_ = folder; }
     const QString &folder() const { return folder_; }
 
+    // The data folder, which callers may put in front of the job code; only the part after it names
+    // the table.
+    void setDataFolder(const QString &folder) { dataFolder_ = folder; }
+
     // Called by the console when a job starts: defines the table from the fixed structure (file name
     // cleaned), creates it when missing, opens it, starts WriteToDiskTimer and empties it. A failure
     // reports message 238 and leaves the table closed; frames are then processed without records.
@@ -87,6 +91,7 @@ private:
     QString sqliteError() const;
 
     QString folder_;
+    QString dataFolder_;
     QString path_;
     QString connection_;
     QString quotedTable_;

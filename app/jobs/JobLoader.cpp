@@ -161,6 +161,8 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
         JobRecipe::Head &head = job.head(h);
         if (head.strip == 0)
             continue;
+        if (redrawStrip)
+            redrawStrip(h);
         const QStringList slotLines = block(row, Sysfield1 + h - 1);
         if (slotLines.size() < JobBlocks::SysfieldLines)
             result.logged.append(QStringLiteral("Error 4.1 Load Fields (%1)").arg(slotLines.size()));

@@ -21,6 +21,8 @@ public:
 
     // Strip number of the strip table -> its 1-based position in the loaded strips, 0 when absent.
     std::function<int(int stripNo)> stripPosition;
+    // The recipe editor redraws a head's strip picture before its fields are read (optional).
+    std::function<void(int head)> redrawStrip;
     // Current default tolerance choices, used for every field before the row is read.
     int defaultPrealarm = 0;
     int defaultAlarm = 0;

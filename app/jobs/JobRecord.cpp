@@ -348,6 +348,7 @@ bool JobRecord::LoadJob(const QSqlRecord &row, JobRecipe &job)
 {
     JobLoader loader;
     loader.stripPosition = stripPosition;
+    loader.redrawStrip = redrawStrip;
     loader.defaultPrealarm = job.prealarmStd;
     loader.defaultAlarm = job.alarmStd;
     const JobLoader::Result r = loader.load(row, job);

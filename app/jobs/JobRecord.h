@@ -28,6 +28,8 @@ public:
     // Strip table lookups: 1-based position <-> strip number.
     std::function<int(int position)> stripNumber;
     std::function<int(int stripNo)> stripPosition;
+    // Called by a load for each head with a strip before its fields are read.
+    std::function<void(int head)> redrawStrip;
 
     // Failure reporting (language message, detail) and logged-only conditions; default: error log
     // and the information box.

@@ -146,6 +146,13 @@ TEST_F(MeasurementTableTest, RecordingAJobTwiceKeepsOnlyTheSecondRun)
     table.CloseMeasurementTable();
     EXPECT_EQ(Reader(table.path()).count(), 50);
 
+    // the console may name the table as the data folder followed by the job code
+    table.setDataFolder(QStringLiteral("/srv/tintor/Data/"));
+    ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("/srv/tintor/Data/261213_010203")));
+    EXPECT_EQ(table.path(), QDir(table.folder()).filePath(QStringLiteral("261213_010203.DB")));
+    EXPECT_EQ(Reader(table.path()).count(), 0);
+    table.CloseMeasurementTable();
+
     int cleared = 0;
     table.clearPanes = [&] { ++cleared; };
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("261213_010203.db")));

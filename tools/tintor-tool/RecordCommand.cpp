@@ -4,22 +4,19 @@
 // stops the heads and reports what was written.
 #include "FileRegistryStore.h"
 #include "HeadArming.h"
-#include "HeadClock.h"
-#include "HeadIdentificationOnLink.h"
 #include "HeadLink.h"
-#include "HeadPortApi.h"
+#include "HeadPortSettings.h"
 #include "HeadProtocol.h"
+#include "HeadService.h"
 #include "MeasurementModel.h"
 #include "MeasurementTable.h"
 #include "MeasurementTableRecorder.h"
 #include "MessageDisplay.h"
-#include "ModelPipeline.h"
 #include "ServiceStatusBar.h"
 #include "Settings.h"
 #include "TTinDataDm.h"
 #include "ToolCommand.h"
 #include "TriggerStripStore.h"
-#include "TtyHeadPort.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -143,18 +140,17 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
         err << "tintor-tool record: no device at " << options.port << '\n';
         return ExitInvalidInput;
     }
-    const TtyHeadPort::Kind kind = canonical.startsWith(QLatin1String("/dev/pts/"))
-        ? TtyHeadPort::Kind::PseudoTerminal
-        : TtyHeadPort::Kind::SerialDevice;
-    HeadPortApi api;
-    api.setDevice(std::make_unique<TtyHeadPort>(kind, QStringList { options.port }));
-    api.setReportErrors(false);
-    EventLoopHeadClock clock;
-    ServiceStatusBar status;
-    HeadLink link(api, clock, status);
-    HeadProtocol protocol(link, status, model);
-    protocol.setServiceLogFolder(settings.measFolder());
-    HeadIdentificationOnLink identification(protocol, link, model);
+    HeadPortSettings port;
+    port.backend = canonical.startsWith(QLatin1String("/dev/pts/"))
+        ? HeadPortSettings::Backend::PseudoTerminal
+        : HeadPortSettings::Backend::SerialDevice;
+    port.devicePaths = QStringList { options.port };
+    HeadService heads(model);
+    heads.applySettings(port);
+    heads.api().setReportErrors(false);
+    HeadLink &link = heads.link();
+    HeadProtocol &protocol = heads.protocol();
+    ServiceStatusBar &status = heads.status();
 
     MeasurementTable table;
     table.setFolder(settings.measFolder());
@@ -165,13 +161,12 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
     if (!table.OpenMeasurementTable(options.job))
         return ExitInvalidInput;
     MeasurementTableRecorder recorder(table, model);
-    ModelPipeline pipeline(model, &recorder);
-    protocol.setPipeline(&pipeline);
+    heads.pipeline().setRecorder(&recorder);
     model.counters.repeatLength = repeatLength;
     // production measuring, so that the web position advances with the heads' repeats
     model.modes.Measuring = true;
 
-    link.start();
+    heads.start();
     if (!runUntil([&link] { return link.connected(); }, 10000)) {
         err << "tintor-tool record: no head link at " << options.port << '\n';
         table.CloseMeasurementTable();
@@ -196,6 +191,7 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
 
     for (int head = 1; head <= model.headCount; ++head)
         protocol.SendStop(head);
+    heads.pipeline().setRecorder(nullptr);
     table.CloseMeasurementTable();
     link.Disconnect();
 
