@@ -247,9 +247,13 @@ TEST_F(RegistryStoreTest, HandEnteredTypesAreRead)
         store.setValue(RegRoot::LocalMachine, key, QStringLiteral("Mkcount"), RegValue::fromNumber(4)));
     ASSERT_TRUE(store.setValue(RegRoot::LocalMachine, key, QStringLiteral("Minlength"),
         RegValue::fromText(RegType::Sz, QStringLiteral("35"))));
+    // Binary text carried over from a Windows installation is in its code page.
+    ASSERT_TRUE(store.setValue(RegRoot::LocalMachine, key, QStringLiteral("user"),
+        RegValue::fromBytes(QByteArrayLiteral("M\xfcller"))));
     Settings settings(store);
     EXPECT_EQ(settings.mkcount(), 4);
     EXPECT_EQ(settings.minlength(), 35);
+    EXPECT_EQ(settings.user(), QStringLiteral("M\u00fcller"));
     EXPECT_EQ(
         store.read(RegRoot::LocalMachine, key, QStringLiteral("Mkcount")), QVariant::fromValue<qint32>(4));
 }
