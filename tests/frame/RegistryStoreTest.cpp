@@ -3,8 +3,10 @@
 #include "Settings.h"
 #include "tests/common/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -223,6 +225,22 @@ TEST_F(RegistryStoreTest, FailedWriteReportsErrorAndKeepsOldValue)
     ASSERT_TRUE(QFile::remove(home.file(QStringLiteral("config"))));
     ASSERT_TRUE(QDir().rename(backup, configFolder()));
     EXPECT_EQ(Settings(store).unit(), 1);
+}
+
+TEST_F(RegistryStoreTest, ReaderSeesAnotherWriterWithinTheSameMillisecond)
+{
+    FileRegistryStore reader;
+    ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("Unit"), 1, regcode::Binary));
+    const QString path = store.filePath(RegRoot::LocalMachine);
+    const QDateTime firstWrite = QFileInfo(path).lastModified();
+    EXPECT_EQ(Settings(reader).unit(), 1);
+    // Same size, and a modification time that reads the same to the millisecond.
+    ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("Unit"), 0, regcode::Binary));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(firstWrite, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(Settings(reader).unit(), 0);
 }
 
 TEST_F(RegistryStoreTest, UnreadableFileIsNotReplacedByAWrite)
