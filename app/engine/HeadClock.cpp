@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QTimer>
 
 namespace tintor
 {
@@ -20,11 +21,13 @@ uint32_t EventLoopHeadClock::tick()
 void EventLoopHeadClock::wait(int milliseconds)
 {
     QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        const qint64 left = deadline.remainingTime();
-        QCoreApplication::processEvents(
-            QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, static_cast<int>(left > 0 ? left : 0));
-    }
+    // Wakes the blocking event wait at the deadline when nothing else happens meanwhile.
+    QTimer wakeUp;
+    wakeUp.setSingleShot(true);
+    wakeUp.setTimerType(Qt::PreciseTimer);
+    wakeUp.start(milliseconds);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace tintor

@@ -43,7 +43,6 @@ public:
         std::function<void()> simulationAllStopped; // no head active any more: stop the simulation timer
         std::function<bool()> webStopped; // the console's stopped-web state: frames are shown only
         std::function<bool()> checkHeads; // setting "Check heads status"
-        std::function<int()> headCount; // configured heads 1 to 4
         // A head fell silent (position 0 to 3): warning mark, error text and the console's head error.
         std::function<void(int)> headSilent;
         std::function<void(const QString &)> identifyHead; // a service line beginning "SYS: MKID:"

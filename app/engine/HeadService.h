@@ -20,7 +20,8 @@ struct HeadPortSettings;
 // Everything the service window owns for the heads, without the window: the driver wrapper,
 // the link and its timers, the protocol with its panes, head identification and the production
 // frame pipeline. The screens observe it and install their listeners and hooks.
-class HeadService : public QObject {
+class HeadService : public QObject
+{
     Q_OBJECT
 public:
     // clock: nullptr uses the real event-loop clock.

@@ -169,3 +169,16 @@ TEST_F(LinkFixture, ConnectResetsTheHeadsInOrderWithItsPauses)
                    "D\x00\r\n\x00",
             6));
 }
+
+TEST(EventLoopHeadClock, WaitKeepsTimersRunning)
+{
+    EventLoopHeadClock clock;
+    int fired = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+    timer.start(10);
+    const uint32_t start = clock.tick();
+    clock.wait(120);
+    EXPECT_GE(clock.tick() - start, 120u);
+    EXPECT_GE(fired, 1); // the poll timers go on while commands are paced
+}
