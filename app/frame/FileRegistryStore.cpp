@@ -200,10 +200,12 @@ FileRegistryStore::Hive &FileRegistryStore::hive(RegRoot root, bool forceReload)
     h.size = size;
     h.keys.clear();
     h.corrupt = false;
+    h.unreadable = false;
     if (!exists)
         return h;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        h.unreadable = true;
         qWarning().noquote() << "Settings file" << path << "cannot be read:" << file.errorString();
         return h;
     }
@@ -217,6 +219,8 @@ RegWriteResult FileRegistryStore::save(RegRoot root, Hive &h) const
 {
     const QString path = filePath(root);
     const QFileInfo info(path);
+    if (h.unreadable)
+        return RegWriteResult::failure(QStringLiteral("The settings file %1 cannot be read").arg(path));
     if (!QDir().mkpath(info.absolutePath()))
         return RegWriteResult::failure(
             QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));

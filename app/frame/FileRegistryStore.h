@@ -16,7 +16,9 @@ namespace tintor
 // "HKEY_CURRENT_USER.json") in a folder. Every write rewrites its file atomically (temporary
 // file, then rename), so a crash mid-write leaves the previous content readable. A file that
 // cannot be parsed reads as empty (every setting at its default); before it is replaced by a
-// write it is kept beside as "<file>.corrupt". Values of unexpected shape read as missing.
+// write it is kept beside as "<file>.corrupt". Values of unexpected shape read as missing. A file
+// that exists but cannot be read reads as empty and refuses writes, which would otherwise
+// replace every setting it holds.
 // Changes made by another process are picked up on the next access; writers of several
 // processes take turns through a lock file beside the settings file.
 class FileRegistryStore final : public RegistryStore
@@ -48,6 +50,7 @@ private:
         QMap<QString, Key> keys; // by normalised lower-case path
         bool loaded = false;
         bool corrupt = false;
+        bool unreadable = false; // exists but cannot be read: never replaced by a write
         bool existed = false;
         QDateTime modified;
         qint64 size = -1;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tintor;
 
@@ -222,6 +223,21 @@ TEST_F(RegistryStoreTest, FailedWriteReportsErrorAndKeepsOldValue)
     ASSERT_TRUE(QFile::remove(home.file(QStringLiteral("config"))));
     ASSERT_TRUE(QDir().rename(backup, configFolder()));
     EXPECT_EQ(Settings(store).unit(), 1);
+}
+
+TEST_F(RegistryStoreTest, UnreadableFileIsNotReplacedByAWrite)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("Mkcount"), 3, regcode::Binary));
+    const QString path = store.filePath(RegRoot::LocalMachine);
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    FileRegistryStore other;
+    EXPECT_FALSE(other.write(RegRoot::LocalMachine, key, QStringLiteral("Unit"), 1, regcode::Binary));
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+    FileRegistryStore reader;
+    EXPECT_EQ(Settings(reader).mkcount(), 3);
 }
 
 TEST_F(RegistryStoreTest, HandEnteredTypesAreRead)
