@@ -2,6 +2,7 @@
 
 #include "ProgramFolder.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,10 @@
 #include <QLockFile>
 #include <QMutexLocker>
 #include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace tintor
 {
@@ -184,24 +189,42 @@ QByteArray FileRegistryStore::serialise(const Hive &hive)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+FileRegistryStore::FileStamp FileRegistryStore::stampOf(const QString &path)
+{
+    FileStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = st.st_size;
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.inode = st.st_ino;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.size();
+    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return stamp;
+}
+
 FileRegistryStore::Hive &FileRegistryStore::hive(RegRoot root, bool forceReload) const
 {
     const QString path = filePath(root);
     Hive &h = hives_[path];
-    const QFileInfo info(path);
-    const bool exists = info.exists();
-    const QDateTime modified = exists ? info.lastModified() : QDateTime();
-    const qint64 size = exists ? info.size() : -1;
-    if (!forceReload && h.loaded && exists == h.existed && modified == h.modified && size == h.size)
+    const FileStamp stamp = stampOf(path);
+    if (!forceReload && h.loaded && stamp == h.stamp)
         return h;
     h.loaded = true;
-    h.existed = exists;
-    h.modified = modified;
-    h.size = size;
+    h.stamp = stamp;
     h.keys.clear();
     h.corrupt = false;
     h.unreadable = false;
-    if (!exists)
+    if (!stamp.exists)
         return h;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -237,10 +260,7 @@ RegWriteResult FileRegistryStore::save(RegRoot root, Hive &h) const
     if (!file.commit())
         return RegWriteResult::failure(file.errorString());
     h.corrupt = false;
-    const QFileInfo written(path);
-    h.existed = true;
-    h.modified = written.lastModified();
-    h.size = written.size();
+    h.stamp = stampOf(path);
     return {};
 }
 

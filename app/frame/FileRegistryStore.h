@@ -2,7 +2,6 @@
 
 #include "RegistryStore.h"
 
-#include <QDateTime>
 #include <QMap>
 #include <QMutex>
 #include <memory>
@@ -46,14 +45,22 @@ private:
         QString path;
         QMap<QString, Entry> values; // by lower-case name
     };
+    // Identity of the file's current content: a write by another store replaces the file (new
+    // inode) and changes its modification time, which is compared to the nanosecond.
+    struct FileStamp {
+        bool exists = false;
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        quint64 inode = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    static FileStamp stampOf(const QString &path);
     struct Hive {
         QMap<QString, Key> keys; // by normalised lower-case path
         bool loaded = false;
         bool corrupt = false;
         bool unreadable = false; // exists but cannot be read: never replaced by a write
-        bool existed = false;
-        QDateTime modified;
-        qint64 size = -1;
+        FileStamp stamp; // of the file as last loaded or written
     };
 
     // Refreshed from disk when the file changed (always with forceReload); caller holds mutex_.
