@@ -1,6 +1,10 @@
 // Tintor, the operator application.
 #include "AppTermination.h"
+#include "HeadLinkMonitor.h"
+#include "HeadPortSettings.h"
+#include "HeadService.h"
 #include "LoginSettings.h"
+#include "MeasurementModel.h"
 #include "ScreenDialogs.h"
 #include "Settings.h"
 #include "ShutdownSequence.h"
@@ -16,6 +20,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTextStream>
 #include <QTimer>
 #include <memory>
@@ -109,6 +114,43 @@ int main(int argc, char **argv)
     });
     startup.registerScreen(QStringLiteral("TFrmConfirm"), [] { FrmConfirm = new TFrmConfirm; });
     startup.registerScreen(QStringLiteral("TFrmProgress"), [] { FrmProgress = new TFrmProgress; });
+
+    // The head link belongs to the service screen's place in the start: created once, its
+    // backend from the settings (or TINTOR_HEAD_DEVICE), then ConnTimer searches for the device
+    // and ComTimer polls it. The main screen shows its state, refreshed twice a second.
+    MeasurementModel measurements;
+    std::unique_ptr<HeadService> headService;
+    std::unique_ptr<HeadLinkMonitor> headMonitor;
+    QTimer headLinkDisplay;
+    startup.registerScreen(QStringLiteral("TFrmService"), [&] {
+        const Settings settings;
+        measurements.headCount = settings.mkcount();
+        headService = std::make_unique<HeadService>(measurements);
+        headService->applySettings(HeadPortSettings::load(settings));
+        headMonitor = std::make_unique<HeadLinkMonitor>(*headService);
+        headService->start();
+        const auto show = [&] {
+            if (FrmMain && headMonitor)
+                FrmMain->lHeadLink->setText(headMonitor->text(measurements.headCount));
+        };
+        QObject::connect(&headLinkDisplay, &QTimer::timeout, show);
+        headLinkDisplay.start(500);
+        show();
+    });
+    shutdown.add(ShutdownSequence::Step::StopTimers, [&] {
+        headLinkDisplay.stop();
+        if (headService) {
+            headService->link().ConnTimer().stop();
+            headService->link().ComTimer().stop();
+            headService->protocol().TimerHeadsCheck().stop();
+        }
+    });
+    shutdown.add(ShutdownSequence::Step::CloseHeadLink, [&] {
+        QCoreApplication::processEvents();
+        if (headService)
+            headService->link().Disconnect();
+        QCoreApplication::processEvents();
+    });
     // TINTOR_STARTUP_REPORT prints how long the start took until the main window was shown.
     bool reported = false;
     startup.setShowMainWindow([&sinceStart, &reported] {
@@ -160,5 +202,7 @@ int main(int argc, char **argv)
     delete FrmConfirm;
     delete FrmProgress;
     dataModule.reset();
+    headMonitor.reset();
+    headService.reset();
     return code;
 }

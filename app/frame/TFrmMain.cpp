@@ -78,6 +78,13 @@ TFrmMain::TFrmMain(QWidget *parent)
     ImgNexo->setCursor(Qt::PointingHandCursor);
     ImgNexo->installEventFilter(this);
 
+    lHeadLink = new QLabel(PanelStatus);
+    lHeadLink->setObjectName(QStringLiteral("lHeadLink"));
+    lHeadLink->setGeometry(210, 8, 640, 64);
+    lHeadLink->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lHeadLink->setWordWrap(true);
+    lHeadLink->setFont(look::arialPx(16, true));
+
     lTime = new QLabel(PanelStatus);
     lTime->setObjectName(QStringLiteral("lTime"));
     lTime->setGeometry(860, 8, 150, 32);

@@ -27,6 +27,8 @@ public:
     QLabel *lTime = nullptr;
     QLabel *lDate = nullptr;
     QLabel *ImgNexo = nullptr;
+    // The head link's state, as its owner writes it.
+    QLabel *lHeadLink = nullptr;
     QPushButton *btnClose = nullptr;
 
     // The first-show steps (replaceable by tests).
