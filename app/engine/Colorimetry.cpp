@@ -224,7 +224,11 @@ double TintDensity(double fraction, double solid)
 {
     // Outside 0 to 1 the logarithm would have no real value.
     fraction = std::clamp(fraction, 0.0, 1.0);
-    return -std::log10(1 - (1 - std::pow(10.0, -solid)) * fraction);
+    const double reflectance = 1 - (1 - std::pow(10.0, -solid)) * fraction;
+    // A full dot of a solid too dark for double precision: the tint is the solid itself.
+    if (reflectance <= 0)
+        return solid;
+    return -std::log10(reflectance);
 }
 
 } // namespace tintor

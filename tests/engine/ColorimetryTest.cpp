@@ -241,4 +241,5 @@ TEST(Colorimetry, DotAreaAndTintDensity)
     }
     EXPECT_NEAR(TintDensity(1.0, 1.4), 1.4, 1e-12);
     EXPECT_TRUE(std::isfinite(TintDensity(1.5, 1.4)));
+    EXPECT_EQ(TintDensity(1.0, 20.0), 20.0); // 10^-20 is lost beside 1: still the solid, not infinity
 }
