@@ -83,6 +83,9 @@ void HeadLink::OpenLink()
     api_.setBaudRate(LinkBaudRate);
     api_.SetHeadPortBaudRate();
     connected_ = true;
+    // An open from a command while the search was running ends the search: while connected the
+    // device number must stay the one that is open.
+    connTimer_.stop();
     comTimer_.start();
     stampHeads();
     api_.SetHeadPortRts();

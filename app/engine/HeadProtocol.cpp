@@ -2,6 +2,7 @@
 
 #include "HeadClock.h"
 #include "HeadLink.h"
+#include "LanguageTexts.h"
 #include "MeasurementFrame.h"
 #include "MeasurementModel.h"
 #include "MeasurementPipeline.h"
@@ -377,6 +378,11 @@ void HeadProtocol::TimerHeadsCheckTimer()
         }
     }
     headsCheck_.start();
+}
+
+QString HeadProtocol::SilentHeadText(int position)
+{
+    return LangMsg(95) + LangMsg(position == 2 ? 3 : 1) + QLatin1Char(' ') + QString::number(position + 1);
 }
 
 } // namespace tintor

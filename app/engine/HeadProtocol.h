@@ -85,6 +85,9 @@ public:
     void ProcessMeasurementFrame(const QString &line, bool record);
 
     void TimerHeadsCheckTimer();
+    // The main screen's error text for a head that fell silent (position 0 to 3): language
+    // message 95, then message 1 (message 3 for the third head), a blank and the head number.
+    static QString SilentHeadText(int position);
     QTimer &TimerHeadsCheck() { return headsCheck_; }
 
     // The head's status image in the service window.

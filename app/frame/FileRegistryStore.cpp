@@ -2,6 +2,7 @@
 
 #include "ProgramFolder.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,10 @@
 #include <QLockFile>
 #include <QMutexLocker>
 #include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace tintor
 {
@@ -184,26 +189,46 @@ QByteArray FileRegistryStore::serialise(const Hive &hive)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+FileRegistryStore::FileStamp FileRegistryStore::stampOf(const QString &path)
+{
+    FileStamp stamp;
+#ifdef Q_OS_UNIX
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = st.st_size;
+    stamp.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.inode = st.st_ino;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.size();
+    stamp.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+#endif
+    return stamp;
+}
+
 FileRegistryStore::Hive &FileRegistryStore::hive(RegRoot root, bool forceReload) const
 {
     const QString path = filePath(root);
     Hive &h = hives_[path];
-    const QFileInfo info(path);
-    const bool exists = info.exists();
-    const QDateTime modified = exists ? info.lastModified() : QDateTime();
-    const qint64 size = exists ? info.size() : -1;
-    if (!forceReload && h.loaded && exists == h.existed && modified == h.modified && size == h.size)
+    const FileStamp stamp = stampOf(path);
+    if (!forceReload && h.loaded && stamp == h.stamp)
         return h;
     h.loaded = true;
-    h.existed = exists;
-    h.modified = modified;
-    h.size = size;
+    h.stamp = stamp;
     h.keys.clear();
     h.corrupt = false;
-    if (!exists)
+    h.unreadable = false;
+    if (!stamp.exists)
         return h;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        h.unreadable = true;
         qWarning().noquote() << "Settings file" << path << "cannot be read:" << file.errorString();
         return h;
     }
@@ -217,6 +242,8 @@ RegWriteResult FileRegistryStore::save(RegRoot root, Hive &h) const
 {
     const QString path = filePath(root);
     const QFileInfo info(path);
+    if (h.unreadable)
+        return RegWriteResult::failure(QStringLiteral("The settings file %1 cannot be read").arg(path));
     if (!QDir().mkpath(info.absolutePath()))
         return RegWriteResult::failure(
             QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
@@ -233,10 +260,7 @@ RegWriteResult FileRegistryStore::save(RegRoot root, Hive &h) const
     if (!file.commit())
         return RegWriteResult::failure(file.errorString());
     h.corrupt = false;
-    const QFileInfo written(path);
-    h.existed = true;
-    h.modified = written.lastModified();
-    h.size = written.size();
+    h.stamp = stampOf(path);
     return {};
 }
 

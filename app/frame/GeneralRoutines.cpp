@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QStringDecoder>
 #include <QUrl>
 #include <filesystem>
 #include <system_error>
@@ -100,6 +101,13 @@ QString localDecimalText(const QString &text, const QLocale &locale)
 QString localDecimalText(const QString &text)
 {
     return localDecimalText(text, QLocale());
+}
+
+QString decodeFileText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 QString quoteSubstitution(const QString &text)

@@ -32,6 +32,10 @@ QString programSubfolder(
 QString localDecimalText(const QString &text, const QLocale &locale);
 QString localDecimalText(const QString &text);
 
+// Text of a file written by this program (UTF-8) or by an older installation (the Windows code
+// page, read as Latin-1 when the bytes are not valid UTF-8).
+QString decodeFileText(const QByteArray &bytes);
+
 // Replaces every apostrophe by the control character 0x01 (used for job names and codes).
 QString quoteSubstitution(const QString &text);
 

@@ -15,7 +15,8 @@ struct MemoLabels {
 
     // Reads the file (all empty and hidden when it does not exist or cannot be read).
     static MemoLabels load(const QString &filePath = defaultPath());
-    // Writes all ten keys; false when the file cannot be written.
+    // Writes all ten keys, keeping the file's other lines; false when the file cannot be read
+    // or written.
     bool save(const QString &filePath = defaultPath()) const;
     static QString defaultPath();
 };

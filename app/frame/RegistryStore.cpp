@@ -1,6 +1,7 @@
 #include "RegistryStore.h"
 
 #include "FileRegistryStore.h"
+#include "GeneralRoutines.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -74,7 +75,7 @@ QVariant RegistryStore::read(RegRoot root, const QString &keyPath, const QString
     case RegType::Dword:
         return QVariant::fromValue<qint32>(v->number);
     case RegType::Binary:
-        return QString::fromUtf8(v->bytes);
+        return decodeFileText(v->bytes);
     }
     return {};
 }

@@ -158,8 +158,12 @@ int Settings::language() const
 
 int Settings::waverange() const
 {
-    const int w = number(QStringLiteral("Waverange"), 10);
-    return w >= 0 && w <= 50 && w % 10 == 0 ? w : 10;
+    // Only the texts of the six list entries select one; anything else shows 10 nm.
+    const QString stored = text(QStringLiteral("Waverange"));
+    for (const int w : { 0, 10, 20, 30, 40, 50 })
+        if (stored == QString::number(w))
+            return w;
+    return 10;
 }
 
 int Settings::updatetimer()

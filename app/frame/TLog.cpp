@@ -1,5 +1,6 @@
 #include "TLog.h"
 
+#include "GeneralRoutines.h"
 #include "MessageDisplay.h"
 #include "ProgramFolder.h"
 
@@ -64,10 +65,16 @@ bool TLog::open()
     }
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) {
+        // The file's content is unknown: new entries are appended to it, never written over it.
+        unreadable_ = true;
+        lines_.clear();
+        linesOnDisk_ = 0;
         messageDisplay().showMessage(QStringLiteral("Could not open ") + path_ + QStringLiteral("!"));
         return false;
     }
-    const QString content = QString::fromUtf8(file.readAll());
+    unreadable_ = false;
+    const QByteArray bytes = file.readAll();
+    const QString content = decodeFileText(bytes);
     lines_.clear();
     if (!content.isEmpty()) {
         lines_ = content.split(QLatin1Char('\n'));
@@ -77,8 +84,8 @@ bool TLog::open()
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
     }
-    // Files with CR LF endings are rewritten whole on the next save.
-    linesOnDisk_ = content.contains(QLatin1Char('\r')) ? -1 : lines_.size();
+    // Files with CR LF endings or in the Windows code page are rewritten whole on the next save.
+    linesOnDisk_ = content.contains(QLatin1Char('\r')) || content.toUtf8() != bytes ? -1 : lines_.size();
     return true;
 }
 
@@ -92,7 +99,7 @@ bool TLog::add(const QString &text)
     lines_.append(QString::number(lines_.size() + 1) + QLatin1Char('\t') + stamp(clock_.now())
         + QLatin1Char('\t') + entry);
     const bool saved = save();
-    if (rotation_ && lines_.size() > 2 * static_cast<qsizetype>(lineLimit_))
+    if (rotation_ && !unreadable_ && lines_.size() > 2 * static_cast<qsizetype>(lineLimit_))
         archive(lineLimit_);
     return saved;
 }
@@ -122,6 +129,8 @@ void TLog::renumber(QStringList &lines)
 
 bool TLog::archive(int n)
 {
+    if (unreadable_)
+        return false; // rewriting the log would drop the lines that could not be read
     const qsizetype count = std::min<qsizetype>(std::max(n, 0), lines_.size());
     archiveBuffer_ = lines_.mid(0, count);
     const QString archivePath = nextArchivePath();
@@ -166,7 +175,8 @@ bool TLog::save()
         ok = writeWhole(path_, lines_);
     }
     if (!ok) {
-        linesOnDisk_ = -1;
+        if (!unreadable_)
+            linesOnDisk_ = -1;
         messageDisplay().showMessage(QStringLiteral("Could not save ") + path_ + QStringLiteral("!"));
         return false;
     }

@@ -18,7 +18,8 @@ namespace tintor
 //
 // File failures are shown through messageDisplay() with the English texts "Could not create
 // <path>!", "Could not open <path>!" and "Could not save <path>!"; the object stays usable and
-// the next successful save writes the whole content.
+// the next successful save writes the whole content. A file that exists but cannot be loaded is
+// never rewritten: entries are appended to it and rotation waits.
 class TLog
 {
 public:
@@ -59,6 +60,7 @@ private:
     bool rotation_ = false;
     int lineLimit_ = 0;
     qsizetype linesOnDisk_ = -1; // lines known to match the file; -1 when unknown
+    bool unreadable_ = false; // the file exists but could not be loaded: append only
 };
 
 } // namespace tintor

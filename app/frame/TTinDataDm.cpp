@@ -186,12 +186,21 @@ bool TTinDataDm::SetupAlias(const QString &alias)
     } else {
         folderText = settings_.text(alias);
         if (folderText.isEmpty()) {
-            settings_.setText(QStringLiteral("NexoData"), programFolder_ + QStringLiteral("Data/"));
-            const QString meas = programFolder_ + QStringLiteral("Meas/");
-            if (!QDir().mkpath(meas))
-                writeErrlog(QStringLiteral("Cannot create the measurement folder %1").arg(meas));
-            settings_.setText(QStringLiteral("NexoMeas"), meas);
+            // Only the empty folder settings fall back to the folders beside the program; a
+            // folder the technician configured for the other database is kept.
+            if (settings_.nexodata().isEmpty())
+                settings_.setText(QStringLiteral("NexoData"), programFolder_ + QStringLiteral("Data/"));
+            if (settings_.nexomeas().isEmpty()) {
+                const QString meas = programFolder_ + QStringLiteral("Meas/");
+                if (!QDir().mkpath(meas))
+                    writeErrlog(QStringLiteral("Cannot create the measurement folder %1").arg(meas));
+                settings_.setText(QStringLiteral("NexoMeas"), meas);
+            }
             folderText = settings_.text(alias);
+            if (folderText.isEmpty()) // the settings could not be written
+                folderText = programFolder_
+                    + (connection == QLatin1String(dbname::Data) ? QStringLiteral("Data/")
+                                                                 : QStringLiteral("Meas/"));
         }
     }
     const QString folderPath = withTrailingSeparator(folderText);

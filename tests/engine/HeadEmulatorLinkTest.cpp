@@ -256,3 +256,36 @@ TEST_F(EmulatorFixture, GarbledBytesDoNotStopTheFrames)
     for (int i = 0; i < protocol.MKMemo(0).count(); ++i)
         EXPECT_EQ(protocol.MKMemo(0).line(i).size(), 99u);
 }
+
+TEST(HeadEmulatorOptions, HelpListsTheOptionsAndBadValuesAreRefused)
+{
+    QProcess help;
+    help.start(tintor::test::binFile("tintor-headsim"), { "--help" });
+    ASSERT_TRUE(help.waitForFinished(10000));
+    EXPECT_EQ(help.exitCode(), 0);
+    const QByteArray text = help.readAllStandardOutput();
+    for (const char *option : { "--heads", "--serials", "--numbers", "--speed", "--repeat-length", "--seed",
+             "--fault", "--device", "--link" })
+        EXPECT_TRUE(text.contains(option)) << option;
+
+    const QStringList refused[] = {
+        { "--heads", "5" },
+        { "--heads", "0" },
+        { "--serials", "1,2,3,4,5" },
+        { "--speed", "1000" },
+        { "--repeat-length", "0" },
+        { "--seed", "x" },
+        { "--fault", "silent" },
+        { "--fault", "garbled:2000" },
+        { "--fault", "misplaced:0" },
+        { "--fault", "smoke" },
+    };
+    for (const QStringList &arguments : refused) {
+        QProcess emulator;
+        emulator.start(tintor::test::binFile("tintor-headsim"), arguments);
+        ASSERT_TRUE(emulator.waitForFinished(10000));
+        EXPECT_EQ(emulator.exitCode(), 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(emulator.readAllStandardOutput().isEmpty()) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(emulator.readAllStandardError().startsWith("tintor-headsim: "));
+    }
+}

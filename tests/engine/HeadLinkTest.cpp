@@ -98,6 +98,19 @@ TEST_F(LinkFixture, ReconnectionsWalkThroughTheAttachedDevices)
     EXPECT_EQ(link.deviceNumber(), 1);
 }
 
+TEST_F(LinkFixture, CommandOpeningTheLinkEndsTheSearch)
+{
+    // Lost link, search running; an arm command reopens device 2 before the next search tick.
+    port->attached = 2;
+    link.start();
+    link.setDeviceNumber(2);
+    link.OpenLink();
+    ASSERT_TRUE(link.connected());
+    EXPECT_FALSE(link.ConnTimer().isActive());
+    EXPECT_EQ(link.deviceNumber(), 2);
+    EXPECT_EQ(status.text(ServiceStatusBar::Device), "Device 2");
+}
+
 TEST_F(LinkFixture, PollHandsQueuedBytesOnOnceAndGuardsAgainstReentry)
 {
     link.ConnTimerTimer();

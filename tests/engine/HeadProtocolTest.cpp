@@ -2,6 +2,7 @@
 
 #include "HeadLink.h"
 #include "HeadTestSupport.h"
+#include "LanguageTexts.h"
 #include "MeasurementFrame.h"
 #include "MeasurementModel.h"
 #include "MeasurementPipeline.h"
@@ -268,6 +269,21 @@ TEST_F(ProtocolFixture, SilentHeadIsReportedAfterFourChecksOnce)
     protocol.setHooks(hooks);
     protocol.TimerHeadsCheckTimer();
     EXPECT_EQ(model.heads[1].silenceCounter, 6);
+}
+
+TEST(HeadProtocol, SilentHeadTextNamesTheHead)
+{
+    LanguageTexts &texts = LanguageTexts::instance();
+    const QString kept[] = { texts.message(1), texts.message(3), texts.message(95) };
+    texts.setMessage(95, "No data: ");
+    texts.setMessage(1, "Head");
+    texts.setMessage(3, "HEAD");
+    const char *expected[] = { "No data: Head 1", "No data: Head 2", "No data: HEAD 3", "No data: Head 4" };
+    for (int position = 0; position < 4; ++position)
+        EXPECT_EQ(HeadProtocol::SilentHeadText(position), expected[position]);
+    texts.setMessage(1, kept[0]);
+    texts.setMessage(3, kept[1]);
+    texts.setMessage(95, kept[2]);
 }
 
 TEST_F(ProtocolFixture, ArmIsPrecededByStopAndLeavesTheHeadActive)

@@ -3,10 +3,13 @@
 #include "Settings.h"
 #include "tests/common/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tintor;
 
@@ -224,6 +227,37 @@ TEST_F(RegistryStoreTest, FailedWriteReportsErrorAndKeepsOldValue)
     EXPECT_EQ(Settings(store).unit(), 1);
 }
 
+TEST_F(RegistryStoreTest, ReaderSeesAnotherWriterWithinTheSameMillisecond)
+{
+    FileRegistryStore reader;
+    ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("Unit"), 1, regcode::Binary));
+    const QString path = store.filePath(RegRoot::LocalMachine);
+    const QDateTime firstWrite = QFileInfo(path).lastModified();
+    EXPECT_EQ(Settings(reader).unit(), 1);
+    // Same size, and a modification time that reads the same to the millisecond.
+    ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("Unit"), 0, regcode::Binary));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(firstWrite, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(Settings(reader).unit(), 0);
+}
+
+TEST_F(RegistryStoreTest, UnreadableFileIsNotReplacedByAWrite)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("Mkcount"), 3, regcode::Binary));
+    const QString path = store.filePath(RegRoot::LocalMachine);
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    FileRegistryStore other;
+    EXPECT_FALSE(other.write(RegRoot::LocalMachine, key, QStringLiteral("Unit"), 1, regcode::Binary));
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+    FileRegistryStore reader;
+    EXPECT_EQ(Settings(reader).mkcount(), 3);
+}
+
 TEST_F(RegistryStoreTest, HandEnteredTypesAreRead)
 {
     // A technician enters REG_SZ and REG_DWORD values by hand; both read like the usual text form.
@@ -231,9 +265,13 @@ TEST_F(RegistryStoreTest, HandEnteredTypesAreRead)
         store.setValue(RegRoot::LocalMachine, key, QStringLiteral("Mkcount"), RegValue::fromNumber(4)));
     ASSERT_TRUE(store.setValue(RegRoot::LocalMachine, key, QStringLiteral("Minlength"),
         RegValue::fromText(RegType::Sz, QStringLiteral("35"))));
+    // Binary text carried over from a Windows installation is in its code page.
+    ASSERT_TRUE(store.setValue(RegRoot::LocalMachine, key, QStringLiteral("user"),
+        RegValue::fromBytes(QByteArrayLiteral("M\xfcller"))));
     Settings settings(store);
     EXPECT_EQ(settings.mkcount(), 4);
     EXPECT_EQ(settings.minlength(), 35);
+    EXPECT_EQ(settings.user(), QStringLiteral("M\u00fcller"));
     EXPECT_EQ(
         store.read(RegRoot::LocalMachine, key, QStringLiteral("Mkcount")), QVariant::fromValue<qint32>(4));
 }

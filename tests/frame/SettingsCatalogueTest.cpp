@@ -104,6 +104,8 @@ TEST_F(SettingsCatalogueTest, RangedValuesFallBackToTheirDefault)
         { "Waverange", "35", &Settings::waverange, 10 },
         { "Waverange", "abc", &Settings::waverange, 10 },
         { "Waverange", "60", &Settings::waverange, 10 },
+        { "Waverange", "030", &Settings::waverange, 10 },
+        { "Waverange", " 20", &Settings::waverange, 10 },
         { "Language", "2", &Settings::language, 2 },
         { "Language", "3", &Settings::language, 1 },
         { "Language", "6", &Settings::language, 6 },

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tintor;
 
@@ -162,6 +163,31 @@ TEST_F(TLogTest, HandEditedLinesWithoutTabGetNumbers)
         fileLines(log.filePath()), (QStringList { QStringLiteral("1\tthird"), QStringLiteral("2\tlast") }));
 }
 
+TEST_F(TLogTest, LogsOfAnOlderInstallationKeepTheirText)
+{
+    struct Case {
+        const char *label;
+        QByteArray content; // as found on disk
+    };
+    const Case cases[] = {
+        { "code page, CR LF", "1\tFehler M\xfcller\r\n" },
+        { "code page, LF", "1\tFehler M\xfcller\n" },
+        { "UTF-8", "1\tFehler M\xc3\xbcller\n" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        writeFile(logFolder() + QStringLiteral("Errlog.txt"), c.content);
+        TLog log = makeLog();
+        ASSERT_TRUE(log.open());
+        ASSERT_TRUE(log.add(QStringLiteral("neu \u00e4")));
+        TLog reread = makeLog();
+        ASSERT_TRUE(reread.open());
+        ASSERT_EQ(reread.lines().size(), 2);
+        EXPECT_EQ(reread.lines()[0], QStringLiteral("1\tFehler M\u00fcller"));
+        EXPECT_TRUE(reread.lines()[1].endsWith(QStringLiteral("\tneu \u00e4")));
+    }
+}
+
 TEST_F(TLogTest, MissingLogFolderShowsMessageAndGoesOn)
 {
     QDir(logFolder()).removeRecursively();
@@ -188,6 +214,27 @@ TEST_F(TLogTest, MissingLogFolderShowsMessageAndGoesOn)
     EXPECT_EQ(onDisk, log.lines());
     EXPECT_TRUE(QFile::exists(logFolder() + QStringLiteral("Errlog_old1.txt")));
     EXPECT_EQ(onDisk.size(), 5); // seven lines, the oldest two archived
+}
+
+TEST_F(TLogTest, UnreadableLogIsAppendedToNotReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the superuser";
+    const QString path = logFolder() + QStringLiteral("Errlog.txt");
+    writeFile(path, "1\told\n2\tolder\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    TLog log = makeLog();
+    log.setRotation(1);
+    EXPECT_FALSE(log.open());
+    EXPECT_EQ(display.messages.value(0), QStringLiteral("Could not open ") + path + QStringLiteral("!"));
+    for (const char *text : { "a", "b", "c" })
+        EXPECT_TRUE(log.add(QLatin1String(text)));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QStringList onDisk = fileLines(path);
+    ASSERT_EQ(onDisk.size(), 5);
+    EXPECT_EQ(onDisk[1], QStringLiteral("2\tolder"));
+    EXPECT_TRUE(onDisk[4].endsWith(QStringLiteral("\tc")));
+    EXPECT_FALSE(QFile::exists(logFolder() + QStringLiteral("Errlog_old1.txt")));
 }
 
 TEST_F(TLogTest, ProgramLogsUseTheLimitOfTenThousand)

@@ -219,6 +219,36 @@ TEST_F(TTinDataDmTest, PartlyUpgradedJobTableGetsOnlyTheRest)
     EXPECT_EQ(TTinDataDm::tableColumns(dbname::Data, QStringLiteral("Job")), columnNames(tables::Job));
 }
 
+TEST_F(TTinDataDmTest, OnlyEmptyFolderSettingsTakeTheDefaults)
+{
+    const QString plantData = home.file(QStringLiteral("plant/Data/"));
+    const QString plantMeas = home.file(QStringLiteral("plant/Meas/"));
+    writeOldJobTables(plantData, 62);
+    QDir().mkpath(plantMeas);
+    const QString defaultData = programFolder() + QStringLiteral("Data/");
+    const QString defaultMeas = programFolder() + QStringLiteral("Meas/");
+    struct Case {
+        QString data, meas; // stored before the start
+        QString expectedData, expectedMeas;
+    };
+    const Case cases[] = {
+        { plantData, {}, plantData, defaultMeas },
+        { {}, plantMeas, defaultData, plantMeas },
+        { {}, {}, defaultData, defaultMeas },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.data + QLatin1Char('|') + c.meas).toStdString());
+        ASSERT_TRUE(settings.setNexodata(c.data));
+        ASSERT_TRUE(settings.setNexomeas(c.meas));
+        TTinDataDm dm(store);
+        EXPECT_TRUE(dm.create()) << dm.lastError().toStdString();
+        EXPECT_EQ(settings.nexodata(), c.expectedData);
+        EXPECT_EQ(settings.nexomeas(), c.expectedMeas);
+        EXPECT_EQ(dm.folder(dbname::Data), c.expectedData);
+        EXPECT_EQ(dm.folder(dbname::Meas), c.expectedMeas);
+    }
+}
+
 TEST_F(TTinDataDmTest, MissingDataFolderSetsTheFlagAndLogs)
 {
     struct Case {

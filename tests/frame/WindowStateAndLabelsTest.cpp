@@ -66,3 +66,41 @@ TEST(MemoLabelsTest, LabelFileRoundTripsAndDefaultsToHidden)
     EXPECT_EQ(back.caption, labels.caption);
     EXPECT_EQ(back.shown, labels.shown);
 }
+
+TEST(MemoLabelsTest, WindowsLabelFileKeepsCommasCaseAndOtherLines)
+{
+    test::TempHome home;
+    {
+        QFile file(MemoLabels::defaultPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Other]\r\nLabel1=not this\r\n\r\n[label]\r\nlabel1=Ink, batch\r\nLABEL2=a;b #c\r\n"
+                   "Label3=M\xfcller\r\nonlabel1=S\r\nLabel4 = \"Quoted\" \r\n");
+    }
+    struct Case {
+        const char *caption;
+        bool shown;
+    };
+    const Case expected[] = { { "Ink, batch", true }, { "a;b #c", false }, { "M\u00fcller", false },
+        { "Quoted", false }, { "", false } };
+    MemoLabels labels = MemoLabels::load();
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(labels.caption[i], QString::fromUtf8(expected[i].caption));
+        EXPECT_EQ(labels.shown[i], expected[i].shown);
+    }
+    labels.caption[4] = QStringLiteral("Two\nlines");
+    labels.shown[1] = true;
+    ASSERT_TRUE(labels.save());
+    const MemoLabels back = MemoLabels::load();
+    EXPECT_EQ(back.caption[0], QStringLiteral("Ink, batch"));
+    EXPECT_EQ(back.caption[4], QStringLiteral("Two lines"));
+    EXPECT_TRUE(back.shown[1]);
+    QFile file(MemoLabels::defaultPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(content.startsWith(QStringLiteral("[Other]\r\nLabel1=not this\r\n\r\n[label]\r\n")));
+    // The keys are rewritten where they stand; no second section or key appears.
+    EXPECT_TRUE(content.contains(QStringLiteral("\r\nLabel1=Ink, batch\r\nLabel2=a;b #c\r\n")));
+    EXPECT_EQ(content.count(QStringLiteral("label]"), Qt::CaseInsensitive), 1);
+    EXPECT_EQ(content.count(QStringLiteral("onlabel1="), Qt::CaseInsensitive), 1);
+}

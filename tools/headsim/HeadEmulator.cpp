@@ -142,7 +142,14 @@ void HeadEmulator::readHost()
         }
         if (n < 0 && errno == EINTR)
             continue;
-        break; // EAGAIN, or EIO while no host has the line open
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            // The served device hung up (adapter unplugged): the line would stay readable forever.
+            notifier_->setEnabled(false);
+            QTextStream(stderr) << "tintor-headsim: " << options_.device << ": line lost\n";
+            QCoreApplication::exit(1);
+            return;
+        }
+        break;
     }
     parseCommands();
 }

@@ -71,17 +71,21 @@ int main(int argc, char **argv)
     }
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&emulator, &input] {
+    QByteArray controlText; // a control line may arrive in pieces
+    QObject::connect(&input, &QSocketNotifier::activated, [&emulator, &input, &controlText] {
         char buffer[1024];
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer - 1);
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
             input.setEnabled(false); // standard input closed: keep playing
             return;
         }
-        const QStringList lines
-            = QString::fromLocal8Bit(buffer, n).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &line : lines)
-            emulator.control(line);
+        controlText.append(buffer, n);
+        for (qsizetype end = controlText.indexOf('\n'); end >= 0; end = controlText.indexOf('\n')) {
+            emulator.control(QString::fromLocal8Bit(controlText.left(end)));
+            controlText.remove(0, end + 1);
+        }
+        if (controlText.size() > 4096)
+            controlText.clear(); // no control line is that long
     });
 
     const int result = app.exec();
