@@ -59,6 +59,7 @@ TFrmConfirm::TFrmConfirm(QWidget *parent)
 bool TFrmConfirm::ask(const QString &text)
 {
     lInfo->setText(text);
+    FormShow(); // sized before it is centred on the screen
     return exec() == QDialog::Accepted;
 }
 

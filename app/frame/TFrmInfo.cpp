@@ -79,6 +79,7 @@ void TFrmInfo::showModal(const QString &text, InfoStyle style)
         hide(); // a wait box still up gives way to the modal message
     setStyle(style);
     lInfo->setText(text);
+    FormShow(); // sized before it is centred on the screen
     exec();
 }
 

@@ -3,6 +3,7 @@
 #include "DialogRules.h"
 #include "TouchKeyboard.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QVBoxLayout>
@@ -28,6 +29,13 @@ TfrmKeyboard::TfrmKeyboard(QWidget *parent)
         [this](TouchKeyboard::SpecialKey key) { KeyboardSpecialKey(static_cast<int>(key)); });
 }
 
+TfrmKeyboard::~TfrmKeyboard()
+{
+    // It may go with the modal window it was last shown over.
+    if (frmKeyboard == this)
+        frmKeyboard = nullptr;
+}
+
 void TfrmKeyboard::applySize(int percent)
 {
     setFixedSize(KeyboardWindowSize(percent));
@@ -48,6 +56,16 @@ void TfrmKeyboard::PlaceKeyboard(QPoint cursor)
 
 void TfrmKeyboard::showFor(QWidget *field)
 {
+    // While a modal window (the login, a dialog) is up, only that window and its own windows take
+    // input: the keyboard joins it, or it could not be pressed.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (owner == this)
+        owner = nullptr;
+    if (parentWidget() != owner) {
+        const QSize keep = size();
+        setParent(owner, windowFlags());
+        resize(keep);
+    }
     Keyboard->setLinkedControl(field);
     PlaceKeyboard();
     show();

@@ -14,6 +14,7 @@ class TfrmKeyboard : public QWidget
     Q_OBJECT
 public:
     explicit TfrmKeyboard(QWidget *parent = nullptr);
+    ~TfrmKeyboard() override;
 
     TouchKeyboard *Keyboard = nullptr;
 
@@ -22,7 +23,8 @@ public:
     // Positions the keyboard for the linked control and the mouse cursor; switches shift lock off.
     void PlaceKeyboard();
     void PlaceKeyboard(QPoint cursor);
-    // Links the field, places the keyboard and shows it (the usual call of a screen).
+    // Links the field, places the keyboard and shows it (the usual call of a screen); over a modal
+    // window the keyboard becomes that window's own, so it can be pressed.
     void showFor(QWidget *field);
 
 protected:

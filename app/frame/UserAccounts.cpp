@@ -52,14 +52,11 @@ UserAccounts::LoginResult UserAccounts::check(const QString &user, const QString
         return result;
     }
 
-    QSqlQuery query(db_);
-    query.prepare(QStringLiteral("select pass,tingroup from mfp where UPPER(tinuser)=?"));
-    query.addBindValue(user.toUpper());
-    if (!query.exec() || !query.next())
+    const QList<StoredUser> found = usersNamed(user);
+    if (found.isEmpty())
         return result;
-    const QByteArray stored = query.value(0).toString().toLatin1();
-    const QString group = query.value(1).toString();
-    query.finish();
+    const QByteArray stored = found.front().pass;
+    const QString group = found.front().group;
 
     bool upgrade = false;
     if (!matches(stored, password, &upgrade))
@@ -68,14 +65,30 @@ UserAccounts::LoginResult UserAccounts::check(const QString &user, const QString
         const QByteArray hashed = hasher_.hash(PasswordBytes(password));
         if (!hashed.isEmpty()) {
             QSqlQuery update(db_);
-            update.prepare(QStringLiteral("update mfp set pass=? where UPPER(tinuser)=?"));
+            update.prepare(QStringLiteral("update mfp set pass=? where tinuser=?"));
             update.addBindValue(QString::fromLatin1(hashed));
-            update.addBindValue(user.toUpper());
+            update.addBindValue(found.front().name);
             update.exec(); // the login stands even when the upgrade cannot be written
         }
     }
     result = { true, user, group };
     return result;
+}
+
+QList<UserAccounts::StoredUser> UserAccounts::usersNamed(const QString &name) const
+{
+    // Names are compared here rather than with the database's UPPER(), which folds only ASCII
+    // letters: "Jürgen" and "JÜRGEN" name the same user.
+    const QString wanted = name.toUpper();
+    QList<StoredUser> found;
+    QSqlQuery query(db_);
+    query.prepare(QStringLiteral("select tinuser,pass,tingroup from mfp"));
+    if (query.exec())
+        while (query.next())
+            if (query.value(0).toString().toUpper() == wanted)
+                found.append({ query.value(0).toString(), query.value(1).toString().toLatin1(),
+                    query.value(2).toString() });
+    return found;
 }
 
 QStringList UserAccounts::userNames() const
@@ -143,11 +156,8 @@ UserAccounts::Outcome UserAccounts::save(const QString &name, const QString &pas
     if (!password.trimmed().isEmpty() && stored.isEmpty())
         return outcome; // hashing failed: store nothing
 
-    QSqlQuery count(db_);
-    count.prepare(QStringLiteral("select count(*) from mfp where UPPER(tinuser)=?"));
-    count.addBindValue(trimmedName.toUpper());
-    const bool exists = count.exec() && count.next() && count.value(0).toInt() == 1;
-    count.finish();
+    const QList<StoredUser> found = usersNamed(trimmedName);
+    const bool exists = found.size() == 1;
 
     outcome.refresh = true;
     if (exists) {
@@ -158,10 +168,10 @@ UserAccounts::Outcome UserAccounts::save(const QString &name, const QString &pas
             return outcome;
         }
         QSqlQuery update(db_);
-        update.prepare(QStringLiteral("update mfp set tingroup=?,pass=? where UPPER(tinuser)=?"));
+        update.prepare(QStringLiteral("update mfp set tingroup=?,pass=? where tinuser=?"));
         update.addBindValue(group);
         update.addBindValue(QString::fromLatin1(stored));
-        update.addBindValue(trimmedName.toUpper());
+        update.addBindValue(found.front().name);
         if (update.exec()) {
             outcome.notice = Notice::Information;
             outcome.message = 67;

@@ -68,6 +68,13 @@ public:
     QByteArray storedForm(const QString &password) const;
 
 private:
+    struct StoredUser {
+        QString name;
+        QByteArray pass;
+        QString group;
+    };
+    // The rows whose name equals `name` without regard to case, in table order.
+    QList<StoredUser> usersNamed(const QString &name) const;
     bool matches(const QByteArray &stored, const QString &password, bool *upgrade) const;
 
     QSqlDatabase db_;

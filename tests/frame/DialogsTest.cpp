@@ -6,6 +6,9 @@
 #include "TouchKeyboard.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -169,6 +172,37 @@ TEST(OnScreenKeyboard, TypesIntoTheLinkedFieldShiftLockAndEnterCloses)
     field->move(100, 100);
     keyboard.PlaceKeyboard(field->mapToGlobal(QPoint(5, 5)));
     EXPECT_EQ(keyboard.pos(), QPoint(256, 608));
+}
+
+TEST(OnScreenKeyboard, CanBePressedWhileAModalWindowIsUp)
+{
+    auto *keyboard = new TfrmKeyboard;
+    frmKeyboard = keyboard;
+    keyboard->applySize(100);
+    auto *login = new QDialog;
+    login->setWindowModality(Qt::ApplicationModal);
+    auto *field = new QLineEdit(login);
+    login->show();
+    ASSERT_EQ(QApplication::activeModalWidget(), login);
+
+    keyboard->showFor(field);
+    QToolButton *key = nullptr;
+    for (QToolButton *button : keyboard->Keyboard->findChildren<QToolButton *>())
+        if (button->text() == QLatin1String("q"))
+            key = button;
+    ASSERT_NE(key, nullptr);
+    // A press as the window system delivers it, so modal blocking applies.
+    QWindow *window = keyboard->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint at = key->mapTo(keyboard, key->rect().center());
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    EXPECT_EQ(field->text(), QStringLiteral("q"));
+
+    // Going with its modal window leaves no dangling keyboard behind.
+    keyboard->hide();
+    delete login;
+    delete frmKeyboard;
+    frmKeyboard = nullptr;
 }
 
 TEST(ProgressWindow, CancelStopsTheLoopAfterTheCurrentStep)

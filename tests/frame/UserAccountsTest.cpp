@@ -134,6 +134,32 @@ TEST_F(UserAccountsTest, DamagedScrambledPasswordNeverMatches)
     EXPECT_FALSE(accounts_->check(QStringLiteral("damaged"), QStringLiteral("\x01")).ok);
 }
 
+TEST_F(UserAccountsTest, NamesBeyondAsciiIgnoreCaseToo)
+{
+    SystemRandomSource random;
+    addRow(QStringLiteral("J\u00fcrgen"), PasswordScrambler(key).Scramble("jg", random), QStringLiteral("User"));
+    for (const QString &typed : { QStringLiteral("J\u00fcrgen"), QStringLiteral("J\u00dcRGEN"),
+             QStringLiteral("j\u00fcrgen") })
+        EXPECT_TRUE(accounts_->check(typed, QStringLiteral("jg")).ok) << typed.toStdString();
+
+    // The same user in another case exists already, and change mode changes it in place.
+    EXPECT_EQ(accounts_
+                  ->save(QStringLiteral("J\u00dcRGEN"), QStringLiteral("n"), QStringLiteral("n"),
+                      QStringLiteral("User"), false)
+                  .message,
+        59);
+    EXPECT_EQ(accounts_
+                  ->save(QStringLiteral("J\u00dcRGEN"), QStringLiteral("n"), QStringLiteral("n"),
+                      QStringLiteral("Admin"), true)
+                  .message,
+        67);
+    EXPECT_EQ(accounts_->userNames().count(QStringLiteral("J\u00fcrgen")), 1);
+    EXPECT_EQ(accounts_->userNames().size(), 4);
+    const auto login = accounts_->check(QStringLiteral("j\u00fcrgen"), QStringLiteral("n"));
+    EXPECT_TRUE(login.ok);
+    EXPECT_EQ(login.group, QStringLiteral("Admin"));
+}
+
 TEST_F(UserAccountsTest, UsersPageAddChangeDelete)
 {
     LoginSession admin { QStringLiteral("admin"), QStringLiteral("Admin") };
