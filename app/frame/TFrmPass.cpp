@@ -10,6 +10,7 @@
 #include "TfrmKeyboard.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,8 +99,12 @@ void TFrmPass::done(int result)
 
 bool TFrmPass::eventFilter(QObject *watched, QEvent *event)
 {
+    // Entering the password field, not the window getting activation back (as when the keyboard
+    // closes), or the keyboard would open again at once.
+    const bool entered = event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason;
     const bool touch = (watched == eUser && event->type() == QEvent::MouseButtonPress)
-        || (watched == ePassword && event->type() == QEvent::FocusIn);
+        || (watched == ePassword && entered);
     if (touch && frmKeyboard && Settings().touchscreen())
         frmKeyboard->showFor(static_cast<QWidget *>(watched));
     return QDialog::eventFilter(watched, event);

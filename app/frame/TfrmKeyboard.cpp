@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tintor
 {
@@ -31,7 +32,6 @@ TfrmKeyboard::TfrmKeyboard(QWidget *parent)
 
 TfrmKeyboard::~TfrmKeyboard()
 {
-    // It may go with the modal window it was last shown over.
     if (frmKeyboard == this)
         frmKeyboard = nullptr;
 }
@@ -56,16 +56,13 @@ void TfrmKeyboard::PlaceKeyboard(QPoint cursor)
 
 void TfrmKeyboard::showFor(QWidget *field)
 {
-    // While a modal window (the login, a dialog) is up, only that window and its own windows take
-    // input: the keyboard joins it, or it could not be pressed.
-    QWidget *owner = QApplication::activeModalWidget();
-    if (owner == this)
-        owner = nullptr;
-    if (parentWidget() != owner) {
-        const QSize keep = size();
-        setParent(owner, windowFlags());
-        resize(keep);
-    }
+    // While a modal window (the login, a dialog) is up, only that window and the windows that
+    // belong to it take input: the keyboard is made to belong to it (without being owned by it),
+    // or it could not be pressed.
+    QWidget *modal = QApplication::activeModalWidget();
+    winId(); // the keyboard's window exists from here on
+    QWindow *owner = modal && modal != this ? modal->windowHandle() : nullptr;
+    windowHandle()->setTransientParent(owner);
     Keyboard->setLinkedControl(field);
     PlaceKeyboard();
     show();

@@ -24,7 +24,7 @@ public:
     void PlaceKeyboard();
     void PlaceKeyboard(QPoint cursor);
     // Links the field, places the keyboard and shows it (the usual call of a screen); over a modal
-    // window the keyboard becomes that window's own, so it can be pressed.
+    // window the keyboard belongs to that window, so it can be pressed.
     void showFor(QWidget *field);
 
 protected:

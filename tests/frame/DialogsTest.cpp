@@ -7,14 +7,15 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QTest>
-#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -198,11 +199,13 @@ TEST(OnScreenKeyboard, CanBePressedWhileAModalWindowIsUp)
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
     EXPECT_EQ(field->text(), QStringLiteral("q"));
 
-    // Going with its modal window leaves no dangling keyboard behind.
+    // The keyboard stays the program's own when the modal window goes.
     keyboard->hide();
+    const QPointer<TfrmKeyboard> alive(keyboard);
     delete login;
-    delete frmKeyboard;
-    frmKeyboard = nullptr;
+    ASSERT_FALSE(alive.isNull());
+    delete keyboard;
+    EXPECT_EQ(frmKeyboard, nullptr);
 }
 
 TEST(ProgressWindow, CancelStopsTheLoopAfterTheCurrentStep)

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,6 +86,29 @@ TEST(LoginWindow, WrongLoginStaysOpenRightLoginSetsUserAndGroup)
     QTimer::singleShot(0, [&] { login.btnCancel->click(); });
     EXPECT_EQ(login.exec(), QDialog::Rejected);
     CurrentLogin().clear();
+}
+
+TEST(LoginWindow, TouchKeyboardOpensOnEnteringThePasswordNotOnReactivation)
+{
+    test::TempHome home;
+    Settings().setTouchscreen(true);
+    frmKeyboard = new TfrmKeyboard;
+    TFrmPass login;
+    login.show();
+    struct Case {
+        Qt::FocusReason reason;
+        bool opens;
+    };
+    for (const Case c : { Case { Qt::TabFocusReason, true }, Case { Qt::MouseFocusReason, true },
+             Case { Qt::ActiveWindowFocusReason, false } }) {
+        frmKeyboard->hide();
+        QFocusEvent entered(QEvent::FocusIn, c.reason);
+        QApplication::sendEvent(login.ePassword, &entered);
+        EXPECT_EQ(frmKeyboard->isVisible(), c.opens) << c.reason;
+    }
+    frmKeyboard->hide();
+    login.hide();
+    delete frmKeyboard;
 }
 
 TEST(WheelToArrowFilter, WheelOverRegisteredGridBecomesArrowKeys)
@@ -206,7 +230,7 @@ TEST(Screens, LanguageRoundTripRestoresEveryTaggedCaption)
     TFrmInfo info;
     TFrmConfirm confirm;
     TfrmSplash splash;
-    const QList<QObject *> roots{&main, &login, &info, &confirm, &splash};
+    const QList<QObject *> roots { &main, &login, &info, &confirm, &splash };
     auto snapshot = [&] {
         QStringList texts;
         for (QObject *root : roots)
