@@ -49,21 +49,25 @@ constexpr double Kappa = 24389.0 / 27.0;
 constexpr double DensityToLn = 2.302585092994045684 / 1000.0; // ln 10 per density unit x 1000
 
 // Hermite cubic through (x0, y0) and (x1, y1) with slopes s0 and s1, expanded in absolute x.
-// Built from the form relative to x0, so it is exact when x0 is 0 and never divides by x0 or x1.
+// Built from the form relative to x0, or relative to x1 when that is 0, so it is exact when either
+// end is at 0 and never divides by x0 or x1.
 AkimaCubic hermite(int x0, int x1, double y0, double y1, double s0, double s1)
 {
     if (x0 == x1)
         return {};
-    const double h = x1 - x0;
+    const bool fromEnd = x1 == 0;
+    const double h = double(x1) - double(x0);
     const double delta = (y1 - y0) / h;
-    const double c2 = (3 * delta - 2 * s0 - s1) / h;
+    const double c2 = fromEnd ? (s0 + 2 * s1 - 3 * delta) / h : (3 * delta - 2 * s0 - s1) / h;
     const double c3 = (s0 + s1 - 2 * delta) / (h * h);
-    const double p = x0;
+    const double p = fromEnd ? x1 : x0;
+    const double yp = fromEnd ? y1 : y0;
+    const double sp = fromEnd ? s1 : s0;
     AkimaCubic cubic;
     cubic.a = c3;
     cubic.b = c2 - 3 * c3 * p;
-    cubic.c = s0 - 2 * c2 * p + 3 * c3 * p * p;
-    cubic.d = y0 - s0 * p + c2 * p * p - c3 * p * p * p;
+    cubic.c = sp - 2 * c2 * p + 3 * c3 * p * p;
+    cubic.d = yp - sp * p + c2 * p * p - c3 * p * p * p;
     return cubic;
 }
 
@@ -85,7 +89,7 @@ int AkimaCoefficients(std::span<const int> x, std::span<const int> y, std::span<
     auto m = [&slope](int k) -> double & { return slope[static_cast<std::size_t>(k + 2)]; };
     for (int k = 0; k <= n - 2; ++k)
         // Two channels at one wavelength have no slope between them; their interval stays flat.
-        m(k) = x[k + 1] == x[k] ? 0.0 : double(y[k + 1] - y[k]) / double(x[k + 1] - x[k]);
+        m(k) = x[k + 1] == x[k] ? 0.0 : (double(y[k + 1]) - y[k]) / (double(x[k + 1]) - x[k]);
     if (n == 2) {
         m(-2) = m(-1) = m(1) = m(2) = m(0);
     } else {
@@ -220,7 +224,11 @@ double TintDensity(double fraction, double solid)
 {
     // Outside 0 to 1 the logarithm would have no real value.
     fraction = std::clamp(fraction, 0.0, 1.0);
-    return -std::log10(1 - (1 - std::pow(10.0, -solid)) * fraction);
+    const double reflectance = 1 - (1 - std::pow(10.0, -solid)) * fraction;
+    // A full dot of a solid too dark for double precision: the tint is the solid itself.
+    if (reflectance <= 0)
+        return solid;
+    return -std::log10(reflectance);
 }
 
 } // namespace tintor

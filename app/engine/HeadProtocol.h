@@ -61,6 +61,7 @@ public:
     LineModel &memoDebug() { return debug_; }
     void clearPanes();
 
+    // Replaces every hook, also those head identification installed; to add one, set it through hooks().
     void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
     Hooks &hooks() { return hooks_; }
     void setPipeline(MeasurementPipeline *pipeline) { pipeline_ = pipeline; }

@@ -3,9 +3,24 @@
 #include "MeasurementFrame.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace tintor
 {
+
+namespace
+{
+
+// Counters run for the whole program and take the heads' counters as they come: they stop at the
+// ends of the integer range instead of wrapping.
+int saturatingAdd(int a, int b)
+{
+    return static_cast<int>(std::clamp(std::int64_t(a) + b, std::int64_t(std::numeric_limits<int>::min()),
+        std::int64_t(std::numeric_limits<int>::max())));
+}
+
+} // namespace
 
 QString FormatDistance(double distance, DistanceUnit unit, const QLocale &locale)
 {
@@ -37,7 +52,7 @@ std::optional<int> MeasurementModel::BeginFrame(const MeasurementFrame &frame)
 
 void MeasurementModel::SynchroniseRepeat(int h)
 {
-    int count = heads[h].repeatCount + 1;
+    int count = saturatingAdd(heads[h].repeatCount, 1);
     for (int i = 0; i < HeadPositions; ++i)
         if (i != h)
             count = std::max(count, heads[i].repeatCount);
@@ -46,7 +61,7 @@ void MeasurementModel::SynchroniseRepeat(int h)
     std::uint8_t lagging = 0;
     const int configured = std::clamp(headCount, 0, HeadPositions);
     for (int i = 0; i < configured; ++i)
-        if (count - heads[i].repeatCount > 3)
+        if (std::int64_t(count) - heads[i].repeatCount > 3)
             lagging |= std::uint8_t(1u << i);
     counters.laggingHeads = lagging;
 
@@ -72,10 +87,10 @@ void MeasurementModel::updateWebPosition(const PatchReading &reading)
     }
     if (restartMark) {
         restartMark = false;
-        counters.webPosition += r;
+        counters.webPosition = saturatingAdd(counters.webPosition, r);
         counters.webPositionBase = counters.webPosition;
     } else {
-        counters.webPosition = counters.webPositionBase + r;
+        counters.webPosition = saturatingAdd(counters.webPositionBase, r);
     }
     const int h = reading.head - 1;
     if (h >= 0 && h < HeadPositions && heads[h].assignedStrip == FullWidthStrip)

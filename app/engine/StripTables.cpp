@@ -54,7 +54,8 @@ std::optional<int> StripTables::PatchOffset(int stripNumber, int triggerIndex) c
     int offset = 0;
     for (int j = 0; j < triggerIndex; ++j) {
         const TriggerDef *t = stripTrigger(stripNumber, j);
-        if (!t)
+        // A strip has at most 64 patches: a count beyond that is no trigger definition at all.
+        if (!t || t->patchCount < 0 || t->patchCount > PatchSlots)
             return std::nullopt;
         offset += t->patchCount;
     }

@@ -26,7 +26,8 @@ public:
     const TriggerDef *stripTrigger(int stripNumber, int triggerIndex) const;
 
     // Patches of the first triggerIndex triggers of the strip: what a frame's patch number is shifted by
-    // to count across the whole strip. Nothing when the strip or one of those triggers is not defined.
+    // to count across the whole strip. Nothing when the strip or one of those triggers is not defined,
+    // or when such a trigger's patch count is outside 0 to 64.
     std::optional<int> PatchOffset(int stripNumber, int triggerIndex) const;
 
 private:

@@ -103,8 +103,8 @@ bool TFrmPass::eventFilter(QObject *watched, QEvent *event)
     // closes), or the keyboard would open again at once.
     const bool entered = event->type() == QEvent::FocusIn
         && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason;
-    const bool touch
-        = (watched == eUser && event->type() == QEvent::MouseButtonPress) || (watched == ePassword && entered);
+    const bool touch = (watched == eUser && event->type() == QEvent::MouseButtonPress)
+        || (watched == ePassword && entered);
     if (touch && frmKeyboard && Settings().touchscreen())
         frmKeyboard->showFor(static_cast<QWidget *>(watched));
     return QDialog::eventFilter(watched, event);

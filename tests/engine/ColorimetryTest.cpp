@@ -108,6 +108,18 @@ TEST(Colorimetry, AkimaDegenerateCases)
     // m = 2, -1, 4; m-1 = 5, m-2 = 8: w1 = |m1 - m0| = 3, w2 = |m-1 - m-2| = 3, end slope (3*-1 + 3*2)/6.
     EXPECT_NEAR(slope(cubic[0], 10), 0.5, 1e-9);
 
+    // Exact at 0 also when 0 ends an interval.
+    const std::array<int, 4> xn { -30, -20, 0, 10 };
+    const std::array<int, 4> yn { 7, 3311, 9767, 1 };
+    ASSERT_EQ(AkimaCoefficients(xn, yn, cubic), 3);
+    EXPECT_EQ(cubic[1].d, 9767.0);
+    EXPECT_EQ(cubic[2].d, 9767.0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(cubic[k](xn[k]), yn[k], 1e-9);
+        EXPECT_NEAR(cubic[k](xn[k + 1]), yn[k + 1], 1e-9);
+    }
+    EXPECT_NEAR(slope(cubic[1], 0), slope(cubic[2], 0), 1e-9);
+
     // Two points at one wavelength: that interval is all zero, the others stay finite.
     const std::array<int, 4> xd { 430, 470, 470, 510 };
     ASSERT_EQ(AkimaCoefficients(xd, y, cubic), 3);
@@ -229,4 +241,5 @@ TEST(Colorimetry, DotAreaAndTintDensity)
     }
     EXPECT_NEAR(TintDensity(1.0, 1.4), 1.4, 1e-12);
     EXPECT_TRUE(std::isfinite(TintDensity(1.5, 1.4)));
+    EXPECT_EQ(TintDensity(1.0, 20.0), 20.0); // 10^-20 is lost beside 1: still the solid, not infinity
 }

@@ -3,6 +3,7 @@
 #include "MeasurementFrame.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,17 @@ TEST(MeasurementModel, TriggerOffsetCountsAcrossTheStrip)
         EXPECT_EQ(model.BeginFrame(frameOf(2, c.patch, c.triggerIndex)), c.expected) << c.triggerIndex;
         EXPECT_EQ(model.heads[2].lastPatch, c.patch); // stored before the offset
     }
+    // A trigger row claiming more patches than a strip holds gives no offset.
+    TriggerDef huge;
+    huge.triggerNo = 5;
+    huge.patchCount = 1 << 30; // four of them would wrap a 32-bit sum to 0
+    ASSERT_TRUE(model.tables.addTrigger(huge));
+    strip.stripNo = 2;
+    strip.triggerNo = { 5, 5, 5, 5, 1 };
+    ASSERT_TRUE(model.tables.addStrip(strip));
+    model.heads[2].armedStrip = 2;
+    EXPECT_FALSE(model.BeginFrame(frameOf(2, 0, 4)));
+
     model.heads[2].armedStrip = 0; // never armed: a frame of a later trigger cannot be placed
     EXPECT_FALSE(model.BeginFrame(frameOf(2, 1, 1)));
     EXPECT_TRUE(model.BeginFrame(frameOf(2, 1, 0)));
@@ -251,4 +263,25 @@ TEST(MeasurementModel, WebPositionBaseAndRestartMark)
     model.resetWebPosition();
     EXPECT_EQ(model.counters.webPosition, 0);
     EXPECT_EQ(model.counters.webPositionBase, 0);
+}
+
+TEST(MeasurementModel, CountersStopAtTheEndOfTheirRange)
+{
+    constexpr int Max = std::numeric_limits<int>::max();
+    MeasurementModel model;
+    model.headCount = 2;
+    model.heads[0].repeatCount = Max;
+    ASSERT_TRUE(model.BeginFrame(frameOf(0)));
+    EXPECT_EQ(model.heads[0].repeatCount, Max);
+    EXPECT_EQ(model.counters.laggingHeads, 0b10);
+
+    // Restarts keep adding the heads' counters to the web position.
+    model.modes.Measuring = true;
+    for (int restart = 0; restart < 30; ++restart) {
+        model.restartMark = true;
+        model.HandOver(readingOf(1, 99999999));
+    }
+    EXPECT_EQ(model.counters.webPosition, Max);
+    model.HandOver(readingOf(1, 99999999));
+    EXPECT_EQ(model.counters.webPosition, Max);
 }

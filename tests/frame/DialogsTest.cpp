@@ -7,15 +7,15 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QTest>
-#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace tintor;

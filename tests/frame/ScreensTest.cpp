@@ -230,7 +230,7 @@ TEST(Screens, LanguageRoundTripRestoresEveryTaggedCaption)
     TFrmInfo info;
     TFrmConfirm confirm;
     TfrmSplash splash;
-    const QList<QObject *> roots{&main, &login, &info, &confirm, &splash};
+    const QList<QObject *> roots { &main, &login, &info, &confirm, &splash };
     auto snapshot = [&] {
         QStringList texts;
         for (QObject *root : roots)

@@ -137,9 +137,10 @@ TEST_F(UserAccountsTest, DamagedScrambledPasswordNeverMatches)
 TEST_F(UserAccountsTest, NamesBeyondAsciiIgnoreCaseToo)
 {
     SystemRandomSource random;
-    addRow(QStringLiteral("J\u00fcrgen"), PasswordScrambler(key).Scramble("jg", random), QStringLiteral("User"));
-    for (const QString &typed : { QStringLiteral("J\u00fcrgen"), QStringLiteral("J\u00dcRGEN"),
-             QStringLiteral("j\u00fcrgen") })
+    addRow(
+        QStringLiteral("J\u00fcrgen"), PasswordScrambler(key).Scramble("jg", random), QStringLiteral("User"));
+    for (const QString &typed :
+        { QStringLiteral("J\u00fcrgen"), QStringLiteral("J\u00dcRGEN"), QStringLiteral("j\u00fcrgen") })
         EXPECT_TRUE(accounts_->check(typed, QStringLiteral("jg")).ok) << typed.toStdString();
 
     // The same user in another case exists already, and change mode changes it in place.

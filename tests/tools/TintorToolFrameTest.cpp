@@ -82,7 +82,7 @@ TEST(TintorToolFrame, DecodesAFrameToJson)
 
 TEST(TintorToolFrame, ReadsStandardInputAndReportsBadLines)
 {
-    const QByteArray input = (kWhite + QStringLiteral("\r\n") + QStringLiteral("T0 garbage\n")
+    const QByteArray input = (kWhite + QStringLiteral("\r\n\r\n") + QStringLiteral("T0 garbage\n")
         + kFrame.left(98) + QStringLiteral("x\n"))
                                  .toLatin1();
     const ToolRun run = runTool({ QStringLiteral("frame") }, input);

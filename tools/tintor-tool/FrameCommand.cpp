@@ -67,9 +67,7 @@ QString describe(const MeasurementFrame &frame)
 int runFrame(const QStringList &arguments, QTextStream &in, QTextStream &out, QTextStream &)
 {
     bool allValid = true;
-    auto handle = [&](QString line) {
-        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    auto handle = [&](const QString &line) {
         FrameError error = FrameError::None;
         const auto frame = DecodeMeasurementFrame(QStringView(line), &error);
         if (frame) {
@@ -80,13 +78,19 @@ int runFrame(const QStringList &arguments, QTextStream &in, QTextStream &out, QT
                 << ",\"line\":" << jsonString(line) << "}\n";
         }
     };
+    auto withoutLineEnd = [](QString line) {
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        return line;
+    };
     if (!arguments.isEmpty()) {
         for (const QString &line : arguments)
-            handle(line);
+            handle(withoutLineEnd(line));
     } else {
         QString line;
         while (in.readLineInto(&line)) {
-            if (!line.isEmpty())
+            line = withoutLineEnd(line);
+            if (!line.isEmpty()) // blank lines between frames, also CR LF ones, are skipped
                 handle(line);
         }
     }
