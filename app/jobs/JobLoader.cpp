@@ -83,8 +83,13 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
     for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
         if (const auto v = number(row, Timer1 + h - 1))
             job.head(h).cycleTime = *v;
-        if (const auto v = number(row, Fieldcount1 + h - 1))
-            job.head(h).fieldCount = static_cast<uint8_t>(*v);
+        if (const auto v = number(row, Fieldcount1 + h - 1)) {
+            // a count beyond the strip's 64 fields would lead every field loop past the strip
+            if (*v >= 0 && *v <= JobRecipe::FieldCount)
+                job.head(h).fieldCount = static_cast<uint8_t>(*v);
+            else
+                result.logged.append(QStringLiteral("Error 4.3 Load Fieldcount%1 (%2)").arg(h).arg(*v));
+        }
     }
 
     // 3. Strips. Rows without the layout marker keep each head's strip one column further left.
@@ -123,7 +128,8 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
             return refused(232);
         for (int f = 1; f <= JobRecipe::FieldCount; ++f) {
             const std::optional<int> code = JobBlocks::parseNumber(filters[f - 1]);
-            if (!code || *code < 0 || *code > 255)
+            // 1..30 a spectral point, 64 black, 0 not chosen yet
+            if (!code || *code < 0 || (*code > 30 && *code != 64))
                 return refused(232);
             job.field(h, f).filter = static_cast<uint8_t>(*code);
         }
@@ -220,7 +226,7 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
         job.paperLength = *v;
     for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
         const auto v = number(row, EqualStripe1 + h - 1);
-        job.head(h).equalStripe = v ? static_cast<uint8_t>(*v) : 0;
+        job.head(h).equalStripe = v && *v >= 0 && *v <= JobRecipe::HeadCount ? static_cast<uint8_t>(*v) : 0;
     }
     const auto cmyk = number(row, CMYK);
     job.cmyk = cmyk && *cmyk == 1;

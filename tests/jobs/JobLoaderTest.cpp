@@ -268,3 +268,45 @@ TEST(JobLoader, ShortSpecRefAboveMinimumFillsWhatIsThere)
     EXPECT_EQ(loaded.field(1, 60).spectrum.pointCount, 31);
     EXPECT_EQ(loaded.field(1, 60).spectrum.density[30], job.field(1, 60).spectrum.density[30]);
 }
+
+TEST(JobLoader, FilterCodesOutsideTheSpectralPointsAndBlackAreRefused)
+{
+    const struct {
+        const char *code;
+        bool loaded;
+    } cases[] = { { "0", true }, { "30", true }, { "64", true }, { "31", false }, { "63", false }, { "200", false } };
+    const JobRecipe job = sampleJob();
+    for (const auto &c : cases) {
+        QSqlRecord row = rowFor(job);
+        QStringList lines = JobBlocks::syspos(job, 2);
+        lines[7] = QLatin1String(c.code);
+        row.setValue(C::Syspos1 + 1, JobBlocks::toBlob(lines));
+        JobRecipe loaded;
+        const JobLoader::Result r = loader().load(row, loaded);
+        EXPECT_EQ(r.loaded, c.loaded) << c.code;
+        if (c.loaded)
+            EXPECT_EQ(loaded.field(2, 8).filter, QByteArray(c.code).toInt());
+        else
+            EXPECT_EQ(r.message, 232) << c.code;
+    }
+}
+
+TEST(JobLoader, FieldCountAndEqualStripeOutOfRangeAreNotTaken)
+{
+    const JobRecipe job = sampleJob();
+    QSqlRecord row = rowFor(job);
+    row.setValue(C::Fieldcount1, 300);
+    row.setValue(C::Fieldcount1 + 1, -1);
+    row.setValue(C::Fieldcount1 + 2, 64);
+    row.setValue(C::EqualStripe1, 5);
+    row.setValue(C::EqualStripe1 + 1, 4);
+    JobRecipe loaded;
+    const JobLoader::Result r = loader().load(row, loaded);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(loaded.head(1).fieldCount, 0);
+    EXPECT_EQ(loaded.head(2).fieldCount, 0);
+    EXPECT_EQ(loaded.head(3).fieldCount, 64);
+    EXPECT_EQ(loaded.head(1).equalStripe, 0);
+    EXPECT_EQ(loaded.head(2).equalStripe, 4);
+    EXPECT_EQ(r.logged.size(), 2);
+}
