@@ -10,7 +10,7 @@
 #include "ProcessFlags.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
-#include "ProgramVersion.h"
+#include "GeneralRoutines.h"
 #include "Settings.h"
 #include "TFrmPass.h"
 #include "TTinDataDm.h"
@@ -93,11 +93,10 @@ void StartupSequence::registerReportScreen(const QString &className, std::functi
 
 void StartupSequence::registerProgram()
 {
-    // The program folder and its log folder; the program key records where and which version runs.
-    QDir().mkpath(logFolder());
-    Settings settings;
-    settings.setSzText(QStringLiteral("PrgDir"), programFolder());
-    settings.setSzText(QStringLiteral("Version"), ProgramVersion(4));
+    // The program key records where and which version runs; the log folder is created beside it
+    // (a folder that cannot be created is reported to the operator).
+    ::tintor::registerProgram(QStringLiteral("Tintor"));
+    programSubfolder(QStringLiteral("LOG"), QStringLiteral("Tintor"));
 }
 
 StartupSequence::Outcome StartupSequence::start()

@@ -1,6 +1,6 @@
 #include "TfrmSplash.h"
 
-#include "ProgramVersion.h"
+#include "GeneralRoutines.h"
 #include "ScreenLook.h"
 #include "Tag.h"
 
@@ -23,7 +23,7 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     setWindowTitle(QStringLiteral("Tintor"));
     setFixedSize(634, 364);
 
-    lVersion = new QLabel(ProgramVersion(3), this);
+    lVersion = new QLabel(programVersionText(3), this);
     lVersion->setObjectName(QStringLiteral("lVersion"));
     lVersion->setGeometry(414, 300, 200, 24);
     lVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -51,7 +51,7 @@ void TfrmSplash::showAs(int tag)
 void TfrmSplash::showEvent(QShowEvent *event)
 {
     const bool about = TagOf(this) == 1;
-    lVersion->setText(ProgramVersion(about ? 4 : 3));
+    lVersion->setText(programVersionText(about ? 4 : 3));
     btnClose->setVisible(about);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());

@@ -3,7 +3,7 @@
 #include "LanguageTexts.h"
 #include "LoginSession.h"
 #include "ProcessFlags.h"
-#include "ProgramVersion.h"
+#include "GeneralRoutines.h"
 #include "Settings.h"
 #include "TFrmConfirm.h"
 #include "TFrmInfo.h"
@@ -36,18 +36,18 @@ TEST(Splash, StartUpShowsThreePartVersionAboutShowsFourPartAndOk)
     TfrmSplash splash;
     EXPECT_EQ(splash.size(), QSize(634, 364));
     splash.showAs(0);
-    EXPECT_EQ(splash.lVersion->text(), ProgramVersion(3));
+    EXPECT_EQ(splash.lVersion->text(), programVersionText(3));
     EXPECT_FALSE(splash.btnClose->isVisible());
     EXPECT_EQ(splash.lVersion->text().count(QLatin1Char('.')), 2);
     splash.hide();
     splash.showAs(1);
-    EXPECT_EQ(splash.lVersion->text(), ProgramVersion(4));
+    EXPECT_EQ(splash.lVersion->text(), programVersionText(4));
     EXPECT_EQ(splash.lVersion->text().count(QLatin1Char('.')), 3);
     EXPECT_TRUE(splash.btnClose->isVisible());
     EXPECT_EQ(TagOf(splash.btnClose), 4007);
     splash.btnClose->click();
     EXPECT_FALSE(splash.isVisible());
-    EXPECT_EQ(ProgramVersion(2).count(QLatin1Char('.')), 1);
+    EXPECT_EQ(programVersionText(2).count(QLatin1Char('.')), 1);
 }
 
 TEST(LoginWindow, WrongLoginStaysOpenRightLoginSetsUserAndGroup)
