@@ -28,14 +28,23 @@ tintor_install_packages() {
 }
 
 # tintor_configure DIR [cmake options...]
+# ccache, when the machine has it, is shared by every work tree under one base folder.
 tintor_configure() {
   local dir="$1"; shift
-  cmake -S "$TINTOR_ROOT" -B "$TINTOR_ROOT/$dir" -G Ninja "$@"
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$TINTOR_ROOT")}" CCACHE_NOHASHDIR=true
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$TINTOR_ROOT" -B "$TINTOR_ROOT/$dir" -G Ninja "${launcher[@]}" "$@"
 }
 
 # tintor_build DIR [targets...]
 tintor_build() {
   local dir="$1"; shift
+  if command -v ccache >/dev/null 2>&1; then
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$TINTOR_ROOT")}" CCACHE_NOHASHDIR=true
+  fi
   local targets=()
   if [ $# -gt 0 ]; then targets=(--target "$@"); fi
   cmake --build "$TINTOR_ROOT/$dir" -j "$(nproc)" "${targets[@]}"
