@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -20,7 +19,10 @@ namespace
 constexpr size_t blockSize = 512;
 constexpr int lineLength = 80;
 
-bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHexDigit(char c)
+{
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 int hexValue(char c)
 {
@@ -92,12 +94,12 @@ int copyHexFile(const char *source, const char *target, int maximumPairs)
         return 0;
     }
 
-    std::array<uint8_t, blockSize> block{};
+    std::array<uint8_t, blockSize> block {};
     size_t filled = 0;
     long pairs = 0;
     bool ok = true;
     bool done = false;
-    std::array<char, lineLength + 2> line{};
+    std::array<char, lineLength + 2> line {};
     size_t length = 0;
     bool haveLine = readLine(input, line, length);
     if (haveLine && !isHexDigit(line[0]))

@@ -2,17 +2,15 @@
 
 #include "ReportDescriptor.h"
 
-#include <hidapi/hidapi.h>
-
-#include <fcntl.h>
-#include <linux/hidraw.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <hidapi/hidapi.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace sigtower
 {
@@ -26,7 +24,7 @@ bool readReportLengths(const char *path, ReportLengths &lengths)
     if (fd < 0)
         return false;
     int size = 0;
-    hidraw_report_descriptor descriptor{};
+    hidraw_report_descriptor descriptor {};
     bool ok = ::ioctl(fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0;
     if (ok) {
         descriptor.size = static_cast<__u32>(std::min<int>(size, HID_MAX_DESCRIPTOR_SIZE));
@@ -91,7 +89,10 @@ private:
 
 } // namespace
 
-HidrawTransport::HidrawTransport() { hid_init(); }
+HidrawTransport::HidrawTransport()
+{
+    hid_init();
+}
 
 HidrawTransport::~HidrawTransport() = default;
 
@@ -99,7 +100,8 @@ std::vector<std::unique_ptr<TowerPort>> HidrawTransport::findTowers(int maximum)
 {
     std::vector<std::unique_ptr<TowerPort>> towers;
     hid_device_info *devices = hid_enumerate(TowerVendorId, TowerProductId);
-    for (hid_device_info *info = devices; info && static_cast<int>(towers.size()) < maximum; info = info->next) {
+    for (hid_device_info *info = devices; info && static_cast<int>(towers.size()) < maximum;
+         info = info->next) {
         if (!info->path || info->vendor_id != TowerVendorId || info->product_id != TowerProductId)
             continue;
         ReportLengths lengths;
@@ -120,9 +122,8 @@ std::vector<std::unique_ptr<TowerPort>> HidrawTransport::findTowers(int maximum)
 
 void HidrawTransport::wait(int milliseconds)
 {
-    timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-    }
+    timespec pause { milliseconds / 1000, (milliseconds % 1000) * 1000000L };
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) { }
 }
 
 } // namespace sigtower

@@ -6,8 +6,8 @@ namespace sigtower
 namespace
 {
 
-constexpr std::array<int, TowerPositions> fullLevels{100, 65, 45, 42, 38};
-constexpr std::array<int, TowerPositions> reducedLevels{100, 35, 25, 20, 15};
+constexpr std::array<int, TowerPositions> fullLevels { 100, 65, 45, 42, 38 };
+constexpr std::array<int, TowerPositions> reducedLevels { 100, 35, 25, 20, 15 };
 
 } // namespace
 
@@ -28,7 +28,7 @@ Levels levelsFor(uint8_t mask, const Kinds &kinds, int soundPosition)
             factor = 0;
     }
 
-    Levels levels{};
+    Levels levels {};
     for (int p = 0; p < TowerPositions; ++p) {
         if (!(mask & (1u << p)))
             continue;
@@ -47,7 +47,7 @@ Levels rotatedForVariant(const Levels &levels, int variant)
 {
     if (variant != 2)
         return levels;
-    return {levels[1], levels[2], levels[3], levels[4], levels[0]};
+    return { levels[1], levels[2], levels[3], levels[4], levels[0] };
 }
 
 uint8_t positionBit(int position, int variant)
@@ -55,7 +55,7 @@ uint8_t positionBit(int position, int variant)
     if (position < 1 || position > TowerPositions)
         return 0;
     if (variant == 2) {
-        constexpr std::array<uint8_t, TowerPositions> remapped{0x04, 0x01, 0x02, 0x10, 0x08};
+        constexpr std::array<uint8_t, TowerPositions> remapped { 0x04, 0x01, 0x02, 0x10, 0x08 };
         return remapped[position - 1];
     }
     return static_cast<uint8_t>(1u << (position - 1));

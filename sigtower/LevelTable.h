@@ -14,7 +14,10 @@ constexpr uint8_t KindSiren = '$';
 constexpr uint8_t KindFreqBuzzer = '%';
 
 // Kinds from 0x20 to 0x40 are sound elements: their position is the sound position.
-constexpr bool isSoundKind(uint8_t kind) { return kind >= 0x20 && kind <= 0x40; }
+constexpr bool isSoundKind(uint8_t kind)
+{
+    return kind >= 0x20 && kind <= 0x40;
+}
 
 // Output levels (0 to 100) of the five positions for an output mask: the fewer lights are on
 // together the brighter each one is; a sounding element dims them. `soundPosition` 0 is none.

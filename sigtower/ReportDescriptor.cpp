@@ -11,8 +11,7 @@ namespace sigtower
 namespace
 {
 
-struct GlobalState
-{
+struct GlobalState {
     uint32_t reportSize = 0;
     uint32_t reportCount = 0;
     uint32_t reportId = 0;
@@ -49,24 +48,31 @@ ReportLengths parseReportDescriptor(const uint8_t *descriptor, size_t size)
         const int tag = prefix >> 4;
         if (type == 1) { // global
             switch (tag) {
-            case 7: state.reportSize = value; break;
+            case 7:
+                state.reportSize = value;
+                break;
             case 8:
                 state.reportId = value;
                 lengths.numbered = true;
                 break;
-            case 9: state.reportCount = value; break;
-            case 10: stack.push_back(state); break;
+            case 9:
+                state.reportCount = value;
+                break;
+            case 10:
+                stack.push_back(state);
+                break;
             case 11:
                 if (!stack.empty()) {
                     state = stack.back();
                     stack.pop_back();
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
         } else if (type == 0 && (tag == 8 || tag == 9)) { // main: input, output
             const Direction direction = tag == 8 ? Direction::Input : Direction::Output;
-            bits[{direction, state.reportId}] += uint64_t(state.reportSize) * state.reportCount;
+            bits[{ direction, state.reportId }] += uint64_t(state.reportSize) * state.reportCount;
         }
         at += 1 + dataSize;
     }

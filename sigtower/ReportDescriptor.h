@@ -9,8 +9,7 @@ namespace sigtower
 // Report lengths as the HID capabilities give them: the longest input and output report in
 // bytes, counting the report id byte (always present, 0 for devices without numbered reports).
 // 0 when the descriptor has no report of that direction.
-struct ReportLengths
-{
+struct ReportLengths {
     int input = 0;
     int output = 0;
     bool numbered = false; // the device uses report ids

@@ -26,8 +26,8 @@ bool parseWhole(const char *text, long &value)
 
 } // namespace
 
-std::optional<SimulationSettings> simulationSettings(const char *simulate, const char *logFile,
-                                                     const char *unplugAfter)
+std::optional<SimulationSettings> simulationSettings(
+    const char *simulate, const char *logFile, const char *unplugAfter)
 {
     if (!simulate)
         return std::nullopt;
@@ -97,9 +97,11 @@ private:
 
     void answer(uint8_t command)
     {
-        Report reply{};
+        Report reply {};
         switch (command) {
-        case 'M': reply[1] = variant_ == 2 ? 0x02 : '1'; break;
+        case 'M':
+            reply[1] = variant_ == 2 ? 0x02 : '1';
+            break;
         case 'K':
             reply[1] = 0x53;
             reply[2] = static_cast<uint8_t>(device_);
@@ -117,7 +119,8 @@ private:
             reply[4] = 0x05;
             reply[5] = 0xFF;
             break;
-        default: return; // the other commands are not answered
+        default:
+            return; // the other commands are not answered
         }
         replies_.push_back(reply);
     }

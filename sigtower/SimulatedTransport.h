@@ -9,8 +9,7 @@ namespace sigtower
 {
 
 // What the SIGTOWER_SIMULATE* variables ask for.
-struct SimulationSettings
-{
+struct SimulationSettings {
     int towers = 0;
     int variant = 1;
     std::string logFile; // empty: no log
@@ -19,8 +18,8 @@ struct SimulationSettings
 
 // Reads "N" or "N:2" (towers, variant), the log file and "K" (the K-th write fails). Empty when
 // simulation is off (SIGTOWER_SIMULATE unset); a value that is not understood simulates no tower.
-std::optional<SimulationSettings> simulationSettings(const char *simulate, const char *logFile,
-                                                     const char *unplugAfter);
+std::optional<SimulationSettings> simulationSettings(
+    const char *simulate, const char *logFile, const char *unplugAfter);
 
 // Simulated towers with 9-byte input and output reports. Every output report is appended to the
 // log as "<device> <hex bytes>"; queries get fixed replies:
@@ -34,7 +33,7 @@ class SimulatedTransport final : public TowerTransport
 public:
     explicit SimulatedTransport(SimulationSettings settings);
     std::vector<std::unique_ptr<TowerPort>> findTowers(int maximum) override;
-    void wait(int) override {}
+    void wait(int) override { }
 
     static constexpr int reportLength = 9;
 

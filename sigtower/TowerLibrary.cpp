@@ -13,16 +13,22 @@ namespace
 constexpr int pollCount = 100;
 constexpr int pollIntervalMs = 1;
 
-int clampLength(int length) { return std::clamp(length, 0, MaxReportLength); }
+int clampLength(int length)
+{
+    return std::clamp(length, 0, MaxReportLength);
+}
 
 } // namespace
 
-TowerLibrary::~TowerLibrary() { clear(); }
+TowerLibrary::~TowerLibrary()
+{
+    clear();
+}
 
 void TowerLibrary::clear()
 {
     for (Tower &tower : towers_)
-        tower = Tower{};
+        tower = Tower {};
     count_ = 0;
 }
 
@@ -61,7 +67,7 @@ int TowerLibrary::SetUsbDevice(std::unique_ptr<TowerTransport> transport)
         Reply reply;
         query(tower, 'M', reply);
         tower.variant = reply[0] < '0' ? 2 : 1;
-        const uint8_t start[] = {'O', 100};
+        const uint8_t start[] = { 'O', 100 };
         send(tower, start, sizeof start);
     }
     return count_;
@@ -119,7 +125,7 @@ int TowerLibrary::getData(Tower &tower, uint8_t *buffer, int size)
 int TowerLibrary::query(Tower &tower, uint8_t command, Reply &reply)
 {
     reply.fill(0);
-    const uint8_t request[] = {command, 0, 0};
+    const uint8_t request[] = { command, 0, 0 };
     const int sent = send(tower, request, sizeof request);
     if (sent != result::Ok)
         return sent;
@@ -128,7 +134,7 @@ int TowerLibrary::query(Tower &tower, uint8_t command, Reply &reply)
 
 int TowerLibrary::sendLevels(Tower &tower, const Levels &levels)
 {
-    const uint8_t report[] = {'N', levels[0], levels[1], levels[2], levels[3], levels[4]};
+    const uint8_t report[] = { 'N', levels[0], levels[1], levels[2], levels[3], levels[4] };
     return send(tower, report, sizeof report);
 }
 
@@ -175,8 +181,8 @@ int TowerLibrary::ActiveFreqBuzzer(int device, int parameterA, int parameterB)
     const int position = tower->soundPosition;
     if (position < 1 || position > TowerPositions || tower->kinds[position - 1] != KindFreqBuzzer)
         return result::NoFreqBuzzer;
-    const uint8_t report[] = {'H', positionBit(position, tower->variant), static_cast<uint8_t>(parameterB),
-                              static_cast<uint8_t>(parameterA)};
+    const uint8_t report[] = { 'H', positionBit(position, tower->variant), static_cast<uint8_t>(parameterB),
+        static_cast<uint8_t>(parameterA) };
     return send(*tower, report, sizeof report);
 }
 
@@ -185,7 +191,7 @@ int TowerLibrary::InitIOStatus(int device, const std::array<int, TowerPositions>
     Tower *tower = connected(device);
     if (!tower)
         return result::NoDevice;
-    Kinds kinds{};
+    Kinds kinds {};
     for (int p = 0; p < TowerPositions; ++p)
         kinds[p] = static_cast<uint8_t>(kindArguments[p]);
     // The siren drives its own output and the two after it.
@@ -307,7 +313,8 @@ int TowerLibrary::GetSingleIO(int device, int position, int *state)
     Reply reply;
     const int read = query(*tower, 'Q', reply);
     if (state)
-        *state = read == result::Ok && static_cast<int8_t>(reply[inputReplyByte(position, tower->variant)]) > 0;
+        *state
+            = read == result::Ok && static_cast<int8_t>(reply[inputReplyByte(position, tower->variant)]) > 0;
     return read;
 }
 

@@ -58,12 +58,11 @@ public:
     static constexpr int sirenPauseMs = 300;
 
 private:
-    struct Tower
-    {
+    struct Tower {
         std::unique_ptr<TowerPort> port;
         uint8_t outputState = 0;
         uint8_t soundPosition = 0;
-        Kinds kinds{};
+        Kinds kinds {};
         uint8_t variant = 1;
         bool connected = false;
     };

@@ -15,25 +15,25 @@ extern "C" {
 
 /* Results */
 enum {
-    SIGTOWER_NO_REPLY = 0,         /* reads: no reply within 100 polls; also success of
-                                      InitIOStatus, SetBuzzerPosition, GetLibVersion */
-    SIGTOWER_OK = 1,               /* a send or read succeeded */
-    SIGTOWER_BAD_POSITION = 5,     /* a position outside 1 to 5 */
-    SIGTOWER_SIREN_POSITION = 6,   /* "$" at position 4 or 5; siren's sound position above 3 */
-    SIGTOWER_SIREN_OVERLAP = 7,    /* "$" at 1 to 3 while both next positions hold an element */
-    SIGTOWER_NO_SIREN = 8,         /* no sound position, or its kind is not "$" */
-    SIGTOWER_NO_FREQ_BUZZER = 9,   /* the sound element is not "%" */
+    SIGTOWER_NO_REPLY = 0, /* reads: no reply within 100 polls; also success of
+                              InitIOStatus, SetBuzzerPosition, GetLibVersion */
+    SIGTOWER_OK = 1, /* a send or read succeeded */
+    SIGTOWER_BAD_POSITION = 5, /* a position outside 1 to 5 */
+    SIGTOWER_SIREN_POSITION = 6, /* "$" at position 4 or 5; siren's sound position above 3 */
+    SIGTOWER_SIREN_OVERLAP = 7, /* "$" at 1 to 3 while both next positions hold an element */
+    SIGTOWER_NO_SIREN = 8, /* no sound position, or its kind is not "$" */
+    SIGTOWER_NO_FREQ_BUZZER = 9, /* the sound element is not "%" */
     SIGTOWER_NO_DEVICE = 100
 };
 
 /* Element kinds for InitIOStatus (one per position 1 to 5). */
 enum {
     SIGTOWER_KIND_NONE = 0,
-    SIGTOWER_KIND_LIGHT = 1,          /* 1 or 2: full brightness table */
-    SIGTOWER_KIND_LIGHT_REDUCED = 3,  /* reduced brightness table */
-    SIGTOWER_KIND_BUZZER = 0x21,      /* 0x21 to 0x23: sound element, lights dim to 65 % */
-    SIGTOWER_KIND_SIREN = 0x24,       /* '$': external siren, uses its position and the next two */
-    SIGTOWER_KIND_FREQ_BUZZER = 0x25  /* '%': frequency buzzer */
+    SIGTOWER_KIND_LIGHT = 1, /* 1 or 2: full brightness table */
+    SIGTOWER_KIND_LIGHT_REDUCED = 3, /* reduced brightness table */
+    SIGTOWER_KIND_BUZZER = 0x21, /* 0x21 to 0x23: sound element, lights dim to 65 % */
+    SIGTOWER_KIND_SIREN = 0x24, /* '$': external siren, uses its position and the next two */
+    SIGTOWER_KIND_FREQ_BUZZER = 0x25 /* '%': frequency buzzer */
 };
 
 /* Clears the device table, finds the towers (vendor 0x04D8, product 0x0032), probes each one's

@@ -19,7 +19,8 @@ constexpr int noDevice = 100; // the library's answer for a tower that is gone
 
 } // namespace
 
-LampDriver::LampDriver(SigTowerLibrary &library, const LampOptions &options, LampTimer &alarmTimer, QObject *parent)
+LampDriver::LampDriver(
+    SigTowerLibrary &library, const LampOptions &options, LampTimer &alarmTimer, QObject *parent)
     : QObject(parent)
     , library_(library)
     , options_(options)
@@ -28,7 +29,10 @@ LampDriver::LampDriver(SigTowerLibrary &library, const LampOptions &options, Lam
     connect(&alarmTimer_, &LampTimer::timeout, this, &LampDriver::AlarmTimerTimer);
 }
 
-LampDriver::~LampDriver() { alarmTimer_.stop(); }
+LampDriver::~LampDriver()
+{
+    alarmTimer_.stop();
+}
 
 bool LampDriver::start()
 {
@@ -67,17 +71,35 @@ void LampDriver::AlarmTimerTimer()
         setSingle(soundPosition, false);
 }
 
-void LampDriver::statusPreAlarm() { showOnly(PreAlarmLight); }
+void LampDriver::statusPreAlarm()
+{
+    showOnly(PreAlarmLight);
+}
 
-void LampDriver::statusOk() { showOnly(OkLight); }
+void LampDriver::statusOk()
+{
+    showOnly(OkLight);
+}
 
-void LampDriver::jobStarted() { showOnly(OkLight); }
+void LampDriver::jobStarted()
+{
+    showOnly(OkLight);
+}
 
-void LampDriver::continueTimeout() { showOnly(ProductionStop); }
+void LampDriver::continueTimeout()
+{
+    showOnly(ProductionStop);
+}
 
-void LampDriver::measurementsResumed() { showOnly(OkLight); }
+void LampDriver::measurementsResumed()
+{
+    showOnly(OkLight);
+}
 
-void LampDriver::machineStopTimeout() { showOnly(ProductionStop); }
+void LampDriver::machineStopTimeout()
+{
+    showOnly(ProductionStop);
+}
 
 void LampDriver::consoleReset()
 {
@@ -148,7 +170,8 @@ QString LampDriver::lightsText() const
         on << QStringLiteral("alarm");
     if (lights_ & SoundSignal)
         on << QStringLiteral("sound");
-    return QStringLiteral("Signal tower: ") + (on.isEmpty() ? QStringLiteral("all off") : on.join(QStringLiteral(", ")));
+    return QStringLiteral("Signal tower: ")
+        + (on.isEmpty() ? QStringLiteral("all off") : on.join(QStringLiteral(", ")));
 }
 
 } // namespace tintor

@@ -29,7 +29,7 @@ public:
     static constexpr int alarmSoundMs = 1000;
 
     LampDriver(SigTowerLibrary &library, const LampOptions &options, LampTimer &alarmTimer,
-               QObject *parent = nullptr);
+        QObject *parent = nullptr);
     ~LampDriver() override;
 
     // Start-up, at the end of the main screen's creation: loads the library, searches the towers,

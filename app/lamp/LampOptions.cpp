@@ -5,8 +5,14 @@
 namespace tintor
 {
 
-bool SettingsLampOptions::lampOn() const { return settings_.lampOn(); }
+bool SettingsLampOptions::lampOn() const
+{
+    return settings_.lampOn();
+}
 
-bool SettingsLampOptions::lampSoundOn() const { return settings_.lampSoundOn(); }
+bool SettingsLampOptions::lampSoundOn() const
+{
+    return settings_.lampSoundOn();
+}
 
 } // namespace tintor

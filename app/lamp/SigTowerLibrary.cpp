@@ -10,8 +10,7 @@ namespace tintor
 namespace
 {
 
-template<typename Proc>
-bool resolveInto(QLibrary &library, const char *name, Proc &target)
+template <typename Proc> bool resolveInto(QLibrary &library, const char *name, Proc &target)
 {
     target = reinterpret_cast<Proc>(library.resolve(name));
     return target != nullptr;
@@ -24,9 +23,15 @@ SigTowerLibrary::SigTowerLibrary(QString fileName)
 {
 }
 
-SigTowerLibrary::~SigTowerLibrary() { Unload(); }
+SigTowerLibrary::~SigTowerLibrary()
+{
+    Unload();
+}
 
-QString SigTowerLibrary::fileNameFromEnvironment() { return qEnvironmentVariable("TINTOR_SIGTOWER_LIBRARY"); }
+QString SigTowerLibrary::fileNameFromEnvironment()
+{
+    return qEnvironmentVariable("TINTOR_SIGTOWER_LIBRARY");
+}
 
 bool SigTowerLibrary::Load()
 {
@@ -35,7 +40,8 @@ bool SigTowerLibrary::Load()
     if (!fileName_.isEmpty())
         return loadFrom(fileName_);
     if (QCoreApplication::instance()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libsigtower.so"));
+        const QString beside
+            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libsigtower.so"));
         if (QFileInfo::exists(beside) && loadFrom(beside))
             return true;
     }

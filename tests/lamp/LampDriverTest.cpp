@@ -1,7 +1,8 @@
 // The lamp driver with the real libsigtower: missing, present without a tower, and with a
 // simulated tower whose reports are read back from its log.
-#include "FileRegistryStore.h"
 #include "LampDriver.h"
+
+#include "FileRegistryStore.h"
 #include "LampOptions.h"
 #include "LampTimer.h"
 #include "Settings.h"
@@ -9,11 +10,9 @@
 #include "tests/common/TestSupport.h"
 
 #include <QSignalSpy>
-
-#include <gtest/gtest.h>
-
 #include <array>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <vector>
 
@@ -90,7 +89,7 @@ protected:
             fields >> device >> id >> command;
             if (command != "4E")
                 continue;
-            Levels levels{};
+            Levels levels {};
             for (int &level : levels) {
                 std::string hex;
                 fields >> hex;
@@ -112,20 +111,20 @@ protected:
 
     test::TempHome home;
     FileRegistryStore store;
-    Settings settings{store};
-    SettingsLampOptions options{settings};
+    Settings settings { store };
+    SettingsLampOptions options { settings };
     ManualLampTimer timer;
-    SigTowerLibrary library{test::binFile(QStringLiteral("libsigtower.so"))};
-    LampDriver lamp{library, options, timer};
+    SigTowerLibrary library { test::binFile(QStringLiteral("libsigtower.so")) };
+    LampDriver lamp { library, options, timer };
     size_t seen = 0;
 };
 
-constexpr Levels dark{0, 0, 0, 0, 0};
-constexpr Levels ok{100, 0, 0, 0, 0};
-constexpr Levels preAlarm{0, 100, 0, 0, 0};
-constexpr Levels alarm{0, 0, 100, 0, 0};
-constexpr Levels alarmSounding{0, 0, 65, 65, 0};
-constexpr Levels productionStop{0, 65, 65, 0, 0};
+constexpr Levels dark { 0, 0, 0, 0, 0 };
+constexpr Levels ok { 100, 0, 0, 0, 0 };
+constexpr Levels preAlarm { 0, 100, 0, 0, 0 };
+constexpr Levels alarm { 0, 0, 100, 0, 0 };
+constexpr Levels alarmSounding { 0, 0, 65, 65, 0 };
+constexpr Levels productionStop { 0, 65, 65, 0, 0 };
 
 void everyEvent(LampDriver &lamp)
 {
@@ -181,7 +180,7 @@ TEST_F(LampDriverTest, StartSetsUpTheFirstTowerDark)
     EXPECT_TRUE(lamp.start());
     EXPECT_TRUE(lamp.lampAvailable());
     EXPECT_EQ(lamp.towerCount(), 2);
-    EXPECT_EQ(newReports(), (std::vector<Levels>{dark}));
+    EXPECT_EQ(newReports(), (std::vector<Levels> { dark }));
     EXPECT_EQ(lamp.lightsText(), QStringLiteral("Signal tower: all off"));
     EXPECT_FALSE(changes.isEmpty());
 }
@@ -191,8 +190,7 @@ TEST_F(LampDriverTest, EachEventSwitchesItsLights)
     simulate("1");
     ASSERT_TRUE(lamp.start());
     newReports();
-    struct Case
-    {
+    struct Case {
         const char *name;
         void (LampDriver::*event)();
         std::vector<Levels> reports;
@@ -200,15 +198,15 @@ TEST_F(LampDriverTest, EachEventSwitchesItsLights)
         const char *text;
     };
     const Case cases[] = {
-        {"pre-alarm", &LampDriver::statusPreAlarm, {dark, preAlarm}, 0x02, "Signal tower: pre-alarm"},
-        {"OK", &LampDriver::statusOk, {dark, ok}, 0x01, "Signal tower: OK"},
-        {"job started", &LampDriver::jobStarted, {dark, ok}, 0x01, "Signal tower: OK"},
-        {"continue time-out", &LampDriver::continueTimeout, {dark, productionStop}, 0x06,
-         "Signal tower: production stop"},
-        {"resumed", &LampDriver::measurementsResumed, {dark, ok}, 0x01, "Signal tower: OK"},
-        {"machine stop", &LampDriver::machineStopTimeout, {dark, productionStop}, 0x06,
-         "Signal tower: production stop"},
-        {"reset", &LampDriver::consoleReset, {dark}, 0x00, "Signal tower: all off"},
+        { "pre-alarm", &LampDriver::statusPreAlarm, { dark, preAlarm }, 0x02, "Signal tower: pre-alarm" },
+        { "OK", &LampDriver::statusOk, { dark, ok }, 0x01, "Signal tower: OK" },
+        { "job started", &LampDriver::jobStarted, { dark, ok }, 0x01, "Signal tower: OK" },
+        { "continue time-out", &LampDriver::continueTimeout, { dark, productionStop }, 0x06,
+            "Signal tower: production stop" },
+        { "resumed", &LampDriver::measurementsResumed, { dark, ok }, 0x01, "Signal tower: OK" },
+        { "machine stop", &LampDriver::machineStopTimeout, { dark, productionStop }, 0x06,
+            "Signal tower: production stop" },
+        { "reset", &LampDriver::consoleReset, { dark }, 0x00, "Signal tower: all off" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,7 +224,7 @@ TEST_F(LampDriverTest, APersistingAlarmSoundsOnceForOneSecond)
     ASSERT_TRUE(lamp.start());
     newReports();
     lamp.statusAlarm();
-    EXPECT_EQ(newReports(), (std::vector<Levels>{alarm, alarmSounding}));
+    EXPECT_EQ(newReports(), (std::vector<Levels> { alarm, alarmSounding }));
     EXPECT_EQ(lamp.lightsText(), QStringLiteral("Signal tower: alarm, sound"));
     EXPECT_TRUE(timer.isActive());
     EXPECT_EQ(timer.interval(), 1000);
@@ -235,7 +233,7 @@ TEST_F(LampDriverTest, APersistingAlarmSoundsOnceForOneSecond)
     lamp.statusAlarm(); // the console reports the same alarm again: nothing changes
     EXPECT_TRUE(newReports().empty());
     timer.advance(1);
-    EXPECT_EQ(newReports(), (std::vector<Levels>{alarm}));
+    EXPECT_EQ(newReports(), (std::vector<Levels> { alarm }));
     EXPECT_FALSE(timer.isActive());
     EXPECT_EQ(lamp.lights(), 0x04);
 
@@ -248,9 +246,9 @@ TEST_F(LampDriverTest, APersistingAlarmSoundsOnceForOneSecond)
     // Leaving alarm and coming back sounds it again.
     lamp.statusPreAlarm();
     lamp.statusAlarm();
-    EXPECT_EQ(newReports(), (std::vector<Levels>{dark, preAlarm, alarm, alarmSounding}));
+    EXPECT_EQ(newReports(), (std::vector<Levels> { dark, preAlarm, alarm, alarmSounding }));
     timer.advance(1000);
-    EXPECT_EQ(newReports(), (std::vector<Levels>{alarm}));
+    EXPECT_EQ(newReports(), (std::vector<Levels> { alarm }));
     EXPECT_EQ(timer.starts, 2);
 }
 
@@ -263,9 +261,9 @@ TEST_F(LampDriverTest, AnAlarmWithinTheSoundingSecondDoesNotRestartIt)
     timer.advance(400);
     lamp.statusPreAlarm();
     lamp.statusAlarm();
-    EXPECT_EQ(newReports(), (std::vector<Levels>{alarm, alarmSounding, dark, preAlarm, alarm}));
+    EXPECT_EQ(newReports(), (std::vector<Levels> { alarm, alarmSounding, dark, preAlarm, alarm }));
     timer.advance(600);
-    EXPECT_EQ(newReports(), (std::vector<Levels>{alarm}));
+    EXPECT_EQ(newReports(), (std::vector<Levels> { alarm }));
     EXPECT_EQ(timer.starts, 1);
 }
 
@@ -276,10 +274,10 @@ TEST_F(LampDriverTest, WithoutLampSoundTheAlarmIsSilent)
     ASSERT_TRUE(lamp.start());
     newReports();
     lamp.statusAlarm();
-    EXPECT_EQ(newReports(), (std::vector<Levels>{alarm}));
+    EXPECT_EQ(newReports(), (std::vector<Levels> { alarm }));
     EXPECT_TRUE(timer.isActive());
     timer.advance(1000);
-    EXPECT_EQ(newReports(), (std::vector<Levels>{alarm})); // switching the silent output off
+    EXPECT_EQ(newReports(), (std::vector<Levels> { alarm })); // switching the silent output off
     EXPECT_EQ(lamp.lightsText(), QStringLiteral("Signal tower: alarm"));
 }
 
@@ -302,7 +300,7 @@ TEST_F(LampDriverTest, WithLampOnOffOnlyTheResetSwitches)
     EXPECT_EQ(timer.starts, 0);
     EXPECT_EQ(lamp.lightsText(), QStringLiteral("Signal tower: OK"));
     lamp.consoleReset();
-    EXPECT_EQ(newReports(), (std::vector<Levels>{dark}));
+    EXPECT_EQ(newReports(), (std::vector<Levels> { dark }));
     EXPECT_EQ(lamp.lightsText(), QStringLiteral("Signal tower: all off"));
 }
 
@@ -315,7 +313,7 @@ TEST_F(LampDriverTest, TheSoundEndsEvenWhenLampOnWasSwitchedOff)
     newReports();
     settings.setLampOn(false);
     timer.advance(1000);
-    EXPECT_EQ(newReports(), (std::vector<Levels>{alarm}));
+    EXPECT_EQ(newReports(), (std::vector<Levels> { alarm }));
 }
 
 TEST_F(LampDriverTest, ProgramExitSwitchesOffAndReleasesTheLibrary)
@@ -325,7 +323,7 @@ TEST_F(LampDriverTest, ProgramExitSwitchesOffAndReleasesTheLibrary)
     lamp.statusAlarm();
     newReports();
     lamp.programExit();
-    EXPECT_EQ(newReports(), (std::vector<Levels>{dark}));
+    EXPECT_EQ(newReports(), (std::vector<Levels> { dark }));
     EXPECT_FALSE(library.loaded());
     EXPECT_FALSE(lamp.lampAvailable());
     EXPECT_FALSE(timer.isActive());
@@ -341,7 +339,7 @@ TEST_F(LampDriverTest, AnUnpluggedTowerStaysDarkAndIsShownSo)
     lamp.statusOk();
     lamp.statusAlarm();
     timer.advance(1000);
-    EXPECT_EQ(levelReports(), (std::vector<Levels>{dark}));
+    EXPECT_EQ(levelReports(), (std::vector<Levels> { dark }));
     EXPECT_EQ(lamp.lightsText(), QStringLiteral("Signal tower not answering"));
 }
 
@@ -351,7 +349,7 @@ TEST_F(LampDriverTest, TheLibraryIsFoundBesideTheProgram)
     SigTowerLibrary beside;
     EXPECT_TRUE(beside.Load());
     EXPECT_EQ(QFileInfo(beside.loadedFile()).canonicalFilePath(),
-              QFileInfo(test::binFile(QStringLiteral("libsigtower.so"))).canonicalFilePath());
+        QFileInfo(test::binFile(QStringLiteral("libsigtower.so"))).canonicalFilePath());
     int major = 0, minor = -1;
     EXPECT_EQ(beside.GetLibVersion(&major, &minor), 0);
     EXPECT_EQ(major, 1);

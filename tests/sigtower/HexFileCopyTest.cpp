@@ -1,15 +1,12 @@
 // UsbCopyHexFile: hex text to a raw target in 512-byte blocks.
 #include "sigtower.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include <sched.h>
-#include <sys/mount.h>
-
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -39,7 +36,8 @@ protected:
     {
         const QString from = source(text);
         const QString to = emptyTarget();
-        return UsbCopyHexFile(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), maximum);
+        return UsbCopyHexFile(
+            QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), maximum);
     }
 
     QByteArray target() const
@@ -60,7 +58,7 @@ protected:
 TEST_F(HexFileCopyTest, PairsAreSwappedAndTheLastBlockIsPadded)
 {
     ASSERT_EQ(copy(":header line\n01 02 03 04\n0a 0B 0C\n"), 1);
-    EXPECT_EQ(target(), block({0x02, 0x01, 0x04, 0x03, 0x0B, 0x0A, 0x00, 0x0C}));
+    EXPECT_EQ(target(), block({ 0x02, 0x01, 0x04, 0x03, 0x0B, 0x0A, 0x00, 0x0C }));
 }
 
 TEST_F(HexFileCopyTest, FullBlocksAreWrittenAsTheyFill)
@@ -85,33 +83,32 @@ TEST_F(HexFileCopyTest, FullBlocksAreWrittenAsTheyFill)
 TEST_F(HexFileCopyTest, TheMaximumStopsAfterThatManyPairs)
 {
     ASSERT_EQ(copy("01 02 03 04 05 06\n07 08\n", 2), 1);
-    EXPECT_EQ(target(), block({0x02, 0x01, 0x04, 0x03}));
+    EXPECT_EQ(target(), block({ 0x02, 0x01, 0x04, 0x03 }));
     ASSERT_EQ(copy("01 02 03 04 05 06\n07 08\n", -1), 1);
-    EXPECT_EQ(target(), block({0x02, 0x01, 0x04, 0x03, 0x06, 0x05, 0x08, 0x07}));
+    EXPECT_EQ(target(), block({ 0x02, 0x01, 0x04, 0x03, 0x06, 0x05, 0x08, 0x07 }));
 }
 
 TEST_F(HexFileCopyTest, BadTextNeverWritesOutsideTheBlock)
 {
-    struct Case
-    {
+    struct Case {
         const char *text;
         std::vector<uint8_t> bytes; // empty: nothing written
     };
     const Case cases[] = {
         // The last line without a line feed keeps its last value.
-        {"01 02\n03 04", {0x02, 0x01, 0x04, 0x03}},
-        {"01 02 03", {0x02, 0x01, 0x00, 0x03}},
+        { "01 02\n03 04", { 0x02, 0x01, 0x04, 0x03 } },
+        { "01 02 03", { 0x02, 0x01, 0x00, 0x03 } },
         // A garbage line ends the copy; so does a second header.
-        {"01 02\nxyz\n03 04\n", {0x02, 0x01}},
-        {"header\nheader\n01 02\n", {}},
+        { "01 02\nxyz\n03 04\n", { 0x02, 0x01 } },
+        { "header\nheader\n01 02\n", {} },
         // Odd digit counts: values are read at fixed places.
-        {"1 2 3\n", {0x00, 0x01}},
-        {"123 456\n", {0x00, 0x12, 0x00, 0x06}},
-        {"F", {0x00, 0x0F}},
-        {"", {}},
-        {"\n", {}},
+        { "1 2 3\n", { 0x00, 0x01 } },
+        { "123 456\n", { 0x00, 0x12, 0x00, 0x06 } },
+        { "F", { 0x00, 0x0F } },
+        { "", {} },
+        { "\n", {} },
         // Binary garbage and a NUL byte in a line.
-        {"0\x01\x02\xff\xfe", {0x00, 0x00}},
+        { "0\x01\x02\xff\xfe", { 0x00, 0x00 } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -120,7 +117,7 @@ TEST_F(HexFileCopyTest, BadTextNeverWritesOutsideTheBlock)
     }
     // A NUL inside a line.
     ASSERT_EQ(copy(QByteArray("01 02\n03\0 04\n", 13)), 1);
-    EXPECT_EQ(target().left(4), block({0x02, 0x01, 0x00, 0x03}).left(4));
+    EXPECT_EQ(target().left(4), block({ 0x02, 0x01, 0x00, 0x03 }).left(4));
 }
 
 TEST_F(HexFileCopyTest, LongLinesAreReadEightyCharactersAtATime)
@@ -156,6 +153,20 @@ TEST_F(HexFileCopyTest, FilesThatCannotBeOpened)
     EXPECT_EQ(UsbCopyHexFile(fromName.constData(), folder.constData(), 0), 0);
     EXPECT_EQ(UsbCopyHexFile(nullptr, fromName.constData(), 0), 0);
     EXPECT_EQ(UsbCopyHexFile(fromName.constData(), nullptr, 0), 0);
+}
+
+TEST_F(HexFileCopyTest, ATargetInUseElsewhereIsNotWritten)
+{
+    const QByteArray from = QFile::encodeName(source("01 02\n"));
+    const QByteArray to = QFile::encodeName(emptyTarget());
+    const int holder = ::open(to.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    EXPECT_EQ(UsbCopyHexFile(from.constData(), to.constData(), 0), 0);
+    EXPECT_TRUE(target().isEmpty());
+    ::close(holder);
+    EXPECT_EQ(UsbCopyHexFile(from.constData(), to.constData(), 0), 1);
+    EXPECT_EQ(target(), block({0x02, 0x01}));
 }
 
 TEST_F(HexFileCopyTest, AFullTargetIsAFailure)

@@ -3,7 +3,6 @@
 #include "sigtower.h"
 
 #include <QFile>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -21,7 +20,10 @@ SimulatedTowers::~SimulatedTowers()
     unsetenv("SIGTOWER_SIMULATE_UNPLUG_AFTER");
 }
 
-std::string SimulatedTowers::logPath() const { return dir_.filePath(QStringLiteral("tower.log")).toStdString(); }
+std::string SimulatedTowers::logPath() const
+{
+    return dir_.filePath(QStringLiteral("tower.log")).toStdString();
+}
 
 int SimulatedTowers::plugIn(const std::string &simulate, long unplugAfter)
 {
@@ -62,7 +64,7 @@ std::vector<LoggedReport> SimulatedTowers::reports(char command) const
 
 std::array<int, 5> SimulatedTowers::lastLevels(int device) const
 {
-    std::array<int, 5> levels{-1, -1, -1, -1, -1};
+    std::array<int, 5> levels { -1, -1, -1, -1, -1 };
     for (const LoggedReport &report : reports('N'))
         if (report.device == device)
             for (int k = 0; k < 5; ++k)
@@ -70,6 +72,9 @@ std::array<int, 5> SimulatedTowers::lastLevels(int device) const
     return levels;
 }
 
-void SimulatedTowers::clearLog() const { QFile::remove(QString::fromStdString(logPath())); }
+void SimulatedTowers::clearLog() const
+{
+    QFile::remove(QString::fromStdString(logPath()));
+}
 
 } // namespace sigtower::test

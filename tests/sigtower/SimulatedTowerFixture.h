@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QTemporaryDir>
-
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,8 +10,7 @@ namespace sigtower::test
 {
 
 // One output report as the simulated tower logged it.
-struct LoggedReport
-{
+struct LoggedReport {
     int device = 0;
     std::vector<uint8_t> bytes; // report id first
 };

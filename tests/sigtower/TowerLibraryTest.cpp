@@ -1,11 +1,11 @@
 // The device table's rules on towers of the test's own making: report lengths, short replies,
 // failed reads and the siren's pause.
-#include "LevelTable.h"
 #include "TowerLibrary.h"
 
-#include <gtest/gtest.h>
+#include "LevelTable.h"
 
 #include <deque>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -48,7 +48,7 @@ public:
         std::copy_n(reply.begin(), length, report);
         return static_cast<int>(length);
     }
-    void closeWrite() override {}
+    void closeWrite() override { }
 
     std::deque<std::vector<uint8_t>> replies;
     bool failReads = false;
@@ -63,7 +63,7 @@ class ScriptedTransport final : public TowerTransport
 {
 public:
     ScriptedTransport(Events &events, ScriptedPort *&port, int inputLength, int outputLength,
-                      std::vector<uint8_t> probeReply)
+        std::vector<uint8_t> probeReply)
         : events_(events)
         , port_(port)
         , inputLength_(inputLength)
@@ -93,11 +93,11 @@ private:
 class TowerLibraryTest : public ::testing::Test
 {
 protected:
-    void plugIn(int inputLength, int outputLength, std::vector<uint8_t> probeReply = {0, '1'})
+    void plugIn(int inputLength, int outputLength, std::vector<uint8_t> probeReply = { 0, '1' })
     {
-        ASSERT_EQ(library.SetUsbDevice(std::make_unique<ScriptedTransport>(events, port, inputLength, outputLength,
-                                                                           std::move(probeReply))),
-                  1);
+        ASSERT_EQ(library.SetUsbDevice(std::make_unique<ScriptedTransport>(
+                      events, port, inputLength, outputLength, std::move(probeReply))),
+            1);
         events.clear();
     }
 
@@ -109,23 +109,23 @@ protected:
 TEST_F(TowerLibraryTest, TheSirenPausesThreeHundredMillisecondsBetweenItsReports)
 {
     plugIn(9, 9);
-    ASSERT_EQ(library.InitIOStatus(1, {'$', 0, 0, 1, 1}), result::Done);
+    ASSERT_EQ(library.InitIOStatus(1, { '$', 0, 0, 1, 1 }), result::Done);
     EXPECT_EQ(library.ActiveExternalSiren(1, 0x07), result::Ok);
-    EXPECT_EQ(events, (Events{"write 0 78 0 0 0 0 0 0 0", "wait 300", "write 0 78 255 255 255 0 0 0 0"}));
+    EXPECT_EQ(events, (Events { "write 0 78 0 0 0 0 0 0 0", "wait 300", "write 0 78 255 255 255 0 0 0 0" }));
 }
 
 TEST_F(TowerLibraryTest, ReportsArePaddedToTheTowersOutputLength)
 {
     plugIn(9, 12);
-    ASSERT_EQ(library.InitIOStatus(1, {1, 1, 1, 1, 1}), result::Done);
+    ASSERT_EQ(library.InitIOStatus(1, { 1, 1, 1, 1, 1 }), result::Done);
     EXPECT_EQ(library.SetIOStatus(1, 0x01), result::Ok);
-    EXPECT_EQ(events, (Events{"write 0 78 100 0 0 0 0 0 0 0 0 0"}));
+    EXPECT_EQ(events, (Events { "write 0 78 100 0 0 0 0 0 0 0 0 0" }));
 }
 
 TEST_F(TowerLibraryTest, ACommandLongerThanTheReportIsNotSent)
 {
     plugIn(9, 4);
-    ASSERT_EQ(library.InitIOStatus(1, {1, 1, 1, 1, 1}), result::Done);
+    ASSERT_EQ(library.InitIOStatus(1, { 1, 1, 1, 1, 1 }), result::Done);
     EXPECT_EQ(library.SetIOStatus(1, 0x01), result::Done);
     EXPECT_TRUE(events.empty());
 }
@@ -156,7 +156,7 @@ TEST_F(TowerLibraryTest, ATwentyByteBufferHoldsATwentyByteReport)
 TEST_F(TowerLibraryTest, AShortReplyReadsAsZeros)
 {
     plugIn(20, 9);
-    port->replies.push_back({0, 0x41, 0x42});
+    port->replies.push_back({ 0, 0x41, 0x42 });
     int a = -1, b = -1, c = -1;
     EXPECT_EQ(library.GetDeviceSerial(1, &a, &b, &c), result::Ok);
     EXPECT_EQ(a, 0x41);
@@ -165,7 +165,7 @@ TEST_F(TowerLibraryTest, AShortReplyReadsAsZeros)
 
     // A tower whose input report has a single data byte.
     plugIn(2, 9);
-    port->replies.push_back({0, 0x01});
+    port->replies.push_back({ 0, 0x01 });
     int mask = -1;
     EXPECT_EQ(library.GetIOStatus(1, &mask), result::Ok);
     EXPECT_EQ(mask, 0);
@@ -174,7 +174,7 @@ TEST_F(TowerLibraryTest, AShortReplyReadsAsZeros)
 TEST_F(TowerLibraryTest, FirmwareBytesAreSigned)
 {
     plugIn(9, 9);
-    port->replies.push_back({0, 0xFF, 0x80, 0x7F});
+    port->replies.push_back({ 0, 0xFF, 0x80, 0x7F });
     int major = 0, minor = 0, release = 0;
     EXPECT_EQ(library.GetFirmwareVersion(1, &major, &minor, &release), result::Ok);
     EXPECT_EQ(major, -1);
@@ -196,17 +196,17 @@ TEST_F(TowerLibraryTest, NoReplyGivesZeroAndAFailedReadGives100)
 
 TEST_F(TowerLibraryTest, TheProbeReplyChoosesTheVariant)
 {
-    plugIn(9, 9, {0, '0'});
+    plugIn(9, 9, { 0, '0' });
     EXPECT_EQ(library.variant(1), 1);
-    plugIn(9, 9, {0, 0x2F});
+    plugIn(9, 9, { 0, 0x2F });
     EXPECT_EQ(library.variant(1), 2);
     EXPECT_EQ(library.variant(2), 0);
 }
 
 TEST(LevelTable, VariantRulesAndPlainValues)
 {
-    EXPECT_EQ(rotatedForVariant({1, 2, 3, 4, 5}, 2), (Levels{2, 3, 4, 5, 1}));
-    EXPECT_EQ(rotatedForVariant({1, 2, 3, 4, 5}, 1), (Levels{1, 2, 3, 4, 5}));
+    EXPECT_EQ(rotatedForVariant({ 1, 2, 3, 4, 5 }, 2), (Levels { 2, 3, 4, 5, 1 }));
+    EXPECT_EQ(rotatedForVariant({ 1, 2, 3, 4, 5 }, 1), (Levels { 1, 2, 3, 4, 5 }));
     EXPECT_EQ(positionBit(3, 1), 0x04);
     EXPECT_EQ(positionBit(3, 2), 0x02);
     EXPECT_EQ(positionBit(0, 1), 0);
@@ -214,7 +214,7 @@ TEST(LevelTable, VariantRulesAndPlainValues)
     EXPECT_EQ(inputReplyByte(2, 2), 1);
     EXPECT_EQ(inputReplyByte(5, 1), 5);
     // A sound position chosen on an empty place still sounds at 100.
-    EXPECT_EQ(levelsFor(0x10, {1, 1, 1, 1, 0}, 5), (Levels{0, 0, 0, 0, 100}));
+    EXPECT_EQ(levelsFor(0x10, { 1, 1, 1, 1, 0 }, 5), (Levels { 0, 0, 0, 0, 100 }));
 }
 
 } // namespace
