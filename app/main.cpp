@@ -3,11 +3,15 @@
 #include "HeadLinkMonitor.h"
 #include "HeadPortSettings.h"
 #include "HeadService.h"
+#include "LampDriver.h"
+#include "LampOptions.h"
+#include "LampTimer.h"
 #include "LoginSettings.h"
 #include "MeasurementModel.h"
 #include "ScreenDialogs.h"
 #include "Settings.h"
 #include "ShutdownSequence.h"
+#include "SigTowerLibrary.h"
 #include "StartupSequence.h"
 #include "SystemCommands.h"
 #include "TFrmConfirm.h"
@@ -101,7 +105,17 @@ int main(int argc, char **argv)
 
     std::unique_ptr<TTinDataDm> dataModule;
     StartupSequence startup({});
-    startup.registerScreen(QStringLiteral("TFrmMain"), [] { FrmMain = new TFrmMain; });
+    // The signal lamp starts at the end of the main screen's creation; without the library or a
+    // tower it stays silent. TINTOR_SIGTOWER_LIBRARY names another library file.
+    const Settings lampSettings;
+    SettingsLampOptions lampOptions(lampSettings);
+    QtLampTimer lampAlarmTimer;
+    SigTowerLibrary lampLibrary(SigTowerLibrary::fileNameFromEnvironment());
+    LampDriver lamp(lampLibrary, lampOptions, lampAlarmTimer);
+    startup.registerScreen(QStringLiteral("TFrmMain"), [&lamp] {
+        FrmMain = new TFrmMain;
+        lamp.start();
+    });
     startup.registerScreen(QStringLiteral("TFrmPass"), [] { FrmPass = new TFrmPass; });
     startup.registerScreen(QStringLiteral("TTinDataDm"), [&dataModule] {
         dataModule = std::make_unique<TTinDataDm>();
@@ -139,6 +153,7 @@ int main(int argc, char **argv)
     });
     shutdown.add(ShutdownSequence::Step::StopTimers, [&] {
         headLinkDisplay.stop();
+        lampAlarmTimer.stop();
         if (headService) {
             headService->link().ConnTimer().stop();
             headService->link().ComTimer().stop();
