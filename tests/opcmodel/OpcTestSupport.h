@@ -228,8 +228,9 @@ protected:
     void TearDown() override
     {
         server_.reset();
-        if (state_)
+        if (state_) {
             EXPECT_EQ(0, state_->clientCount());
+        }
         state_.reset();
         EXPECT_EQ(0, ticks_.attachedCount()) << "a group outlived its client";
         EXPECT_EQ(0, TestComObject::alive()) << "a sink was not released";
