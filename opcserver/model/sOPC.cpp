@@ -9,7 +9,36 @@ sOPC::sOPC(OpcProgram* program, const OpcClock& clock, OpcLog& log, GroupTickDri
 {
 }
 
-sOPC::~sOPC() = default;
+sOPC::~sOPC()
+{
+    if (!waitUntilNoGroups(std::chrono::seconds(2)))
+        log_.logMessage("groups still referenced by clients at server end");
+}
+
+void sOPC::groupCreated()
+{
+    std::lock_guard guard(groupsLock_);
+    ++liveGroups_;
+}
+
+void sOPC::groupDestroyed()
+{
+    std::lock_guard guard(groupsLock_);
+    --liveGroups_;
+    groupsChanged_.notify_all();
+}
+
+int sOPC::liveGroups() const
+{
+    std::lock_guard guard(groupsLock_);
+    return liveGroups_;
+}
+
+bool sOPC::waitUntilNoGroups(std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(groupsLock_);
+    return groupsChanged_.wait_for(guard, timeout, [this] { return liveGroups_ == 0; });
+}
 
 void sOPC::setIdentity(std::u16string progId, std::u16string description)
 {

@@ -7,6 +7,7 @@
 #include "sCreateHandles.h"
 #include "sOPCNode.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,14 @@ public:
     GroupTickDriver& ticks() { return ticks_; }
     sCreateHandles& handles() { return handles_; }
 
+    // Groups count themselves in and out; their last action is the count out.
+    void groupCreated();
+    void groupDestroyed();
+    int liveGroups() const;
+    // Waits until every group has ended (a group ends on its own thread when its
+    // last reference goes inside its tick); false when time ran out.
+    bool waitUntilNoGroups(std::chrono::milliseconds timeout);
+
     // Server objects register and unregister themselves.
     void addClient(sOPCDataAccess* client);
     void removeClient(sOPCDataAccess* client);
@@ -97,6 +106,10 @@ private:
     std::unordered_map<std::u16string, sOPCNode*> nodesByItemId_;
     std::vector<sOPCNode*> rootChildren_;
     std::atomic<bool> builtFlag_{false};
+
+    mutable std::mutex groupsLock_;
+    std::condition_variable groupsChanged_;
+    int liveGroups_ = 0;
 
     mutable std::mutex clientsLock_;
     std::vector<sOPCDataAccess*> clients_;

@@ -72,8 +72,18 @@ sOPCGroup* sOPCGroup::create(sOPC& server, sOPCDataAccess& owner, OpcGroupSettin
     }
 }
 
+sOPCGroup::LiveCount::LiveCount(sOPC& server) : server(server)
+{
+    server.groupCreated();
+}
+
+sOPCGroup::LiveCount::~LiveCount()
+{
+    server.groupDestroyed();
+}
+
 sOPCGroup::sOPCGroup(sOPC& server, sOPCDataAccess& owner, OpcGroupSettings settings)
-    : server_(server), serverHandle_(server.handles().next()), owner_(&owner), settings_(std::move(settings)),
+    : liveCount_(server), server_(server), serverHandle_(server.handles().next()), owner_(&owner), settings_(std::move(settings)),
       stopwatch_(server.clock()), dataCallbackPoint_(static_cast<IConnectionPointContainer&>(*this), IID_IOPCDataCallback)
 {
 }

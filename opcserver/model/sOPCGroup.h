@@ -122,6 +122,13 @@ private:
     void noteSinkResult(IOPCDataCallback* sink, HRESULT result, const char* call);
     void logCaught(const char* what);
 
+    // Declared first, so it ends last: counts the group out once all else is gone.
+    struct LiveCount {
+        explicit LiveCount(sOPC& server);
+        ~LiveCount();
+        sOPC& server;
+    };
+    LiveCount liveCount_;
     sOPC& server_;
     const OPCHANDLE serverHandle_;
     std::atomic<ULONG> references_{1};
