@@ -7,10 +7,9 @@
 #include "PatchValueStore.h"
 #include "sGroupThread.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -19,37 +18,44 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr int GroupCount = 10;
 constexpr int ItemsPerGroup = 1280;
 
-class NullLog final : public OpcLog {
+class NullLog final : public OpcLog
+{
 public:
-    void logMessage(const std::string&) override {}
+    void logMessage(const std::string &) override { }
 };
 
 // Changes of Density.Dens101 are numbered: density k hundredths is change k,
 // made at changeTimes[k].
 struct ChangeClock {
     static constexpr int MaxChanges = 256;
-    std::array<std::atomic<std::int64_t>, MaxChanges> changeTimes{};
+    std::array<std::atomic<std::int64_t>, MaxChanges> changeTimes {};
 };
 
 std::int64_t nowMicroseconds()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch())
+        .count();
 }
 
-class LatencySink final : public IOPCDataCallback {
+class LatencySink final : public IOPCDataCallback
+{
 public:
-    explicit LatencySink(const ChangeClock& changes) : changes_(changes) {}
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    explicit LatencySink(const ChangeClock &changes)
+        : changes_(changes)
+    {
+    }
+    HRESULT QueryInterface(REFIID riid, void **object) override
     {
         if (riid == IID_IUnknown || riid == IID_IOPCDataCallback) {
-            *object = static_cast<IOPCDataCallback*>(this);
+            *object = static_cast<IOPCDataCallback *>(this);
             AddRef();
             return S_OK;
         }
@@ -59,8 +65,8 @@ public:
     ULONG AddRef() override { return ++references_; }
     ULONG Release() override { return --references_; } // lives on the benchmark's stack
 
-    HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD count, OPCHANDLE* clientHandles, VARIANT* values,
-                         WORD*, FILETIME*, HRESULT*) override
+    HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD count, OPCHANDLE *clientHandles,
+        VARIANT *values, WORD *, FILETIME *, HRESULT *) override
     {
         callbacks_.fetch_add(1);
         itemsDelivered_.fetch_add(count);
@@ -77,12 +83,15 @@ public:
         }
         return S_OK;
     }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD, OPCHANDLE*, VARIANT*, WORD*, FILETIME*,
-                           HRESULT*) override
+    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD, OPCHANDLE *, VARIANT *, WORD *,
+        FILETIME *, HRESULT *) override
     {
         return S_OK;
     }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, DWORD, OPCHANDLE*, HRESULT*) override { return S_OK; }
+    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, DWORD, OPCHANDLE *, HRESULT *) override
+    {
+        return S_OK;
+    }
     HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
 
     std::vector<double> latencies()
@@ -94,10 +103,10 @@ public:
     long itemsDelivered() const { return itemsDelivered_.load(); }
 
 private:
-    const ChangeClock& changes_;
-    std::atomic<ULONG> references_{1};
-    std::atomic<long> callbacks_{0};
-    std::atomic<long> itemsDelivered_{0};
+    const ChangeClock &changes_;
+    std::atomic<ULONG> references_ { 1 };
+    std::atomic<long> callbacks_ { 0 };
+    std::atomic<long> itemsDelivered_ { 0 };
     int lastChange_ = 0; // group thread only
     std::mutex lock_;
     std::vector<double> latencies_;
@@ -106,8 +115,8 @@ private:
 std::vector<std::u16string> allItemIds()
 {
     std::vector<std::u16string> ids;
-    const char16_t* prefixes[] = {u"Density.Dens", u"Ink.Ink", u"Sheet.Sheet", u"Diff.Diff", u"RGB.RGB"};
-    for (const char16_t* prefix : prefixes)
+    const char16_t *prefixes[] = { u"Density.Dens", u"Ink.Ink", u"Sheet.Sheet", u"Diff.Diff", u"RGB.RGB" };
+    for (const char16_t *prefix : prefixes)
         for (int head = 1; head <= 4; ++head)
             for (int patch = 1; patch <= 64; ++patch) {
                 const std::string n = std::to_string(100 * head + patch);
@@ -118,13 +127,13 @@ std::vector<std::u16string> allItemIds()
 
 // One client with GroupCount groups of every item, each with a sink.
 struct Client {
-    Client(OpcServerState& state, std::vector<LatencySink*> sinks)
+    Client(OpcServerState &state, std::vector<LatencySink *> sinks)
     {
-        state.createServerObject(IID_IOPCServer, reinterpret_cast<void**>(server.put()));
+        state.createServerObject(IID_IOPCServer, reinterpret_cast<void **>(server.put()));
         auto ids = allItemIds();
         std::vector<OPCITEMDEF> definitions(ids.size());
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            definitions[i] = OPCITEMDEF{};
+            definitions[i] = OPCITEMDEF {};
             definitions[i].szItemID = ids[i].data();
             definitions[i].bActive = TRUE;
             definitions[i].hClient = static_cast<OPCHANDLE>(i);
@@ -135,19 +144,20 @@ struct Client {
             DWORD revised = 0;
             const std::u16string name = u"group" + std::u16string(1, static_cast<char16_t>(u'0' + g));
             server->AddGroup(name.c_str(), TRUE, 100, static_cast<OPCHANDLE>(g), nullptr, nullptr, 0, &handle,
-                             &revised, IID_IOPCItemMgt, reinterpret_cast<LPUNKNOWN*>(group.put()));
-            OPCITEMRESULT* results = nullptr;
-            HRESULT* errors = nullptr;
+                &revised, IID_IOPCItemMgt, reinterpret_cast<LPUNKNOWN *>(group.put()));
+            OPCITEMRESULT *results = nullptr;
+            HRESULT *errors = nullptr;
             group->AddItems(static_cast<DWORD>(definitions.size()), definitions.data(), &results, &errors);
             CoTaskMemFree(results);
             CoTaskMemFree(errors);
             if (g < static_cast<int>(sinks.size())) {
                 ComPtr<IConnectionPointContainer> container;
-                group->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container.put()));
+                group->QueryInterface(
+                    IID_IConnectionPointContainer, reinterpret_cast<void **>(container.put()));
                 ComPtr<IConnectionPoint> point;
                 container->FindConnectionPoint(IID_IOPCDataCallback, point.put());
                 DWORD cookie = 0;
-                point->Advise(static_cast<IOPCDataCallback*>(sinks[static_cast<std::size_t>(g)]), &cookie);
+                point->Advise(static_cast<IOPCDataCallback *>(sinks[static_cast<std::size_t>(g)]), &cookie);
             }
             groups.push_back(std::move(group));
         }
@@ -156,18 +166,19 @@ struct Client {
     std::vector<ComPtr<IOPCItemMgt>> groups;
 };
 
-class SteppedClock final : public OpcClock {
+class SteppedClock final : public OpcClock
+{
 public:
     std::uint64_t fileTimeNow() const override { return 130000000000000000ull + ms_.load() * 10000; }
     std::uint64_t steadyMilliseconds() const override { return ms_.load(); }
     void advance(std::uint64_t ms) { ms_.fetch_add(ms); }
 
 private:
-    std::atomic<std::uint64_t> ms_{0};
+    std::atomic<std::uint64_t> ms_ { 0 };
 };
 
 // One subscription of ten groups of 1280 items: what the group threads do per update period.
-void BM_SubscriptionTick10x1280(benchmark::State& benchState)
+void BM_SubscriptionTick10x1280(benchmark::State &benchState)
 {
     PatchValueStore store;
     SteppedClock clock;
@@ -175,7 +186,7 @@ void BM_SubscriptionTick10x1280(benchmark::State& benchState)
     ManualTickDriver ticks;
     ChangeClock changes;
     std::vector<std::unique_ptr<LatencySink>> sinks;
-    std::vector<LatencySink*> sinkPointers;
+    std::vector<LatencySink *> sinkPointers;
     for (int g = 0; g < GroupCount; ++g) {
         sinks.push_back(std::make_unique<LatencySink>(changes));
         sinkPointers.push_back(sinks.back().get());
@@ -188,22 +199,22 @@ void BM_SubscriptionTick10x1280(benchmark::State& benchState)
             clock.advance(101);
             ticks.tickAll();
         }
-        benchState.counters["items_per_s"] =
-            benchmark::Counter(static_cast<double>(sinks[0]->itemsDelivered()) * GroupCount, benchmark::Counter::kIsRate);
+        benchState.counters["items_per_s"] = benchmark::Counter(
+            static_cast<double>(sinks[0]->itemsDelivered()) * GroupCount, benchmark::Counter::kIsRate);
     }
 }
 BENCHMARK(BM_SubscriptionTick10x1280)->Unit(benchmark::kMillisecond);
 
 double processCpuSeconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // The real thing for a few seconds: 20 ms group threads, the system clock, the
 // store changing four times a second as the pipe listener would change it.
-void BM_LiveGroups10x1280(benchmark::State& benchState)
+void BM_LiveGroups10x1280(benchmark::State &benchState)
 {
     for (auto _ : benchState) {
         PatchValueStore store;
@@ -212,7 +223,7 @@ void BM_LiveGroups10x1280(benchmark::State& benchState)
         ThreadTickDriver threads;
         ChangeClock changes;
         std::vector<std::unique_ptr<LatencySink>> sinks;
-        std::vector<LatencySink*> sinkPointers;
+        std::vector<LatencySink *> sinkPointers;
         for (int g = 0; g < GroupCount; ++g) {
             sinks.push_back(std::make_unique<LatencySink>(changes));
             sinkPointers.push_back(sinks.back().get());
@@ -237,7 +248,7 @@ void BM_LiveGroups10x1280(benchmark::State& benchState)
             cpu = processCpuSeconds() - cpuStart;
             wall = std::chrono::duration<double>(SteadyClock::now() - wallStart).count();
             callbacks = sinks[0]->callbacks() - callbacksStart;
-            for (auto& sink : sinks)
+            for (auto &sink : sinks)
                 for (double l : sink->latencies())
                     latencies.push_back(l);
         }
@@ -247,9 +258,11 @@ void BM_LiveGroups10x1280(benchmark::State& benchState)
             sum += l;
         benchState.counters["cpu_share_pct"] = 100.0 * cpu / wall;
         benchState.counters["callbacks_per_group_per_s"] = static_cast<double>(callbacks) / wall;
-        benchState.counters["latency_mean_ms"] = latencies.empty() ? -1 : sum / static_cast<double>(latencies.size());
-        benchState.counters["latency_p95_ms"] =
-            latencies.empty() ? -1 : latencies[static_cast<std::size_t>(0.95 * static_cast<double>(latencies.size() - 1))];
+        benchState.counters["latency_mean_ms"]
+            = latencies.empty() ? -1 : sum / static_cast<double>(latencies.size());
+        benchState.counters["latency_p95_ms"] = latencies.empty()
+            ? -1
+            : latencies[static_cast<std::size_t>(0.95 * static_cast<double>(latencies.size() - 1))];
         benchState.counters["latency_max_ms"] = latencies.empty() ? -1 : latencies.back();
         benchState.counters["changes_seen"] = static_cast<double>(latencies.size());
     }

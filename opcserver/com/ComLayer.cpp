@@ -1,9 +1,9 @@
 #include "ComLayer.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <cstdio>
 
 bool isServerUnavailable(HRESULT hr)
 {
@@ -20,17 +20,17 @@ bool isServerUnavailable(HRESULT hr)
     }
 }
 
-void* CoTaskMemAlloc(std::size_t size)
+void *CoTaskMemAlloc(std::size_t size)
 {
     return std::malloc(size == 0 ? 1 : size);
 }
 
-void CoTaskMemFree(void* block)
+void CoTaskMemFree(void *block)
 {
     std::free(block);
 }
 
-std::size_t wideLength(const WCHAR* text)
+std::size_t wideLength(const WCHAR *text)
 {
     if (!text)
         return 0;
@@ -40,16 +40,16 @@ std::size_t wideLength(const WCHAR* text)
     return n;
 }
 
-BSTR SysAllocStringLen(const OLECHAR* text, std::uint32_t length)
+BSTR SysAllocStringLen(const OLECHAR *text, std::uint32_t length)
 {
     if (length > (std::numeric_limits<std::uint32_t>::max() - 6) / 2)
         return nullptr;
     const std::uint32_t bytes = length * 2;
-    auto* block = static_cast<unsigned char*>(std::malloc(4 + bytes + 2));
+    auto *block = static_cast<unsigned char *>(std::malloc(4 + bytes + 2));
     if (!block)
         return nullptr;
     std::memcpy(block, &bytes, 4);
-    auto* chars = reinterpret_cast<OLECHAR*>(block + 4);
+    auto *chars = reinterpret_cast<OLECHAR *>(block + 4);
     if (text)
         std::memcpy(chars, text, bytes);
     else
@@ -58,7 +58,7 @@ BSTR SysAllocStringLen(const OLECHAR* text, std::uint32_t length)
     return chars;
 }
 
-BSTR SysAllocString(const OLECHAR* text)
+BSTR SysAllocString(const OLECHAR *text)
 {
     if (!text)
         return nullptr;
@@ -68,7 +68,7 @@ BSTR SysAllocString(const OLECHAR* text)
 void SysFreeString(BSTR text)
 {
     if (text)
-        std::free(reinterpret_cast<unsigned char*>(text) - 4);
+        std::free(reinterpret_cast<unsigned char *>(text) - 4);
 }
 
 std::uint32_t SysStringLen(BSTR text)
@@ -76,11 +76,11 @@ std::uint32_t SysStringLen(BSTR text)
     if (!text)
         return 0;
     std::uint32_t bytes = 0;
-    std::memcpy(&bytes, reinterpret_cast<unsigned char*>(text) - 4, 4);
+    std::memcpy(&bytes, reinterpret_cast<unsigned char *>(text) - 4, 4);
     return bytes / 2;
 }
 
-void VariantInit(VARIANT* value)
+void VariantInit(VARIANT *value)
 {
     if (!value)
         return;
@@ -88,7 +88,7 @@ void VariantInit(VARIANT* value)
     value->vt = VT_EMPTY;
 }
 
-HRESULT VariantClear(VARIANT* value)
+HRESULT VariantClear(VARIANT *value)
 {
     if (!value)
         return E_INVALIDARG;
@@ -100,7 +100,7 @@ HRESULT VariantClear(VARIANT* value)
     return S_OK;
 }
 
-HRESULT VariantCopy(VARIANT* destination, const VARIANT* source)
+HRESULT VariantCopy(VARIANT *destination, const VARIANT *source)
 {
     if (!destination || !source)
         return E_INVALIDARG;
@@ -121,24 +121,53 @@ HRESULT VariantCopy(VARIANT* destination, const VARIANT* source)
     return S_OK;
 }
 
-namespace {
+namespace
+{
 
-bool numberOf(const VARIANT& v, double* number)
+bool numberOf(const VARIANT &v, double *number)
 {
     switch (v.vt) {
-    case VT_EMPTY: *number = 0; return true;
-    case VT_I1: *number = v.cVal; return true;
-    case VT_UI1: *number = v.bVal; return true;
-    case VT_I2: *number = v.iVal; return true;
-    case VT_UI2: *number = v.uiVal; return true;
-    case VT_I4: case VT_INT: *number = v.lVal; return true;
-    case VT_UI4: case VT_UINT: *number = v.ulVal; return true;
-    case VT_I8: *number = static_cast<double>(v.llVal); return true;
-    case VT_UI8: *number = static_cast<double>(v.ullVal); return true;
-    case VT_R4: *number = v.fltVal; return true;
-    case VT_R8: case VT_DATE: *number = v.dblVal; return true;
-    case VT_BOOL: *number = v.boolVal ? -1 : 0; return true;
-    default: return false;
+    case VT_EMPTY:
+        *number = 0;
+        return true;
+    case VT_I1:
+        *number = v.cVal;
+        return true;
+    case VT_UI1:
+        *number = v.bVal;
+        return true;
+    case VT_I2:
+        *number = v.iVal;
+        return true;
+    case VT_UI2:
+        *number = v.uiVal;
+        return true;
+    case VT_I4:
+    case VT_INT:
+        *number = v.lVal;
+        return true;
+    case VT_UI4:
+    case VT_UINT:
+        *number = v.ulVal;
+        return true;
+    case VT_I8:
+        *number = static_cast<double>(v.llVal);
+        return true;
+    case VT_UI8:
+        *number = static_cast<double>(v.ullVal);
+        return true;
+    case VT_R4:
+        *number = v.fltVal;
+        return true;
+    case VT_R8:
+    case VT_DATE:
+        *number = v.dblVal;
+        return true;
+    case VT_BOOL:
+        *number = v.boolVal ? -1 : 0;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -150,7 +179,7 @@ template <typename T> bool fits(double x)
 
 } // namespace
 
-HRESULT VariantChangeType(VARIANT* destination, const VARIANT* source, WORD, VARTYPE type)
+HRESULT VariantChangeType(VARIANT *destination, const VARIANT *source, WORD, VARTYPE type)
 {
     if (!destination || !source)
         return E_INVALIDARG;
@@ -165,17 +194,60 @@ HRESULT VariantChangeType(VARIANT* destination, const VARIANT* source, WORD, VAR
     // Integers are rounded half to even, as the platform converts.
     const double r = std::nearbyint(x);
     switch (type) {
-    case VT_I1: if (!fits<std::int8_t>(r)) return DISP_E_OVERFLOW; result.cVal = static_cast<std::int8_t>(r); break;
-    case VT_UI1: if (!fits<std::uint8_t>(r)) return DISP_E_OVERFLOW; result.bVal = static_cast<BYTE>(r); break;
-    case VT_I2: if (!fits<std::int16_t>(r)) return DISP_E_OVERFLOW; result.iVal = static_cast<std::int16_t>(r); break;
-    case VT_UI2: if (!fits<std::uint16_t>(r)) return DISP_E_OVERFLOW; result.uiVal = static_cast<WORD>(r); break;
-    case VT_I4: case VT_INT: if (!fits<std::int32_t>(r)) return DISP_E_OVERFLOW; result.lVal = static_cast<LONG>(r); break;
-    case VT_UI4: case VT_UINT: if (!fits<std::uint32_t>(r)) return DISP_E_OVERFLOW; result.ulVal = static_cast<ULONG>(r); break;
-    case VT_I8: if (!fits<std::int64_t>(r)) return DISP_E_OVERFLOW; result.llVal = static_cast<std::int64_t>(r); break;
-    case VT_UI8: if (!fits<std::uint64_t>(r)) return DISP_E_OVERFLOW; result.ullVal = static_cast<std::uint64_t>(r); break;
-    case VT_R4: if (std::isfinite(x) && !fits<float>(x)) return DISP_E_OVERFLOW; result.fltVal = static_cast<float>(x); break;
-    case VT_R8: case VT_DATE: result.dblVal = x; break;
-    case VT_BOOL: result.boolVal = x != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
+    case VT_I1:
+        if (!fits<std::int8_t>(r))
+            return DISP_E_OVERFLOW;
+        result.cVal = static_cast<std::int8_t>(r);
+        break;
+    case VT_UI1:
+        if (!fits<std::uint8_t>(r))
+            return DISP_E_OVERFLOW;
+        result.bVal = static_cast<BYTE>(r);
+        break;
+    case VT_I2:
+        if (!fits<std::int16_t>(r))
+            return DISP_E_OVERFLOW;
+        result.iVal = static_cast<std::int16_t>(r);
+        break;
+    case VT_UI2:
+        if (!fits<std::uint16_t>(r))
+            return DISP_E_OVERFLOW;
+        result.uiVal = static_cast<WORD>(r);
+        break;
+    case VT_I4:
+    case VT_INT:
+        if (!fits<std::int32_t>(r))
+            return DISP_E_OVERFLOW;
+        result.lVal = static_cast<LONG>(r);
+        break;
+    case VT_UI4:
+    case VT_UINT:
+        if (!fits<std::uint32_t>(r))
+            return DISP_E_OVERFLOW;
+        result.ulVal = static_cast<ULONG>(r);
+        break;
+    case VT_I8:
+        if (!fits<std::int64_t>(r))
+            return DISP_E_OVERFLOW;
+        result.llVal = static_cast<std::int64_t>(r);
+        break;
+    case VT_UI8:
+        if (!fits<std::uint64_t>(r))
+            return DISP_E_OVERFLOW;
+        result.ullVal = static_cast<std::uint64_t>(r);
+        break;
+    case VT_R4:
+        if (std::isfinite(x) && !fits<float>(x))
+            return DISP_E_OVERFLOW;
+        result.fltVal = static_cast<float>(x);
+        break;
+    case VT_R8:
+    case VT_DATE:
+        result.dblVal = x;
+        break;
+    case VT_BOOL:
+        result.boolVal = x != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
     case VT_BSTR: {
         char text[64];
         std::snprintf(text, sizeof text, "%.15g", x);
@@ -228,7 +300,7 @@ std::u16string wideFromUtf8(std::string_view text)
     return out;
 }
 
-std::string utf8FromWide(const WCHAR* text)
+std::string utf8FromWide(const WCHAR *text)
 {
     std::string out;
     if (!text)
@@ -260,7 +332,7 @@ std::string utf8FromWide(const WCHAR* text)
 
 LPWSTR taskWideString(std::u16string_view text)
 {
-    auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(WCHAR)));
+    auto *copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(WCHAR)));
     if (!copy)
         return nullptr;
     std::memcpy(copy, text.data(), text.size() * sizeof(WCHAR));

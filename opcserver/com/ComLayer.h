@@ -22,18 +22,24 @@ using VARTYPE = std::uint16_t;
 using VARIANT_BOOL = std::int16_t;
 using WCHAR = char16_t;
 using OLECHAR = WCHAR;
-using LPWSTR = WCHAR*;
-using LPCWSTR = const WCHAR*;
-using LPOLESTR = OLECHAR*;
-using BSTR = OLECHAR*;
+using LPWSTR = WCHAR *;
+using LPCWSTR = const WCHAR *;
+using LPOLESTR = OLECHAR *;
+using BSTR = OLECHAR *;
 
 #ifndef TRUE
 #define TRUE 1
 #define FALSE 0
 #endif
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 
 // Success and failure codes the object model returns or recognises.
 constexpr HRESULT S_OK = 0;
@@ -69,10 +75,16 @@ struct GUID {
 };
 using IID = GUID;
 using CLSID = GUID;
-using REFIID = const IID&;
+using REFIID = const IID &;
 
-inline bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-inline bool IsEqualIID(REFIID a, REFIID b) { return a == b; }
+inline bool operator==(const GUID &a, const GUID &b)
+{
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+inline bool IsEqualIID(REFIID a, REFIID b)
+{
+    return a == b;
+}
 
 struct FILETIME {
     DWORD dwLowDateTime;
@@ -80,37 +92,37 @@ struct FILETIME {
 };
 
 // 100-nanosecond intervals since 1601-01-01 UTC.
-inline std::uint64_t fileTimeTicks(const FILETIME& t)
+inline std::uint64_t fileTimeTicks(const FILETIME &t)
 {
     return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 inline FILETIME fileTimeFromTicks(std::uint64_t ticks)
 {
-    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+    return FILETIME { static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32) };
 }
 
 // The base of every interface. Interfaces are abstract classes without data and
 // without a virtual destructor, so their vtables keep the COM slot order.
 struct IUnknown {
-    virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
+    virtual HRESULT QueryInterface(REFIID riid, void **ppvObject) = 0;
     virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 
 protected:
     ~IUnknown() = default;
 };
-using LPUNKNOWN = IUnknown*;
+using LPUNKNOWN = IUnknown *;
 
-constexpr IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr IID IID_IUnknown { 0x00000000, 0x0000, 0x0000, { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };
 
 // Task memory: what crosses an interface in either direction is allocated here
 // and freed by the receiver.
-void* CoTaskMemAlloc(std::size_t size);
-void CoTaskMemFree(void* block);
+void *CoTaskMemAlloc(std::size_t size);
+void CoTaskMemFree(void *block);
 
 // Wide strings. A BSTR carries its byte length in the four bytes before it.
-BSTR SysAllocString(const OLECHAR* text);
-BSTR SysAllocStringLen(const OLECHAR* text, std::uint32_t length);
+BSTR SysAllocString(const OLECHAR *text);
+BSTR SysAllocStringLen(const OLECHAR *text, std::uint32_t length);
 void SysFreeString(BSTR text);
 std::uint32_t SysStringLen(BSTR text);
 
@@ -162,28 +174,28 @@ struct VARIANT {
         VARIANT_BOOL boolVal;
         HRESULT scode;
         BSTR bstrVal;
-        IUnknown* punkVal;
+        IUnknown *punkVal;
         struct {
-            void* pvRecord;
-            void* pRecInfo;
+            void *pvRecord;
+            void *pRecInfo;
         } brecVal;
     };
 };
 static_assert(sizeof(VARIANT) == 24, "VARIANT keeps the x64 layout");
 static_assert(offsetof(VARIANT, dblVal) == 8, "VARIANT keeps the x64 layout");
 
-void VariantInit(VARIANT* value);
-HRESULT VariantClear(VARIANT* value);
-HRESULT VariantCopy(VARIANT* destination, const VARIANT* source);
+void VariantInit(VARIANT *value);
+HRESULT VariantClear(VARIANT *value);
+HRESULT VariantCopy(VARIANT *destination, const VARIANT *source);
 // Converts between the scalar types and VT_BSTR; DISP_E_TYPEMISMATCH otherwise.
-HRESULT VariantChangeType(VARIANT* destination, const VARIANT* source, WORD flags, VARTYPE type);
+HRESULT VariantChangeType(VARIANT *destination, const VARIANT *source, WORD flags, VARTYPE type);
 
 // Helpers of this layer (not part of the platform API).
 #include <string>
 #include <string_view>
 
 std::u16string wideFromUtf8(std::string_view text);
-std::string utf8FromWide(const WCHAR* text);
+std::string utf8FromWide(const WCHAR *text);
 // A copy in task memory, as [out] LPWSTR arguments are returned; null when out of memory.
 LPWSTR taskWideString(std::u16string_view text);
-std::size_t wideLength(const WCHAR* text);
+std::size_t wideLength(const WCHAR *text);

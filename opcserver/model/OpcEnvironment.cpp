@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <mutex>
 
-namespace {
+namespace
+{
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr std::uint64_t fileTimeEpochOffset = 11644473600ull;
-}
+} // namespace
 
 std::uint64_t SystemOpcClock::fileTimeNow() const
 {
@@ -19,11 +20,11 @@ std::uint64_t SystemOpcClock::fileTimeNow() const
 std::uint64_t SystemOpcClock::steadyMilliseconds() const
 {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
+        std::chrono::steady_clock::now().time_since_epoch())
                                           .count());
 }
 
-void StderrOpcLog::logMessage(const std::string& text)
+void StderrOpcLog::logMessage(const std::string &text)
 {
     static std::mutex lock;
     std::lock_guard guard(lock);

@@ -7,20 +7,21 @@
 #include <array>
 #include <string>
 
-namespace {
+namespace
+{
 
 struct Branch {
-    const char16_t* name;
-    const char16_t* leafPrefix;
+    const char16_t *name;
+    const char16_t *leafPrefix;
 };
 // In plane order of the store.
-constexpr std::array<Branch, PatchValueStore::Planes> branches{{
-    {u"Ink", u"Ink"},
-    {u"Sheet", u"Sheet"},
-    {u"Density", u"Dens"},
-    {u"Diff", u"Diff"},
-    {u"RGB", u"RGB"},
-}};
+constexpr std::array<Branch, PatchValueStore::Planes> branches { {
+    { u"Ink", u"Ink" },
+    { u"Sheet", u"Sheet" },
+    { u"Density", u"Dens" },
+    { u"Diff", u"Diff" },
+    { u"RGB", u"RGB" },
+} };
 
 std::u16string decimal(int n)
 {
@@ -30,7 +31,7 @@ std::u16string decimal(int n)
 
 } // namespace
 
-void TintorAddressSpace::initAddressSpace(sOPC& server)
+void TintorAddressSpace::initAddressSpace(sOPC &server)
 {
     for (std::size_t plane = 0; plane < branches.size(); ++plane)
         server.AddBranch(0, static_cast<int>(plane + 1) * BranchIdStep, branches[plane].name);
@@ -40,19 +41,19 @@ void TintorAddressSpace::initAddressSpace(sOPC& server)
             for (std::size_t plane = 0; plane < branches.size(); ++plane) {
                 const int offset = static_cast<int>(plane) * BranchIdStep;
                 server.AddLeaf(offset + BranchIdStep, n + offset, OPC_READABLE, VT_R8,
-                               branches[plane].leafPrefix + decimal(n));
+                    branches[plane].leafPrefix + decimal(n));
             }
         }
 }
 
-bool TintorAddressSpace::readItem(const sOPCNode& node, VARIANT* value)
+bool TintorAddressSpace::readItem(const sOPCNode &node, VARIANT *value)
 {
     const int id = node.id;
     const int plane = id / BranchIdStep;
     const int head = (id % BranchIdStep) / 100;
     const int patch = id % 100;
-    if (plane < 0 || plane >= PatchValueStore::Planes || head < 1 || head > PatchValueStore::Heads || patch < 1
-        || patch > PatchValueStore::Patches)
+    if (plane < 0 || plane >= PatchValueStore::Planes || head < 1 || head > PatchValueStore::Heads
+        || patch < 1 || patch > PatchValueStore::Patches)
         return false;
     value->vt = VT_R8;
     value->dblVal = store_.value(static_cast<StorePlane>(plane), head, patch);

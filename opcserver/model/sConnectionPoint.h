@@ -6,22 +6,24 @@
 
 // A connection point with room for one sink of interface Sink, living inside
 // its container: it shares the container's reference count.
-template <typename Sink> class sConnectionPoint final : public IConnectionPoint {
+template <typename Sink> class sConnectionPoint final : public IConnectionPoint
+{
 public:
-    sConnectionPoint(IConnectionPointContainer& container, const IID& sinkIid)
-        : container_(container), sinkIid_(sinkIid)
+    sConnectionPoint(IConnectionPointContainer &container, const IID &sinkIid)
+        : container_(container)
+        , sinkIid_(sinkIid)
     {
     }
     ~sConnectionPoint() { dropSink(); }
-    sConnectionPoint(const sConnectionPoint&) = delete;
-    sConnectionPoint& operator=(const sConnectionPoint&) = delete;
+    sConnectionPoint(const sConnectionPoint &) = delete;
+    sConnectionPoint &operator=(const sConnectionPoint &) = delete;
 
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    HRESULT QueryInterface(REFIID riid, void **object) override
     {
         if (!object)
             return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_IConnectionPoint) {
-            *object = static_cast<IConnectionPoint*>(this);
+            *object = static_cast<IConnectionPoint *>(this);
             AddRef();
             return S_OK;
         }
@@ -31,14 +33,14 @@ public:
     ULONG AddRef() override { return container_.AddRef(); }
     ULONG Release() override { return container_.Release(); }
 
-    HRESULT GetConnectionInterface(IID* iid) override
+    HRESULT GetConnectionInterface(IID *iid) override
     {
         if (!iid)
             return E_POINTER;
         *iid = sinkIid_;
         return S_OK;
     }
-    HRESULT GetConnectionPointContainer(IConnectionPointContainer** container) override
+    HRESULT GetConnectionPointContainer(IConnectionPointContainer **container) override
     {
         if (!container)
             return E_POINTER;
@@ -46,22 +48,22 @@ public:
         *container = &container_;
         return S_OK;
     }
-    HRESULT Advise(IUnknown* sinkObject, DWORD* cookie) override
+    HRESULT Advise(IUnknown *sinkObject, DWORD *cookie) override
     {
         if (!cookie)
             return E_POINTER;
         *cookie = 0;
         if (!sinkObject)
             return E_POINTER;
-        void* queried = nullptr;
+        void *queried = nullptr;
         if (FAILED(sinkObject->QueryInterface(sinkIid_, &queried)) || !queried)
             return CONNECT_E_CANNOTCONNECT;
         std::lock_guard guard(lock_);
         if (sink_) {
-            static_cast<Sink*>(queried)->Release();
+            static_cast<Sink *>(queried)->Release();
             return CONNECT_E_ADVISELIMIT;
         }
-        sink_ = ComPtr<Sink>(static_cast<Sink*>(queried));
+        sink_ = ComPtr<Sink>(static_cast<Sink *>(queried));
         cookie_ = ++lastCookie_;
         *cookie = cookie_;
         return S_OK;
@@ -79,7 +81,7 @@ public:
         }
         return S_OK;
     }
-    HRESULT EnumConnections(IEnumConnections** enumerator) override
+    HRESULT EnumConnections(IEnumConnections **enumerator) override
     {
         if (enumerator)
             *enumerator = nullptr;
@@ -98,7 +100,7 @@ public:
         return static_cast<bool>(sink_);
     }
     // Lets go of the sink only if it is still the given one (a client may have advised anew).
-    void dropSink(Sink* expected = nullptr)
+    void dropSink(Sink *expected = nullptr)
     {
         ComPtr<Sink> released;
         std::lock_guard guard(lock_);
@@ -110,7 +112,7 @@ public:
     }
 
 private:
-    IConnectionPointContainer& container_;
+    IConnectionPointContainer &container_;
     const IID sinkIid_;
     mutable std::mutex lock_;
     ComPtr<Sink> sink_;

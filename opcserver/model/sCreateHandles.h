@@ -6,7 +6,8 @@
 
 // Server handles of groups and items, unique within the process. 0 and 1 are
 // never issued, so a client that guesses 1 always hits an invalid handle.
-class sCreateHandles {
+class sCreateHandles
+{
 public:
     DWORD next()
     {
@@ -18,5 +19,5 @@ public:
     }
 
 private:
-    std::atomic<DWORD> next_{2};
+    std::atomic<DWORD> next_ { 2 };
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-sGroupThread::sGroupThread(GroupTickTarget& target, std::chrono::milliseconds period)
+sGroupThread::sGroupThread(GroupTickTarget &target, std::chrono::milliseconds period)
     : control_(std::make_shared<Control>())
 {
     thread_ = std::thread(&sGroupThread::run, control_, &target, period);
@@ -23,7 +23,8 @@ sGroupThread::~sGroupThread()
         thread_.join();
 }
 
-void sGroupThread::run(std::shared_ptr<Control> control, GroupTickTarget* target, std::chrono::milliseconds period)
+void sGroupThread::run(
+    std::shared_ptr<Control> control, GroupTickTarget *target, std::chrono::milliseconds period)
 {
     for (;;) {
         {
@@ -39,27 +40,32 @@ void sGroupThread::run(std::shared_ptr<Control> control, GroupTickTarget* target
     }
 }
 
-std::unique_ptr<GroupTickRegistration> ThreadTickDriver::attach(GroupTickTarget& target)
+std::unique_ptr<GroupTickRegistration> ThreadTickDriver::attach(GroupTickTarget &target)
 {
     return std::make_unique<sGroupThread>(target, period_);
 }
 
-class ManualTickDriver::Registration final : public GroupTickRegistration {
+class ManualTickDriver::Registration final : public GroupTickRegistration
+{
 public:
-    Registration(ManualTickDriver& driver, GroupTickTarget& target) : driver_(driver), target_(target) {}
+    Registration(ManualTickDriver &driver, GroupTickTarget &target)
+        : driver_(driver)
+        , target_(target)
+    {
+    }
     ~Registration() override
     {
         std::lock_guard guard(driver_.lock_);
-        auto& targets = driver_.targets_;
+        auto &targets = driver_.targets_;
         targets.erase(std::remove(targets.begin(), targets.end(), &target_), targets.end());
     }
 
 private:
-    ManualTickDriver& driver_;
-    GroupTickTarget& target_;
+    ManualTickDriver &driver_;
+    GroupTickTarget &target_;
 };
 
-std::unique_ptr<GroupTickRegistration> ManualTickDriver::attach(GroupTickTarget& target)
+std::unique_ptr<GroupTickRegistration> ManualTickDriver::attach(GroupTickTarget &target)
 {
     std::lock_guard guard(lock_);
     targets_.push_back(&target);
@@ -68,14 +74,14 @@ std::unique_ptr<GroupTickRegistration> ManualTickDriver::attach(GroupTickTarget&
 
 void ManualTickDriver::tickAll()
 {
-    std::vector<GroupTickTarget*> retained;
+    std::vector<GroupTickTarget *> retained;
     {
         std::lock_guard guard(lock_);
-        for (GroupTickTarget* target : targets_)
+        for (GroupTickTarget *target : targets_)
             if (target->retainForTick())
                 retained.push_back(target);
     }
-    for (GroupTickTarget* target : retained) {
+    for (GroupTickTarget *target : retained) {
         target->tick();
         target->releaseAfterTick();
     }

@@ -11,9 +11,10 @@
 
 // One group's thread: every period (20 ms) it runs the group's tick, until the
 // group ends.
-class sGroupThread final : public GroupTickRegistration {
+class sGroupThread final : public GroupTickRegistration
+{
 public:
-    sGroupThread(GroupTickTarget& target, std::chrono::milliseconds period);
+    sGroupThread(GroupTickTarget &target, std::chrono::milliseconds period);
     ~sGroupThread() override;
 
 private:
@@ -22,17 +23,22 @@ private:
         std::condition_variable wake;
         bool terminated = false;
     };
-    static void run(std::shared_ptr<Control> control, GroupTickTarget* target, std::chrono::milliseconds period);
+    static void run(
+        std::shared_ptr<Control> control, GroupTickTarget *target, std::chrono::milliseconds period);
 
     std::shared_ptr<Control> control_;
     std::thread thread_;
 };
 
 // The program's driver: a thread per group with the 20 ms tick.
-class ThreadTickDriver final : public GroupTickDriver {
+class ThreadTickDriver final : public GroupTickDriver
+{
 public:
-    explicit ThreadTickDriver(std::chrono::milliseconds period = std::chrono::milliseconds(20)) : period_(period) {}
-    std::unique_ptr<GroupTickRegistration> attach(GroupTickTarget& target) override;
+    explicit ThreadTickDriver(std::chrono::milliseconds period = std::chrono::milliseconds(20))
+        : period_(period)
+    {
+    }
+    std::unique_ptr<GroupTickRegistration> attach(GroupTickTarget &target) override;
 
 private:
     std::chrono::milliseconds period_;
@@ -40,14 +46,15 @@ private:
 
 // A driver whose ticks the caller runs (tests, benchmarks): tickAll runs one
 // tick of every attached group on the calling thread.
-class ManualTickDriver final : public GroupTickDriver {
+class ManualTickDriver final : public GroupTickDriver
+{
 public:
-    std::unique_ptr<GroupTickRegistration> attach(GroupTickTarget& target) override;
+    std::unique_ptr<GroupTickRegistration> attach(GroupTickTarget &target) override;
     void tickAll();
     int attachedCount() const;
 
 private:
     class Registration;
     mutable std::mutex lock_;
-    std::vector<GroupTickTarget*> targets_;
+    std::vector<GroupTickTarget *> targets_;
 };

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
-sOPC::sOPC(OpcProgram* program, const OpcClock& clock, OpcLog& log, GroupTickDriver& ticks)
-    : program_(program), clock_(clock), log_(log), ticks_(ticks)
+sOPC::sOPC(OpcProgram *program, const OpcClock &clock, OpcLog &log, GroupTickDriver &ticks)
+    : program_(program)
+    , clock_(clock)
+    , log_(log)
+    , ticks_(ticks)
 {
 }
 
@@ -74,7 +77,7 @@ bool sOPC::running() const
     return running_;
 }
 
-HRESULT sOPC::createServerObject(REFIID riid, void** object)
+HRESULT sOPC::createServerObject(REFIID riid, void **object)
 {
     if (!object)
         return E_POINTER;
@@ -83,7 +86,7 @@ HRESULT sOPC::createServerObject(REFIID riid, void** object)
         std::unique_lock guard(runLock_);
         runChanged_.wait(guard, [this] { return running_; });
     }
-    sOPCDataAccess* client = sOPCDataAccess::create(*this);
+    sOPCDataAccess *client = sOPCDataAccess::create(*this);
     if (!client)
         return E_OUTOFMEMORY;
     const HRESULT result = client->QueryInterface(riid, object);
@@ -136,7 +139,7 @@ void sOPC::ensureAddressSpace()
 
 void sOPC::buildAddressSpaceLocked()
 {
-    auto fallback = [this](const char16_t* name) {
+    auto fallback = [this](const char16_t *name) {
         nodes_.clear();
         nodesById_.clear();
         AddLeaf(0, 1, 0x3, VT_I4, name);
@@ -146,7 +149,7 @@ void sOPC::buildAddressSpaceLocked()
     } else {
         try {
             program_->initAddressSpace(*this);
-        } catch (const std::exception& error) {
+        } catch (const std::exception &error) {
             log_.logMessage(std::string("address space failed: ") + error.what());
             fallback(u"No address space defined (Exception)!");
         } catch (...) {
@@ -156,7 +159,7 @@ void sOPC::buildAddressSpaceLocked()
     }
     // Item IDs: the names from the root down, joined with ".". A node whose
     // parent is missing (or a parent cycle) hangs under the root.
-    for (auto& node : nodes_) {
+    for (auto &node : nodes_) {
         std::u16string itemId = node->name;
         int parent = node->parentId;
         std::size_t depth = 0;
@@ -170,7 +173,7 @@ void sOPC::buildAddressSpaceLocked()
         node->itemId = std::move(itemId);
         nodesByItemId_.emplace(node->itemId, node.get());
     }
-    for (auto& node : nodes_) {
+    for (auto &node : nodes_) {
         auto parent = nodesById_.find(node->parentId);
         if (node->parentId != 0 && parent != nodesById_.end())
             parent->second->children.push_back(node.get());
@@ -184,7 +187,7 @@ bool sOPC::addressSpaceBuilt() const
     return builtFlag_.load(std::memory_order_acquire);
 }
 
-sOPCNode* sOPC::findNode(std::u16string_view itemId) const
+sOPCNode *sOPC::findNode(std::u16string_view itemId) const
 {
     if (!addressSpaceBuilt())
         return nullptr;
@@ -192,7 +195,7 @@ sOPCNode* sOPC::findNode(std::u16string_view itemId) const
     return found == nodesByItemId_.end() ? nullptr : found->second;
 }
 
-sOPCNode* sOPC::findNode(int id) const
+sOPCNode *sOPC::findNode(int id) const
 {
     if (!addressSpaceBuilt())
         return nullptr;
@@ -200,14 +203,14 @@ sOPCNode* sOPC::findNode(int id) const
     return found == nodesById_.end() ? nullptr : found->second;
 }
 
-const std::vector<sOPCNode*>& sOPC::childrenOf(int id) const
+const std::vector<sOPCNode *> &sOPC::childrenOf(int id) const
 {
-    static const std::vector<sOPCNode*> none;
+    static const std::vector<sOPCNode *> none;
     if (!addressSpaceBuilt())
         return none;
     if (id == 0)
         return rootChildren_;
-    sOPCNode* node = findNode(id);
+    sOPCNode *node = findNode(id);
     return node ? node->children : none;
 }
 
@@ -216,8 +219,8 @@ int sOPC::nodeCount() const
     return addressSpaceBuilt() ? static_cast<int>(nodes_.size()) : 0;
 }
 
-void sOPC::readNode(sOPCNode& node, bool device, bool itemActive, VARIANT* value, WORD* quality,
-                    std::uint64_t* timestamp)
+void sOPC::readNode(
+    sOPCNode &node, bool device, bool itemActive, VARIANT *value, WORD *quality, std::uint64_t *timestamp)
 {
     std::lock_guard guard(node.valueLock);
     if (!node.readBefore)
@@ -250,7 +253,7 @@ void sOPC::readNode(sOPCNode& node, bool device, bool itemActive, VARIANT* value
         VariantInit(value);
 }
 
-void sOPC::writeNode(sOPCNode& node, const VARIANT& value)
+void sOPC::writeNode(sOPCNode &node, const VARIANT &value)
 {
     if (!program_)
         return;
@@ -271,33 +274,33 @@ int sOPC::groupCount() const
 {
     std::lock_guard guard(clientsLock_);
     int count = 0;
-    for (const sOPCDataAccess* client : clients_)
+    for (const sOPCDataAccess *client : clients_)
         count += client->groupCount();
     return count;
 }
 
 void sOPC::shutdownClients(std::u16string_view reason)
 {
-    std::vector<sOPCDataAccess*> retained;
+    std::vector<sOPCDataAccess *> retained;
     {
         std::lock_guard guard(clientsLock_);
-        for (sOPCDataAccess* client : clients_)
+        for (sOPCDataAccess *client : clients_)
             if (client->retain())
                 retained.push_back(client);
     }
-    for (sOPCDataAccess* client : retained) {
+    for (sOPCDataAccess *client : retained) {
         client->notifyShutdown(reason);
         client->Release();
     }
 }
 
-void sOPC::addClient(sOPCDataAccess* client)
+void sOPC::addClient(sOPCDataAccess *client)
 {
     std::lock_guard guard(clientsLock_);
     clients_.push_back(client);
 }
 
-void sOPC::removeClient(sOPCDataAccess* client)
+void sOPC::removeClient(sOPCDataAccess *client)
 {
     std::lock_guard guard(clientsLock_);
     clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());

@@ -21,12 +21,13 @@ class sOPCDataAccess;
 // The server singleton: one per process, created by the program's composition
 // root and outliving every server object. Holds the address space that all
 // clients share and the list of live server objects (one per client).
-class sOPC {
+class sOPC
+{
 public:
-    sOPC(OpcProgram* program, const OpcClock& clock, OpcLog& log, GroupTickDriver& ticks);
+    sOPC(OpcProgram *program, const OpcClock &clock, OpcLog &log, GroupTickDriver &ticks);
     ~sOPC();
-    sOPC(const sOPC&) = delete;
-    sOPC& operator=(const sOPC&) = delete;
+    sOPC(const sOPC &) = delete;
+    sOPC &operator=(const sOPC &) = delete;
 
     void setIdentity(std::u16string progId, std::u16string description);
     std::u16string progId() const;
@@ -38,7 +39,7 @@ public:
 
     // Creates a server object for a connecting client (waits until the server
     // runs) and returns it queried for riid.
-    HRESULT createServerObject(REFIID riid, void** object);
+    HRESULT createServerObject(REFIID riid, void **object);
 
     // Address space, called by the program's initAddressSpace.
     void AddBranch(int parentId, int id, std::u16string_view name);
@@ -47,26 +48,26 @@ public:
     void ensureAddressSpace();
     bool addressSpaceBuilt() const;
     // Lookups once built; null when unknown. The root (id 0) has no node.
-    sOPCNode* findNode(std::u16string_view itemId) const;
-    sOPCNode* findNode(int id) const;
-    const std::vector<sOPCNode*>& childrenOf(int id) const;
+    sOPCNode *findNode(std::u16string_view itemId) const;
+    sOPCNode *findNode(int id) const;
+    const std::vector<sOPCNode *> &childrenOf(int id) const;
     int nodeCount() const;
 
     // Reads a node as an item read does: a device read (or the first read of the
     // node) asks the program; value and quality are copied out.
-    void readNode(sOPCNode& node, bool device, bool itemActive, VARIANT* value, WORD* quality,
-                  std::uint64_t* timestamp);
-    void writeNode(sOPCNode& node, const VARIANT& value);
+    void readNode(sOPCNode &node, bool device, bool itemActive, VARIANT *value, WORD *quality,
+        std::uint64_t *timestamp);
+    void writeNode(sOPCNode &node, const VARIANT &value);
 
     int clientCount() const;
     int groupCount() const;
     // Asks every client holding a shutdown sink to disconnect.
     void shutdownClients(std::u16string_view reason);
 
-    const OpcClock& clock() const { return clock_; }
-    OpcLog& log() { return log_; }
-    GroupTickDriver& ticks() { return ticks_; }
-    sCreateHandles& handles() { return handles_; }
+    const OpcClock &clock() const { return clock_; }
+    OpcLog &log() { return log_; }
+    GroupTickDriver &ticks() { return ticks_; }
+    sCreateHandles &handles() { return handles_; }
 
     // Groups count themselves in and out; their last action is the count out.
     void groupCreated();
@@ -77,17 +78,17 @@ public:
     bool waitUntilNoGroups(std::chrono::milliseconds timeout);
 
     // Server objects register and unregister themselves.
-    void addClient(sOPCDataAccess* client);
-    void removeClient(sOPCDataAccess* client);
+    void addClient(sOPCDataAccess *client);
+    void removeClient(sOPCDataAccess *client);
 
 private:
     void buildAddressSpaceLocked();
     void addNode(std::unique_ptr<sOPCNode> node);
 
-    OpcProgram* program_;
-    const OpcClock& clock_;
-    OpcLog& log_;
-    GroupTickDriver& ticks_;
+    OpcProgram *program_;
+    const OpcClock &clock_;
+    OpcLog &log_;
+    GroupTickDriver &ticks_;
     sCreateHandles handles_;
 
     mutable std::mutex identityLock_;
@@ -102,15 +103,15 @@ private:
     std::mutex buildLock_;
     bool built_ = false;
     std::vector<std::unique_ptr<sOPCNode>> nodes_;
-    std::unordered_map<int, sOPCNode*> nodesById_;
-    std::unordered_map<std::u16string, sOPCNode*> nodesByItemId_;
-    std::vector<sOPCNode*> rootChildren_;
-    std::atomic<bool> builtFlag_{false};
+    std::unordered_map<int, sOPCNode *> nodesById_;
+    std::unordered_map<std::u16string, sOPCNode *> nodesByItemId_;
+    std::vector<sOPCNode *> rootChildren_;
+    std::atomic<bool> builtFlag_ { false };
 
     mutable std::mutex groupsLock_;
     std::condition_variable groupsChanged_;
     int liveGroups_ = 0;
 
     mutable std::mutex clientsLock_;
-    std::vector<sOPCDataAccess*> clients_;
+    std::vector<sOPCDataAccess *> clients_;
 };

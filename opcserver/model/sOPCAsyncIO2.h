@@ -11,11 +11,11 @@ struct sOPCAsyncIO2 {
     sOPCAsyncIO2() = default;
     ~sOPCAsyncIO2()
     {
-        for (VARIANT& value : values)
+        for (VARIANT &value : values)
             VariantClear(&value);
     }
-    sOPCAsyncIO2(const sOPCAsyncIO2&) = delete;
-    sOPCAsyncIO2& operator=(const sOPCAsyncIO2&) = delete;
+    sOPCAsyncIO2(const sOPCAsyncIO2 &) = delete;
+    sOPCAsyncIO2 &operator=(const sOPCAsyncIO2 &) = delete;
 
     Kind kind = Kind::Read;
     DWORD transactionId = 0;

@@ -8,16 +8,18 @@
 #include <algorithm>
 #include <new>
 
-namespace {
+namespace
+{
 
-constexpr IID IID_IEnumUnknown{0x00000100, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr IID IID_IEnumUnknown { 0x00000100, 0x0000, 0x0000,
+    { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };
 
 std::u16string textOf(LPCWSTR text)
 {
     return text ? std::u16string(text) : std::u16string();
 }
 
-HRESULT returnString(const std::string& text, LPWSTR* out)
+HRESULT returnString(const std::string &text, LPWSTR *out)
 {
     *out = taskWideString(wideFromUtf8(text));
     return *out ? S_OK : E_OUTOFMEMORY;
@@ -25,7 +27,7 @@ HRESULT returnString(const std::string& text, LPWSTR* out)
 
 } // namespace
 
-sOPCDataAccess* sOPCDataAccess::create(sOPC& server)
+sOPCDataAccess *sOPCDataAccess::create(sOPC &server)
 {
     try {
         return new sOPCDataAccess(server);
@@ -34,9 +36,10 @@ sOPCDataAccess* sOPCDataAccess::create(sOPC& server)
     }
 }
 
-sOPCDataAccess::sOPCDataAccess(sOPC& server)
-    : server_(server), startTime_(server.clock().fileTimeNow()),
-      shutdownPoint_(*this, IID_IOPCShutdown)
+sOPCDataAccess::sOPCDataAccess(sOPC &server)
+    : server_(server)
+    , startTime_(server.clock().fileTimeNow())
+    , shutdownPoint_(*this, IID_IOPCShutdown)
 {
     server_.ensureAddressSpace();
     server_.addClient(this);
@@ -46,34 +49,34 @@ sOPCDataAccess::~sOPCDataAccess()
 {
     // Leave the client list first: the singleton counts groups under its lock.
     server_.removeClient(this);
-    std::vector<sOPCGroup*> groups;
+    std::vector<sOPCGroup *> groups;
     {
         std::lock_guard guard(lock_);
         groups.swap(groups_);
     }
-    for (sOPCGroup* group : groups) {
+    for (sOPCGroup *group : groups) {
         group->detachFromOwner();
         group->Release();
     }
 }
 
-HRESULT sOPCDataAccess::QueryInterface(REFIID riid, void** object)
+HRESULT sOPCDataAccess::QueryInterface(REFIID riid, void **object)
 {
     if (!object)
         return E_POINTER;
     *object = nullptr;
     if (riid == IID_IUnknown || riid == IID_IOPCServer)
-        *object = static_cast<IOPCServer*>(this);
+        *object = static_cast<IOPCServer *>(this);
     else if (riid == IID_IOPCServerPublicGroups)
-        *object = static_cast<IOPCServerPublicGroups*>(this);
+        *object = static_cast<IOPCServerPublicGroups *>(this);
     else if (riid == IID_IOPCCommon)
-        *object = static_cast<IOPCCommon*>(this);
+        *object = static_cast<IOPCCommon *>(this);
     else if (riid == IID_IOPCBrowseServerAddressSpace)
-        *object = static_cast<IOPCBrowseServerAddressSpace*>(this);
+        *object = static_cast<IOPCBrowseServerAddressSpace *>(this);
     else if (riid == IID_IOPCItemProperties)
-        *object = static_cast<IOPCItemProperties*>(this);
+        *object = static_cast<IOPCItemProperties *>(this);
     else if (riid == IID_IConnectionPointContainer)
-        *object = static_cast<IConnectionPointContainer*>(this);
+        *object = static_cast<IConnectionPointContainer *>(this);
     else
         return E_NOINTERFACE;
     AddRef();
@@ -105,8 +108,8 @@ bool sOPCDataAccess::retain()
 // IOPCServer
 
 HRESULT sOPCDataAccess::AddGroup(LPCWSTR szName, BOOL bActive, DWORD dwRequestedUpdateRate,
-                                 OPCHANDLE hClientGroup, LONG* pTimeBias, FLOAT* pPercentDeadband, DWORD dwLCID,
-                                 OPCHANDLE* phServerGroup, DWORD* pRevisedUpdateRate, REFIID riid, LPUNKNOWN* ppUnk)
+    OPCHANDLE hClientGroup, LONG *pTimeBias, FLOAT *pPercentDeadband, DWORD dwLCID, OPCHANDLE *phServerGroup,
+    DWORD *pRevisedUpdateRate, REFIID riid, LPUNKNOWN *ppUnk)
 {
     if (ppUnk)
         *ppUnk = nullptr;
@@ -130,15 +133,15 @@ HRESULT sOPCDataAccess::AddGroup(LPCWSTR szName, BOOL bActive, DWORD dwRequested
 
         std::lock_guard guard(lock_);
         // Unnamed groups are not compared, so a client may add several.
-        if (!settings.name.empty()
-            && std::any_of(groups_.begin(), groups_.end(),
-                           [&](sOPCGroup* group) { return group->name() == settings.name; }))
+        if (!settings.name.empty() && std::any_of(groups_.begin(), groups_.end(), [&](sOPCGroup *group) {
+                return group->name() == settings.name;
+            }))
             return OPC_E_DUPLICATENAME;
         const DWORD revised = settings.updateRate;
-        sOPCGroup* group = sOPCGroup::create(server_, *this, std::move(settings));
+        sOPCGroup *group = sOPCGroup::create(server_, *this, std::move(settings));
         if (!group)
             return E_OUTOFMEMORY;
-        const HRESULT queried = group->QueryInterface(riid, reinterpret_cast<void**>(ppUnk));
+        const HRESULT queried = group->QueryInterface(riid, reinterpret_cast<void **>(ppUnk));
         if (FAILED(queried)) {
             group->Release();
             return queried;
@@ -147,44 +150,44 @@ HRESULT sOPCDataAccess::AddGroup(LPCWSTR szName, BOOL bActive, DWORD dwRequested
         *phServerGroup = group->serverHandle();
         *pRevisedUpdateRate = revised;
         return revised == dwRequestedUpdateRate ? S_OK : OPC_S_UNSUPPORTEDRATE;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         return E_OUTOFMEMORY;
     } catch (...) {
         return E_FAIL;
     }
 }
 
-HRESULT sOPCDataAccess::GetErrorString(HRESULT dwError, LCID, LPWSTR* ppString)
+HRESULT sOPCDataAccess::GetErrorString(HRESULT dwError, LCID, LPWSTR *ppString)
 {
     if (!ppString)
         return E_INVALIDARG;
     return returnString("Unknown Error Code: " + std::to_string(dwError), ppString);
 }
 
-HRESULT sOPCDataAccess::findGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN* ppUnk)
+HRESULT sOPCDataAccess::findGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN *ppUnk)
 {
     if (!ppUnk)
         return E_INVALIDARG;
     *ppUnk = nullptr;
     const std::u16string name = textOf(szName);
     std::lock_guard guard(lock_);
-    for (sOPCGroup* group : groups_)
+    for (sOPCGroup *group : groups_)
         if (group->name() == name)
-            return group->QueryInterface(riid, reinterpret_cast<void**>(ppUnk));
+            return group->QueryInterface(riid, reinterpret_cast<void **>(ppUnk));
     return E_INVALIDARG;
 }
 
-HRESULT sOPCDataAccess::GetGroupByName(LPCWSTR szName, REFIID riid, LPUNKNOWN* ppUnk)
+HRESULT sOPCDataAccess::GetGroupByName(LPCWSTR szName, REFIID riid, LPUNKNOWN *ppUnk)
 {
     return findGroup(szName, riid, ppUnk);
 }
 
-HRESULT sOPCDataAccess::GetStatus(OPCSERVERSTATUS** ppServerStatus)
+HRESULT sOPCDataAccess::GetStatus(OPCSERVERSTATUS **ppServerStatus)
 {
     if (!ppServerStatus)
         return E_INVALIDARG;
     *ppServerStatus = nullptr;
-    auto* status = taskArray<OPCSERVERSTATUS>(1);
+    auto *status = taskArray<OPCSERVERSTATUS>(1);
     if (!status)
         return E_OUTOFMEMORY;
     status->szVendorInfo = taskWideString(u"");
@@ -207,11 +210,11 @@ HRESULT sOPCDataAccess::GetStatus(OPCSERVERSTATUS** ppServerStatus)
 
 HRESULT sOPCDataAccess::RemoveGroup(OPCHANDLE hServerGroup, BOOL)
 {
-    sOPCGroup* removed = nullptr;
+    sOPCGroup *removed = nullptr;
     {
         std::lock_guard guard(lock_);
         auto found = std::find_if(groups_.begin(), groups_.end(),
-                                  [&](sOPCGroup* group) { return group->serverHandle() == hServerGroup; });
+            [&](sOPCGroup *group) { return group->serverHandle() == hServerGroup; });
         if (found != groups_.end()) {
             removed = *found;
             groups_.erase(found);
@@ -222,7 +225,7 @@ HRESULT sOPCDataAccess::RemoveGroup(OPCHANDLE hServerGroup, BOOL)
     return S_OK;
 }
 
-HRESULT sOPCDataAccess::CreateGroupEnumerator(OPCENUMSCOPE dwScope, REFIID riid, LPUNKNOWN* ppUnk)
+HRESULT sOPCDataAccess::CreateGroupEnumerator(OPCENUMSCOPE dwScope, REFIID riid, LPUNKNOWN *ppUnk)
 {
     if (!ppUnk)
         return E_INVALIDARG;
@@ -233,7 +236,7 @@ HRESULT sOPCDataAccess::CreateGroupEnumerator(OPCENUMSCOPE dwScope, REFIID riid,
     std::vector<std::u16string> names;
     try {
         std::lock_guard guard(lock_);
-        for (sOPCGroup* group : groups_) {
+        for (sOPCGroup *group : groups_) {
             const bool isPublic = group->isPublic();
             bool wanted = !isPublic;
             if (dwScope == OPC_ENUM_PUBLIC_CONNECTIONS || dwScope == OPC_ENUM_PUBLIC)
@@ -246,17 +249,17 @@ HRESULT sOPCDataAccess::CreateGroupEnumerator(OPCENUMSCOPE dwScope, REFIID riid,
     } catch (...) {
         return E_OUTOFMEMORY;
     }
-    sOPCStringEnumerator* enumerator = sOPCStringEnumerator::create(std::move(names));
+    sOPCStringEnumerator *enumerator = sOPCStringEnumerator::create(std::move(names));
     if (!enumerator)
         return E_OUTOFMEMORY;
-    const HRESULT result = enumerator->QueryInterface(riid, reinterpret_cast<void**>(ppUnk));
+    const HRESULT result = enumerator->QueryInterface(riid, reinterpret_cast<void **>(ppUnk));
     enumerator->Release();
     return result;
 }
 
 // IOPCServerPublicGroups
 
-HRESULT sOPCDataAccess::GetPublicGroupByName(LPCWSTR szName, REFIID riid, LPUNKNOWN* ppUnk)
+HRESULT sOPCDataAccess::GetPublicGroupByName(LPCWSTR szName, REFIID riid, LPUNKNOWN *ppUnk)
 {
     return findGroup(szName, riid, ppUnk);
 }
@@ -274,7 +277,7 @@ HRESULT sOPCDataAccess::SetLocaleID(LCID dwLcid)
     return S_OK;
 }
 
-HRESULT sOPCDataAccess::GetLocaleID(LCID* pdwLcid)
+HRESULT sOPCDataAccess::GetLocaleID(LCID *pdwLcid)
 {
     if (!pdwLcid)
         return E_INVALIDARG;
@@ -282,7 +285,7 @@ HRESULT sOPCDataAccess::GetLocaleID(LCID* pdwLcid)
     return S_OK;
 }
 
-HRESULT sOPCDataAccess::QueryAvailableLocaleIDs(DWORD* pdwCount, LCID** pdwLcid)
+HRESULT sOPCDataAccess::QueryAvailableLocaleIDs(DWORD *pdwCount, LCID **pdwLcid)
 {
     if (pdwCount)
         *pdwCount = 0;
@@ -293,7 +296,7 @@ HRESULT sOPCDataAccess::QueryAvailableLocaleIDs(DWORD* pdwCount, LCID** pdwLcid)
     return S_FALSE;
 }
 
-HRESULT sOPCDataAccess::GetErrorString(HRESULT dwError, LPWSTR* ppString)
+HRESULT sOPCDataAccess::GetErrorString(HRESULT dwError, LPWSTR *ppString)
 {
     if (!ppString)
         return E_INVALIDARG;
@@ -319,7 +322,7 @@ std::u16string sOPCDataAccess::clientName() const
 
 // IOPCBrowseServerAddressSpace
 
-HRESULT sOPCDataAccess::QueryOrganization(OPCNAMESPACETYPE* pNameSpaceType)
+HRESULT sOPCDataAccess::QueryOrganization(OPCNAMESPACETYPE *pNameSpaceType)
 {
     if (!pNameSpaceType)
         return E_INVALIDARG;
@@ -335,12 +338,12 @@ HRESULT sOPCDataAccess::ChangeBrowsePosition(OPCBROWSEDIRECTION dwBrowseDirectio
     case OPC_BROWSE_UP: {
         if (browsePosition_ == 0)
             return E_FAIL;
-        sOPCNode* current = server_.findNode(browsePosition_);
+        sOPCNode *current = server_.findNode(browsePosition_);
         browsePosition_ = current ? current->parentId : 0;
         return S_OK;
     }
     case OPC_BROWSE_DOWN:
-        for (sOPCNode* child : server_.childrenOf(browsePosition_))
+        for (sOPCNode *child : server_.childrenOf(browsePosition_))
             if (child->kind == OpcNodeKind::Branch && child->name == name) {
                 browsePosition_ = child->id;
                 return S_OK;
@@ -351,7 +354,7 @@ HRESULT sOPCDataAccess::ChangeBrowsePosition(OPCBROWSEDIRECTION dwBrowseDirectio
             browsePosition_ = 0;
             return S_OK;
         }
-        sOPCNode* target = server_.findNode(name);
+        sOPCNode *target = server_.findNode(name);
         if (!target || target->kind != OpcNodeKind::Branch)
             return E_INVALIDARG;
         browsePosition_ = target->id;
@@ -362,8 +365,8 @@ HRESULT sOPCDataAccess::ChangeBrowsePosition(OPCBROWSEDIRECTION dwBrowseDirectio
     }
 }
 
-HRESULT sOPCDataAccess::BrowseOPCItemIDs(OPCBROWSETYPE dwBrowseFilterType, LPCWSTR, VARTYPE, DWORD,
-                                         LPENUMSTRING* ppIEnumString)
+HRESULT sOPCDataAccess::BrowseOPCItemIDs(
+    OPCBROWSETYPE dwBrowseFilterType, LPCWSTR, VARTYPE, DWORD, LPENUMSTRING *ppIEnumString)
 {
     if (!ppIEnumString)
         return E_INVALIDARG;
@@ -372,8 +375,9 @@ HRESULT sOPCDataAccess::BrowseOPCItemIDs(OPCBROWSETYPE dwBrowseFilterType, LPCWS
     try {
         std::lock_guard guard(lock_);
         if (dwBrowseFilterType == OPC_BRANCH || dwBrowseFilterType == OPC_LEAF) {
-            const OpcNodeKind wanted = dwBrowseFilterType == OPC_BRANCH ? OpcNodeKind::Branch : OpcNodeKind::Leaf;
-            for (sOPCNode* child : server_.childrenOf(browsePosition_))
+            const OpcNodeKind wanted
+                = dwBrowseFilterType == OPC_BRANCH ? OpcNodeKind::Branch : OpcNodeKind::Leaf;
+            for (sOPCNode *child : server_.childrenOf(browsePosition_))
                 if (child->kind == wanted)
                     names.push_back(child->name);
         }
@@ -384,7 +388,7 @@ HRESULT sOPCDataAccess::BrowseOPCItemIDs(OPCBROWSETYPE dwBrowseFilterType, LPCWS
     return *ppIEnumString ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT sOPCDataAccess::GetItemID(LPWSTR szItemDataID, LPWSTR* szItemID)
+HRESULT sOPCDataAccess::GetItemID(LPWSTR szItemDataID, LPWSTR *szItemID)
 {
     if (!szItemID)
         return E_INVALIDARG;
@@ -393,7 +397,7 @@ HRESULT sOPCDataAccess::GetItemID(LPWSTR szItemDataID, LPWSTR* szItemID)
     std::u16string itemId = u"?";
     {
         std::lock_guard guard(lock_);
-        for (sOPCNode* child : server_.childrenOf(browsePosition_))
+        for (sOPCNode *child : server_.childrenOf(browsePosition_))
             if (child->name == name) {
                 itemId = child->itemId;
                 break;
@@ -403,13 +407,13 @@ HRESULT sOPCDataAccess::GetItemID(LPWSTR szItemDataID, LPWSTR* szItemID)
     return *szItemID ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT sOPCDataAccess::BrowseAccessPaths(LPCWSTR szItemID, LPENUMSTRING* ppIEnumString)
+HRESULT sOPCDataAccess::BrowseAccessPaths(LPCWSTR szItemID, LPENUMSTRING *ppIEnumString)
 {
     if (!ppIEnumString)
         return E_INVALIDARG;
     *ppIEnumString = nullptr;
     std::vector<std::u16string> paths;
-    if (sOPCNode* node = server_.findNode(textOf(szItemID)))
+    if (sOPCNode *node = server_.findNode(textOf(szItemID)))
         paths = node->accessPaths;
     *ppIEnumString = sOPCStringEnumerator::create(std::move(paths));
     return *ppIEnumString ? S_OK : E_OUTOFMEMORY;
@@ -417,8 +421,8 @@ HRESULT sOPCDataAccess::BrowseAccessPaths(LPCWSTR szItemID, LPENUMSTRING* ppIEnu
 
 // IOPCItemProperties
 
-HRESULT sOPCDataAccess::QueryAvailableProperties(LPWSTR szItemID, DWORD* pdwCount, DWORD** ppPropertyIDs,
-                                                 LPWSTR** ppDescriptions, VARTYPE** ppvtDataTypes)
+HRESULT sOPCDataAccess::QueryAvailableProperties(
+    LPWSTR szItemID, DWORD *pdwCount, DWORD **ppPropertyIDs, LPWSTR **ppDescriptions, VARTYPE **ppvtDataTypes)
 {
     if (pdwCount)
         *pdwCount = 0;
@@ -430,18 +434,18 @@ HRESULT sOPCDataAccess::QueryAvailableProperties(LPWSTR szItemID, DWORD* pdwCoun
         *ppvtDataTypes = nullptr;
     if (!pdwCount || !ppPropertyIDs || !ppDescriptions || !ppvtDataTypes)
         return E_INVALIDARG;
-    sOPCNode* node = server_.findNode(textOf(szItemID));
+    sOPCNode *node = server_.findNode(textOf(szItemID));
     if (!node)
         return OPC_E_INVALIDITEMID;
-    std::vector<const sOPCNode*> properties;
-    for (const sOPCNode* child : node->children)
+    std::vector<const sOPCNode *> properties;
+    for (const sOPCNode *child : node->children)
         if (child->kind == OpcNodeKind::Property)
             properties.push_back(child);
     if (properties.empty())
         return S_OK;
-    auto* ids = taskArray<DWORD>(properties.size());
-    auto* descriptions = taskArray<LPWSTR>(properties.size());
-    auto* types = taskArray<VARTYPE>(properties.size());
+    auto *ids = taskArray<DWORD>(properties.size());
+    auto *descriptions = taskArray<LPWSTR>(properties.size());
+    auto *types = taskArray<VARTYPE>(properties.size());
     bool ok = ids && descriptions && types;
     for (std::size_t i = 0; ok && i < properties.size(); ++i) {
         ids[i] = properties[i]->propertyId;
@@ -465,8 +469,8 @@ HRESULT sOPCDataAccess::QueryAvailableProperties(LPWSTR szItemID, DWORD* pdwCoun
     return S_OK;
 }
 
-HRESULT sOPCDataAccess::GetItemProperties(LPWSTR szItemID, DWORD dwCount, DWORD* pdwPropertyIDs, VARIANT** ppvData,
-                                          HRESULT** ppErrors)
+HRESULT sOPCDataAccess::GetItemProperties(
+    LPWSTR szItemID, DWORD dwCount, DWORD *pdwPropertyIDs, VARIANT **ppvData, HRESULT **ppErrors)
 {
     if (ppvData)
         *ppvData = nullptr;
@@ -474,13 +478,13 @@ HRESULT sOPCDataAccess::GetItemProperties(LPWSTR szItemID, DWORD dwCount, DWORD*
         *ppErrors = nullptr;
     if (!ppvData || !ppErrors)
         return E_INVALIDARG;
-    sOPCNode* node = server_.findNode(textOf(szItemID));
+    sOPCNode *node = server_.findNode(textOf(szItemID));
     if (!node)
         return OPC_E_INVALIDITEMID;
     if (dwCount == 0 || !pdwPropertyIDs)
         return E_INVALIDARG;
-    auto* values = taskArray<VARIANT>(dwCount);
-    auto* errors = taskArray<HRESULT>(dwCount);
+    auto *values = taskArray<VARIANT>(dwCount);
+    auto *errors = taskArray<HRESULT>(dwCount);
     if (!values || !errors) {
         CoTaskMemFree(values);
         CoTaskMemFree(errors);
@@ -489,7 +493,7 @@ HRESULT sOPCDataAccess::GetItemProperties(LPWSTR szItemID, DWORD dwCount, DWORD*
     for (DWORD i = 0; i < dwCount; ++i) {
         VariantInit(&values[i]);
         errors[i] = S_OK;
-        for (sOPCNode* child : node->children)
+        for (sOPCNode *child : node->children)
             if (child->kind == OpcNodeKind::Property && child->propertyId == pdwPropertyIDs[i]) {
                 std::lock_guard guard(child->valueLock);
                 VariantCopy(&values[i], &child->value);
@@ -501,8 +505,8 @@ HRESULT sOPCDataAccess::GetItemProperties(LPWSTR szItemID, DWORD dwCount, DWORD*
     return S_OK;
 }
 
-HRESULT sOPCDataAccess::LookupItemIDs(LPWSTR szItemID, DWORD dwCount, DWORD* pdwPropertyIDs,
-                                      LPWSTR** ppszNewItemIDs, HRESULT** ppErrors)
+HRESULT sOPCDataAccess::LookupItemIDs(
+    LPWSTR szItemID, DWORD dwCount, DWORD *pdwPropertyIDs, LPWSTR **ppszNewItemIDs, HRESULT **ppErrors)
 {
     if (ppszNewItemIDs)
         *ppszNewItemIDs = nullptr;
@@ -514,8 +518,8 @@ HRESULT sOPCDataAccess::LookupItemIDs(LPWSTR szItemID, DWORD dwCount, DWORD* pdw
         return OPC_E_INVALIDITEMID;
     if (dwCount == 0 || !pdwPropertyIDs)
         return E_INVALIDARG;
-    auto* ids = taskArray<LPWSTR>(dwCount);
-    auto* errors = taskArray<HRESULT>(dwCount);
+    auto *ids = taskArray<LPWSTR>(dwCount);
+    auto *errors = taskArray<HRESULT>(dwCount);
     bool ok = ids && errors;
     for (DWORD i = 0; ok && i < dwCount; ++i) {
         ids[i] = taskWideString(u"");
@@ -537,14 +541,14 @@ HRESULT sOPCDataAccess::LookupItemIDs(LPWSTR szItemID, DWORD dwCount, DWORD* pdw
 
 // IConnectionPointContainer
 
-HRESULT sOPCDataAccess::EnumConnectionPoints(IEnumConnectionPoints** ppEnum)
+HRESULT sOPCDataAccess::EnumConnectionPoints(IEnumConnectionPoints **ppEnum)
 {
     if (ppEnum)
         *ppEnum = nullptr;
     return E_NOTIMPL;
 }
 
-HRESULT sOPCDataAccess::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP)
+HRESULT sOPCDataAccess::FindConnectionPoint(REFIID riid, IConnectionPoint **ppCP)
 {
     if (!ppCP)
         return E_POINTER;
@@ -587,10 +591,11 @@ void sOPCDataAccess::touchLastUpdate()
 bool sOPCDataAccess::nameInUse(std::u16string_view name) const
 {
     std::lock_guard guard(lock_);
-    return std::any_of(groups_.begin(), groups_.end(), [&](sOPCGroup* group) { return group->name() == name; });
+    return std::any_of(
+        groups_.begin(), groups_.end(), [&](sOPCGroup *group) { return group->name() == name; });
 }
 
-void sOPCDataAccess::adoptGroup(sOPCGroup* group)
+void sOPCDataAccess::adoptGroup(sOPCGroup *group)
 {
     std::lock_guard guard(lock_);
     groups_.push_back(group);

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <new>
 
-namespace {
+namespace
+{
 
 // The master quality the completion and data-change callbacks carry.
 constexpr HRESULT MasterQuality = OPC_QUALITY_GOOD;
@@ -31,19 +32,22 @@ bool validSource(OPCDATASOURCE source)
 // Per-item values of one callback, owned by the group for the call.
 struct CallbackValues {
     explicit CallbackValues(std::size_t count)
-        : clientHandles(count, 0), values(count), qualities(count, OPC_QUALITY_BAD), timestamps(count, FILETIME{0, 0}),
-          errors(count, S_OK)
+        : clientHandles(count, 0)
+        , values(count)
+        , qualities(count, OPC_QUALITY_BAD)
+        , timestamps(count, FILETIME { 0, 0 })
+        , errors(count, S_OK)
     {
-        for (VARIANT& value : values)
+        for (VARIANT &value : values)
             VariantInit(&value);
     }
     ~CallbackValues()
     {
-        for (VARIANT& value : values)
+        for (VARIANT &value : values)
             VariantClear(&value);
     }
-    CallbackValues(const CallbackValues&) = delete;
-    CallbackValues& operator=(const CallbackValues&) = delete;
+    CallbackValues(const CallbackValues &) = delete;
+    CallbackValues &operator=(const CallbackValues &) = delete;
 
     std::vector<OPCHANDLE> clientHandles;
     std::vector<VARIANT> values;
@@ -59,9 +63,9 @@ DWORD reviseUpdateRate(DWORD requested)
     return requested < 50 ? 100 : requested;
 }
 
-sOPCGroup* sOPCGroup::create(sOPC& server, sOPCDataAccess& owner, OpcGroupSettings settings)
+sOPCGroup *sOPCGroup::create(sOPC &server, sOPCDataAccess &owner, OpcGroupSettings settings)
 {
-    sOPCGroup* group = nullptr;
+    sOPCGroup *group = nullptr;
     try {
         group = new sOPCGroup(server, owner, std::move(settings));
         group->tickRegistration_ = server.ticks().attach(*group);
@@ -72,7 +76,8 @@ sOPCGroup* sOPCGroup::create(sOPC& server, sOPCDataAccess& owner, OpcGroupSettin
     }
 }
 
-sOPCGroup::LiveCount::LiveCount(sOPC& server) : server(server)
+sOPCGroup::LiveCount::LiveCount(sOPC &server)
+    : server(server)
 {
     server.groupCreated();
 }
@@ -82,9 +87,14 @@ sOPCGroup::LiveCount::~LiveCount()
     server.groupDestroyed();
 }
 
-sOPCGroup::sOPCGroup(sOPC& server, sOPCDataAccess& owner, OpcGroupSettings settings)
-    : liveCount_(server), server_(server), serverHandle_(server.handles().next()), owner_(&owner), settings_(std::move(settings)),
-      stopwatch_(server.clock()), dataCallbackPoint_(static_cast<IConnectionPointContainer&>(*this), IID_IOPCDataCallback)
+sOPCGroup::sOPCGroup(sOPC &server, sOPCDataAccess &owner, OpcGroupSettings settings)
+    : liveCount_(server)
+    , server_(server)
+    , serverHandle_(server.handles().next())
+    , owner_(&owner)
+    , settings_(std::move(settings))
+    , stopwatch_(server.clock())
+    , dataCallbackPoint_(static_cast<IConnectionPointContainer &>(*this), IID_IOPCDataCallback)
 {
 }
 
@@ -98,23 +108,23 @@ sOPCGroup::~sOPCGroup()
     items_.clear();
 }
 
-HRESULT sOPCGroup::QueryInterface(REFIID riid, void** object)
+HRESULT sOPCGroup::QueryInterface(REFIID riid, void **object)
 {
     if (!object)
         return E_POINTER;
     *object = nullptr;
     if (riid == IID_IUnknown || riid == IID_IOPCItemMgt)
-        *object = static_cast<IOPCItemMgt*>(this);
+        *object = static_cast<IOPCItemMgt *>(this);
     else if (riid == IID_IOPCGroupStateMgt)
-        *object = static_cast<IOPCGroupStateMgt*>(this);
+        *object = static_cast<IOPCGroupStateMgt *>(this);
     else if (riid == IID_IOPCPublicGroupStateMgt)
-        *object = static_cast<IOPCPublicGroupStateMgt*>(this);
+        *object = static_cast<IOPCPublicGroupStateMgt *>(this);
     else if (riid == IID_IOPCSyncIO)
-        *object = static_cast<IOPCSyncIO*>(this);
+        *object = static_cast<IOPCSyncIO *>(this);
     else if (riid == IID_IOPCAsyncIO2)
-        *object = static_cast<IOPCAsyncIO2*>(this);
+        *object = static_cast<IOPCAsyncIO2 *>(this);
     else if (riid == IID_IConnectionPointContainer)
-        *object = static_cast<IConnectionPointContainer*>(this);
+        *object = static_cast<IConnectionPointContainer *>(this);
     else
         return E_NOINTERFACE;
     AddRef();
@@ -173,19 +183,19 @@ void sOPCGroup::touchOwner()
         owner_->touchLastUpdate();
 }
 
-void sOPCGroup::logCaught(const char* what)
+void sOPCGroup::logCaught(const char *what)
 {
     try {
-        server_.log().logMessage(std::string(what) + " failed with an exception (group "
-                                 + std::to_string(serverHandle_) + ")");
+        server_.log().logMessage(
+            std::string(what) + " failed with an exception (group " + std::to_string(serverHandle_) + ")");
     } catch (...) {
     }
 }
 
 // IOPCGroupStateMgt
 
-HRESULT sOPCGroup::GetState(DWORD* pUpdateRate, BOOL* pActive, LPWSTR* ppName, LONG* pTimeBias,
-                            FLOAT* pPercentDeadband, DWORD* pLCID, OPCHANDLE* phClientGroup, OPCHANDLE* phServerGroup)
+HRESULT sOPCGroup::GetState(DWORD *pUpdateRate, BOOL *pActive, LPWSTR *ppName, LONG *pTimeBias,
+    FLOAT *pPercentDeadband, DWORD *pLCID, OPCHANDLE *phClientGroup, OPCHANDLE *phServerGroup)
 {
     if (ppName)
         *ppName = nullptr;
@@ -206,8 +216,8 @@ HRESULT sOPCGroup::GetState(DWORD* pUpdateRate, BOOL* pActive, LPWSTR* ppName, L
     return S_OK;
 }
 
-HRESULT sOPCGroup::SetState(DWORD* pRequestedUpdateRate, DWORD* pRevisedUpdateRate, BOOL* pActive, LONG* pTimeBias,
-                            FLOAT* pPercentDeadband, DWORD* pLCID, OPCHANDLE* phClientGroup)
+HRESULT sOPCGroup::SetState(DWORD *pRequestedUpdateRate, DWORD *pRevisedUpdateRate, BOOL *pActive,
+    LONG *pTimeBias, FLOAT *pPercentDeadband, DWORD *pLCID, OPCHANDLE *phClientGroup)
 {
     if (!pRevisedUpdateRate)
         return E_INVALIDARG;
@@ -241,7 +251,7 @@ HRESULT sOPCGroup::SetName(LPCWSTR szName)
     return S_OK;
 }
 
-HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN* ppUnk)
+HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN *ppUnk)
 {
     if (!ppUnk)
         return E_INVALIDARG;
@@ -250,11 +260,11 @@ HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN* ppUnk)
         return E_NOINTERFACE;
     try {
         const std::u16string name = textOf(szName);
-        sOPCDataAccess* owner = nullptr;
+        sOPCDataAccess *owner = nullptr;
         OpcGroupSettings settings;
         bool enabled = true;
         struct ItemCopy {
-            sOPCNode* node;
+            sOPCNode *node;
             std::u16string accessPath;
             bool active;
             OPCHANDLE clientHandle;
@@ -269,22 +279,22 @@ HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN* ppUnk)
             owner = owner_;
             settings = settings_;
             enabled = enabled_;
-            for (const auto& item : items_)
-                items.push_back({&item->node(), item->accessPath, item->active, item->clientHandle,
-                                 item->requestedType, item->quality});
+            for (const auto &item : items_)
+                items.push_back({ &item->node(), item->accessPath, item->active, item->clientHandle,
+                    item->requestedType, item->quality });
         }
         ComPtr<IOPCServer> ownerReference(owner);
         if (!name.empty() && owner->nameInUse(name))
             return OPC_E_DUPLICATENAME;
         settings.name = name;
         settings.active = false;
-        sOPCGroup* clone = sOPCGroup::create(server_, *owner, std::move(settings));
+        sOPCGroup *clone = sOPCGroup::create(server_, *owner, std::move(settings));
         if (!clone)
             return E_OUTOFMEMORY;
         {
             std::lock_guard guard(clone->lock_);
             clone->enabled_ = enabled;
-            for (const ItemCopy& copy : items) {
+            for (const ItemCopy &copy : items) {
                 auto item = std::make_unique<sOPCItem>(*copy.node, server_.handles().next());
                 item->accessPath = copy.accessPath;
                 item->active = copy.active;
@@ -297,10 +307,10 @@ HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN* ppUnk)
             if (!clone->items_.empty())
                 clone->stopwatch_.start();
         }
-        clone->QueryInterface(riid, reinterpret_cast<void**>(ppUnk));
+        clone->QueryInterface(riid, reinterpret_cast<void **>(ppUnk));
         owner->adoptGroup(clone);
         return S_OK;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         return E_OUTOFMEMORY;
     } catch (...) {
         return E_FAIL;
@@ -309,7 +319,7 @@ HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN* ppUnk)
 
 // IOPCPublicGroupStateMgt
 
-HRESULT sOPCGroup::GetState(BOOL* pPublic)
+HRESULT sOPCGroup::GetState(BOOL *pPublic)
 {
     if (!pPublic)
         return E_INVALIDARG;
@@ -329,13 +339,14 @@ HRESULT sOPCGroup::MoveToPublic()
 
 // IOPCItemMgt
 
-sOPCItem* sOPCGroup::findItemLocked(OPCHANDLE handle) const
+sOPCItem *sOPCGroup::findItemLocked(OPCHANDLE handle) const
 {
     auto found = itemsByHandle_.find(handle);
     return found == itemsByHandle_.end() ? nullptr : found->second;
 }
 
-HRESULT sOPCGroup::AddItems(DWORD dwCount, OPCITEMDEF* pItemArray, OPCITEMRESULT** ppAddResults, HRESULT** ppErrors)
+HRESULT sOPCGroup::AddItems(
+    DWORD dwCount, OPCITEMDEF *pItemArray, OPCITEMRESULT **ppAddResults, HRESULT **ppErrors)
 {
     if (ppAddResults)
         *ppAddResults = nullptr;
@@ -343,8 +354,8 @@ HRESULT sOPCGroup::AddItems(DWORD dwCount, OPCITEMDEF* pItemArray, OPCITEMRESULT
         *ppErrors = nullptr;
     if (!ppAddResults || !ppErrors || dwCount == 0 || !pItemArray)
         return E_INVALIDARG;
-    auto* results = taskArray<OPCITEMRESULT>(dwCount);
-    auto* errors = taskArray<HRESULT>(dwCount);
+    auto *results = taskArray<OPCITEMRESULT>(dwCount);
+    auto *errors = taskArray<HRESULT>(dwCount);
     if (!results || !errors) {
         CoTaskMemFree(results);
         CoTaskMemFree(errors);
@@ -356,8 +367,8 @@ HRESULT sOPCGroup::AddItems(DWORD dwCount, OPCITEMDEF* pItemArray, OPCITEMRESULT
         const bool hadItems = !items_.empty();
         items_.reserve(items_.size() + dwCount);
         for (DWORD i = 0; i < dwCount; ++i) {
-            const OPCITEMDEF& definition = pItemArray[i];
-            sOPCNode* node = server_.findNode(textOf(definition.szItemID));
+            const OPCITEMDEF &definition = pItemArray[i];
+            sOPCNode *node = server_.findNode(textOf(definition.szItemID));
             if (!node || node->kind != OpcNodeKind::Leaf) {
                 errors[i] = OPC_E_UNKNOWNITEMID;
                 anyFailed = true;
@@ -389,8 +400,8 @@ HRESULT sOPCGroup::AddItems(DWORD dwCount, OPCITEMDEF* pItemArray, OPCITEMRESULT
     return anyFailed ? S_FALSE : S_OK;
 }
 
-HRESULT sOPCGroup::ValidateItems(DWORD dwCount, OPCITEMDEF* pItemArray, BOOL, OPCITEMRESULT** ppValidationResults,
-                                 HRESULT** ppErrors)
+HRESULT sOPCGroup::ValidateItems(
+    DWORD dwCount, OPCITEMDEF *pItemArray, BOOL, OPCITEMRESULT **ppValidationResults, HRESULT **ppErrors)
 {
     if (ppValidationResults)
         *ppValidationResults = nullptr;
@@ -398,8 +409,8 @@ HRESULT sOPCGroup::ValidateItems(DWORD dwCount, OPCITEMDEF* pItemArray, BOOL, OP
         *ppErrors = nullptr;
     if (!ppValidationResults || !ppErrors || dwCount == 0 || !pItemArray)
         return E_INVALIDARG;
-    auto* results = taskArray<OPCITEMRESULT>(dwCount);
-    auto* errors = taskArray<HRESULT>(dwCount);
+    auto *results = taskArray<OPCITEMRESULT>(dwCount);
+    auto *errors = taskArray<HRESULT>(dwCount);
     if (!results || !errors) {
         CoTaskMemFree(results);
         CoTaskMemFree(errors);
@@ -407,7 +418,7 @@ HRESULT sOPCGroup::ValidateItems(DWORD dwCount, OPCITEMDEF* pItemArray, BOOL, OP
     }
     bool anyFailed = false;
     for (DWORD i = 0; i < dwCount; ++i) {
-        sOPCNode* node = nullptr;
+        sOPCNode *node = nullptr;
         try {
             node = server_.findNode(textOf(pItemArray[i].szItemID));
         } catch (...) {
@@ -426,20 +437,20 @@ HRESULT sOPCGroup::ValidateItems(DWORD dwCount, OPCITEMDEF* pItemArray, BOOL, OP
     return anyFailed ? S_FALSE : S_OK;
 }
 
-HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE* phServer, HRESULT** ppErrors)
+HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE *phServer, HRESULT **ppErrors)
 {
     if (ppErrors)
         *ppErrors = nullptr;
     if (!ppErrors || dwCount == 0 || !phServer)
         return E_INVALIDARG;
-    auto* errors = taskArray<HRESULT>(dwCount);
+    auto *errors = taskArray<HRESULT>(dwCount);
     if (!errors)
         return E_OUTOFMEMORY;
     bool anyFailed = false;
     {
         std::lock_guard guard(lock_);
         for (DWORD i = 0; i < dwCount; ++i) {
-            sOPCItem* item = findItemLocked(phServer[i]);
+            sOPCItem *item = findItemLocked(phServer[i]);
             if (!item) {
                 errors[i] = OPC_E_INVALIDHANDLE;
                 anyFailed = true;
@@ -447,7 +458,7 @@ HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE* phServer, HRESULT** ppE
             }
             itemsByHandle_.erase(phServer[i]);
             items_.erase(std::find_if(items_.begin(), items_.end(),
-                                      [item](const std::unique_ptr<sOPCItem>& held) { return held.get() == item; }));
+                [item](const std::unique_ptr<sOPCItem> &held) { return held.get() == item; }));
             errors[i] = S_OK;
         }
         if (items_.empty())
@@ -457,15 +468,16 @@ HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE* phServer, HRESULT** ppE
     return anyFailed ? S_FALSE : S_OK;
 }
 
-namespace {
+namespace
+{
 template <typename Apply>
-HRESULT forEachItem(DWORD count, OPCHANDLE* handles, HRESULT** ppErrors, Apply apply)
+HRESULT forEachItem(DWORD count, OPCHANDLE *handles, HRESULT **ppErrors, Apply apply)
 {
     if (ppErrors)
         *ppErrors = nullptr;
     if (!ppErrors || count == 0 || !handles)
         return E_INVALIDARG;
-    auto* errors = taskArray<HRESULT>(count);
+    auto *errors = taskArray<HRESULT>(count);
     if (!errors)
         return E_OUTOFMEMORY;
     bool anyFailed = false;
@@ -478,18 +490,19 @@ HRESULT forEachItem(DWORD count, OPCHANDLE* handles, HRESULT** ppErrors, Apply a
 }
 } // namespace
 
-HRESULT sOPCGroup::SetActiveState(DWORD dwCount, OPCHANDLE* phServer, BOOL bActive, HRESULT** ppErrors)
+HRESULT sOPCGroup::SetActiveState(DWORD dwCount, OPCHANDLE *phServer, BOOL bActive, HRESULT **ppErrors)
 {
     std::lock_guard guard(lock_);
     return forEachItem(dwCount, phServer, ppErrors, [&](DWORD i) {
-        sOPCItem* item = findItemLocked(phServer[i]);
+        sOPCItem *item = findItemLocked(phServer[i]);
         if (item)
             item->active = bActive != FALSE;
         return item != nullptr;
     });
 }
 
-HRESULT sOPCGroup::SetClientHandles(DWORD dwCount, OPCHANDLE* phServer, OPCHANDLE* phClient, HRESULT** ppErrors)
+HRESULT sOPCGroup::SetClientHandles(
+    DWORD dwCount, OPCHANDLE *phServer, OPCHANDLE *phClient, HRESULT **ppErrors)
 {
     if (!phClient) {
         if (ppErrors)
@@ -498,14 +511,15 @@ HRESULT sOPCGroup::SetClientHandles(DWORD dwCount, OPCHANDLE* phServer, OPCHANDL
     }
     std::lock_guard guard(lock_);
     return forEachItem(dwCount, phServer, ppErrors, [&](DWORD i) {
-        sOPCItem* item = findItemLocked(phServer[i]);
+        sOPCItem *item = findItemLocked(phServer[i]);
         if (item)
             item->clientHandle = phClient[i];
         return item != nullptr;
     });
 }
 
-HRESULT sOPCGroup::SetDatatypes(DWORD dwCount, OPCHANDLE* phServer, VARTYPE* pRequestedDatatypes, HRESULT** ppErrors)
+HRESULT sOPCGroup::SetDatatypes(
+    DWORD dwCount, OPCHANDLE *phServer, VARTYPE *pRequestedDatatypes, HRESULT **ppErrors)
 {
     if (!pRequestedDatatypes) {
         if (ppErrors)
@@ -514,14 +528,14 @@ HRESULT sOPCGroup::SetDatatypes(DWORD dwCount, OPCHANDLE* phServer, VARTYPE* pRe
     }
     std::lock_guard guard(lock_);
     return forEachItem(dwCount, phServer, ppErrors, [&](DWORD i) {
-        sOPCItem* item = findItemLocked(phServer[i]);
+        sOPCItem *item = findItemLocked(phServer[i]);
         if (item)
             item->requestedType = pRequestedDatatypes[i];
         return item != nullptr;
     });
 }
 
-HRESULT sOPCGroup::CreateEnumerator(REFIID riid, LPUNKNOWN* ppUnk)
+HRESULT sOPCGroup::CreateEnumerator(REFIID riid, LPUNKNOWN *ppUnk)
 {
     if (!ppUnk)
         return E_INVALIDARG;
@@ -529,27 +543,29 @@ HRESULT sOPCGroup::CreateEnumerator(REFIID riid, LPUNKNOWN* ppUnk)
     std::vector<OpcItemSnapshot> snapshot;
     try {
         std::lock_guard guard(lock_);
-        for (const auto& item : items_) {
-            const sOPCNode& node = item->node();
-            snapshot.push_back({item->accessPath, node.itemId, item->active, item->clientHandle, item->serverHandle(),
-                                node.accessRights, item->requestedType, node.canonicalType, node.euType});
+        for (const auto &item : items_) {
+            const sOPCNode &node = item->node();
+            snapshot.push_back(
+                { item->accessPath, node.itemId, item->active, item->clientHandle, item->serverHandle(),
+                    node.accessRights, item->requestedType, node.canonicalType, node.euType });
         }
     } catch (...) {
         return E_OUTOFMEMORY;
     }
     if (snapshot.empty())
         return S_FALSE;
-    sOPCItemEnumerator* enumerator = sOPCItemEnumerator::create(std::move(snapshot));
+    sOPCItemEnumerator *enumerator = sOPCItemEnumerator::create(std::move(snapshot));
     if (!enumerator)
         return E_OUTOFMEMORY;
-    const HRESULT result = enumerator->QueryInterface(riid, reinterpret_cast<void**>(ppUnk));
+    const HRESULT result = enumerator->QueryInterface(riid, reinterpret_cast<void **>(ppUnk));
     enumerator->Release();
     return result;
 }
 
 // Reading one item: the node's value, converted to the item's requested type
 // when one is set and the conversion works.
-void sOPCGroup::readItemLocked(sOPCItem& item, bool device, VARIANT* value, WORD* quality, std::uint64_t* timestamp)
+void sOPCGroup::readItemLocked(
+    sOPCItem &item, bool device, VARIANT *value, WORD *quality, std::uint64_t *timestamp)
 {
     server_.readNode(item.node(), device, item.active, value, quality, timestamp);
     if (item.requestedType != VT_EMPTY && item.requestedType != value->vt) {
@@ -565,8 +581,8 @@ void sOPCGroup::readItemLocked(sOPCItem& item, bool device, VARIANT* value, WORD
 
 // IOPCSyncIO
 
-HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE* phServer, OPCITEMSTATE** ppItemValues,
-                        HRESULT** ppErrors)
+HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE *phServer,
+    OPCITEMSTATE **ppItemValues, HRESULT **ppErrors)
 {
     if (ppItemValues)
         *ppItemValues = nullptr;
@@ -574,8 +590,8 @@ HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE* phServ
         *ppErrors = nullptr;
     if (!ppItemValues || !ppErrors || dwCount == 0 || !phServer || !validSource(dwSource))
         return E_INVALIDARG;
-    auto* states = taskArray<OPCITEMSTATE>(dwCount);
-    auto* errors = taskArray<HRESULT>(dwCount);
+    auto *states = taskArray<OPCITEMSTATE>(dwCount);
+    auto *errors = taskArray<HRESULT>(dwCount);
     if (!states || !errors) {
         CoTaskMemFree(states);
         CoTaskMemFree(errors);
@@ -586,9 +602,9 @@ HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE* phServ
         std::lock_guard guard(lock_);
         bool touched = false;
         for (DWORD i = 0; i < dwCount; ++i) {
-            OPCITEMSTATE& state = states[i];
+            OPCITEMSTATE &state = states[i];
             VariantInit(&state.vDataValue);
-            sOPCItem* item = findItemLocked(phServer[i]);
+            sOPCItem *item = findItemLocked(phServer[i]);
             if (!item) {
                 errors[i] = OPC_E_INVALIDHANDLE;
                 anyFailed = true;
@@ -603,7 +619,8 @@ HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE* phServ
             }
             if (dwSource == OPC_DS_DEVICE || settings_.active) {
                 std::uint64_t timestamp = 0;
-                readItemLocked(*item, dwSource == OPC_DS_DEVICE, &state.vDataValue, &state.wQuality, &timestamp);
+                readItemLocked(
+                    *item, dwSource == OPC_DS_DEVICE, &state.vDataValue, &state.wQuality, &timestamp);
                 state.ftTimeStamp = fileTimeFromTicks(timestamp);
                 touched = true;
             } else {
@@ -619,20 +636,20 @@ HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE* phServ
     return anyFailed ? S_FALSE : S_OK;
 }
 
-HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE* phServer, VARIANT* pItemValues, HRESULT** ppErrors)
+HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValues, HRESULT **ppErrors)
 {
     if (ppErrors)
         *ppErrors = nullptr;
     if (!ppErrors || dwCount == 0 || !phServer || !pItemValues)
         return E_INVALIDARG;
-    auto* errors = taskArray<HRESULT>(dwCount);
+    auto *errors = taskArray<HRESULT>(dwCount);
     if (!errors)
         return E_OUTOFMEMORY;
     bool anyFailed = false;
     {
         std::lock_guard guard(lock_);
         for (DWORD i = 0; i < dwCount; ++i) {
-            sOPCItem* item = findItemLocked(phServer[i]);
+            sOPCItem *item = findItemLocked(phServer[i]);
             if (!item)
                 errors[i] = OPC_E_INVALIDHANDLE;
             else if ((item->node().accessRights & OPC_WRITEABLE) == 0)
@@ -650,7 +667,7 @@ HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE* phServer, VARIANT* pItemValue
 
 // IOPCAsyncIO2
 
-HRESULT sOPCGroup::queue(std::unique_ptr<sOPCAsyncIO2> operation, DWORD* cancelId)
+HRESULT sOPCGroup::queue(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelId)
 {
     std::lock_guard guard(lock_);
     if (++lastCancelId_ == 0)
@@ -661,8 +678,8 @@ HRESULT sOPCGroup::queue(std::unique_ptr<sOPCAsyncIO2> operation, DWORD* cancelI
     return S_OK;
 }
 
-HRESULT sOPCGroup::Read(DWORD dwCount, OPCHANDLE* phServer, DWORD dwTransactionID, DWORD* pdwCancelID,
-                        HRESULT** ppErrors)
+HRESULT sOPCGroup::Read(
+    DWORD dwCount, OPCHANDLE *phServer, DWORD dwTransactionID, DWORD *pdwCancelID, HRESULT **ppErrors)
 {
     if (ppErrors)
         *ppErrors = nullptr;
@@ -677,7 +694,7 @@ HRESULT sOPCGroup::Read(DWORD dwCount, OPCHANDLE* phServer, DWORD dwTransactionI
         operation->kind = sOPCAsyncIO2::Kind::Read;
         operation->transactionId = dwTransactionID;
         operation->handles.assign(phServer, phServer + dwCount);
-        auto* errors = taskArray<HRESULT>(dwCount);
+        auto *errors = taskArray<HRESULT>(dwCount);
         if (!errors)
             return E_OUTOFMEMORY;
         queue(std::move(operation), pdwCancelID);
@@ -688,8 +705,8 @@ HRESULT sOPCGroup::Read(DWORD dwCount, OPCHANDLE* phServer, DWORD dwTransactionI
     }
 }
 
-HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE* phServer, VARIANT* pItemValues, DWORD dwTransactionID,
-                         DWORD* pdwCancelID, HRESULT** ppErrors)
+HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValues, DWORD dwTransactionID,
+    DWORD *pdwCancelID, HRESULT **ppErrors)
 {
     if (ppErrors)
         *ppErrors = nullptr;
@@ -705,12 +722,12 @@ HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE* phServer, VARIANT* pItemValue
         operation->transactionId = dwTransactionID;
         operation->handles.assign(phServer, phServer + dwCount);
         operation->values.resize(dwCount);
-        for (VARIANT& value : operation->values)
+        for (VARIANT &value : operation->values)
             VariantInit(&value);
         for (DWORD i = 0; i < dwCount; ++i)
             if (FAILED(VariantCopy(&operation->values[i], &pItemValues[i])))
                 return E_OUTOFMEMORY;
-        auto* errors = taskArray<HRESULT>(dwCount);
+        auto *errors = taskArray<HRESULT>(dwCount);
         if (!errors)
             return E_OUTOFMEMORY;
         queue(std::move(operation), pdwCancelID);
@@ -721,7 +738,7 @@ HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE* phServer, VARIANT* pItemValue
     }
 }
 
-HRESULT sOPCGroup::Refresh2(OPCDATASOURCE dwSource, DWORD dwTransactionID, DWORD* pdwCancelID)
+HRESULT sOPCGroup::Refresh2(OPCDATASOURCE dwSource, DWORD dwTransactionID, DWORD *pdwCancelID)
 {
     if (pdwCancelID)
         *pdwCancelID = 0;
@@ -731,8 +748,8 @@ HRESULT sOPCGroup::Refresh2(OPCDATASOURCE dwSource, DWORD dwTransactionID, DWORD
         return E_INVALIDARG;
     {
         std::lock_guard guard(lock_);
-        const bool anyActive = std::any_of(items_.begin(), items_.end(),
-                                           [](const std::unique_ptr<sOPCItem>& item) { return item->active; });
+        const bool anyActive = std::any_of(
+            items_.begin(), items_.end(), [](const std::unique_ptr<sOPCItem> &item) { return item->active; });
         if (!settings_.active || !anyActive)
             return E_FAIL;
     }
@@ -750,7 +767,7 @@ HRESULT sOPCGroup::Refresh2(OPCDATASOURCE dwSource, DWORD dwTransactionID, DWORD
 HRESULT sOPCGroup::Cancel2(DWORD dwCancelID)
 {
     std::lock_guard guard(lock_);
-    for (auto& operation : operations_)
+    for (auto &operation : operations_)
         if (operation->cancelId == dwCancelID && !operation->cancelled) {
             operation->cancelled = true;
             return S_OK;
@@ -765,7 +782,7 @@ HRESULT sOPCGroup::SetEnable(BOOL bEnable)
     return S_OK;
 }
 
-HRESULT sOPCGroup::GetEnable(BOOL* pbEnable)
+HRESULT sOPCGroup::GetEnable(BOOL *pbEnable)
 {
     if (!pbEnable)
         return E_INVALIDARG;
@@ -776,14 +793,14 @@ HRESULT sOPCGroup::GetEnable(BOOL* pbEnable)
 
 // IConnectionPointContainer
 
-HRESULT sOPCGroup::EnumConnectionPoints(IEnumConnectionPoints** ppEnum)
+HRESULT sOPCGroup::EnumConnectionPoints(IEnumConnectionPoints **ppEnum)
 {
     if (ppEnum)
         *ppEnum = nullptr;
     return E_NOTIMPL;
 }
 
-HRESULT sOPCGroup::FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP)
+HRESULT sOPCGroup::FindConnectionPoint(REFIID riid, IConnectionPoint **ppCP)
 {
     if (!ppCP)
         return E_POINTER;
@@ -833,7 +850,7 @@ void sOPCGroup::tick()
     }
 }
 
-void sOPCGroup::runOperation(sOPCAsyncIO2& operation)
+void sOPCGroup::runOperation(sOPCAsyncIO2 &operation)
 {
     switch (operation.kind) {
     case sOPCAsyncIO2::Kind::Read:
@@ -849,14 +866,13 @@ void sOPCGroup::runOperation(sOPCAsyncIO2& operation)
     }
 }
 
-void sOPCGroup::noteSinkResult(IOPCDataCallback* sink, HRESULT result, const char* call)
+void sOPCGroup::noteSinkResult(IOPCDataCallback *sink, HRESULT result, const char *call)
 {
     if (isServerUnavailable(result)) {
         const int failures = failedSinkCalls_.fetch_add(1) + 1;
         if (failures >= DeadSinkLimit) {
             server_.log().logMessage(std::string(call) + ": client unreachable " + std::to_string(failures)
-                                     + " times in a row, its callback is released (group "
-                                     + std::to_string(serverHandle_) + ")");
+                + " times in a row, its callback is released (group " + std::to_string(serverHandle_) + ")");
             dataCallbackPoint_.dropSink(sink);
             failedSinkCalls_.store(0);
         }
@@ -867,7 +883,7 @@ void sOPCGroup::noteSinkResult(IOPCDataCallback* sink, HRESULT result, const cha
         server_.log().logMessage(std::string(call) + " failed: " + std::to_string(result));
 }
 
-void sOPCGroup::runRead(sOPCAsyncIO2& operation)
+void sOPCGroup::runRead(sOPCAsyncIO2 &operation)
 {
     const std::size_t count = operation.handles.size();
     CallbackValues out(count);
@@ -878,7 +894,7 @@ void sOPCGroup::runRead(sOPCAsyncIO2& operation)
     {
         std::lock_guard guard(lock_);
         for (std::size_t i = 0; i < count; ++i) {
-            sOPCItem* item = findItemLocked(operation.handles[i]);
+            sOPCItem *item = findItemLocked(operation.handles[i]);
             if (!item) {
                 out.errors[i] = OPC_E_INVALIDHANDLE;
                 out.qualities[i] = OPC_QUALITY_BAD;
@@ -913,9 +929,9 @@ void sOPCGroup::runRead(sOPCAsyncIO2& operation)
         return;
     HRESULT result = E_FAIL;
     try {
-        result = sink->OnReadComplete(operation.transactionId, clientGroup, MasterQuality, anyFailed ? S_FALSE : S_OK,
-                                      static_cast<DWORD>(count), out.clientHandles.data(), out.values.data(),
-                                      out.qualities.data(), out.timestamps.data(), out.errors.data());
+        result = sink->OnReadComplete(operation.transactionId, clientGroup, MasterQuality,
+            anyFailed ? S_FALSE : S_OK, static_cast<DWORD>(count), out.clientHandles.data(),
+            out.values.data(), out.qualities.data(), out.timestamps.data(), out.errors.data());
     } catch (...) {
         logCaught("OnReadComplete");
         return;
@@ -923,7 +939,7 @@ void sOPCGroup::runRead(sOPCAsyncIO2& operation)
     noteSinkResult(sink.get(), result, "OnReadComplete");
 }
 
-void sOPCGroup::runWrite(sOPCAsyncIO2& operation)
+void sOPCGroup::runWrite(sOPCAsyncIO2 &operation)
 {
     const std::size_t count = operation.handles.size();
     std::vector<OPCHANDLE> clientHandles(count, 0);
@@ -935,7 +951,7 @@ void sOPCGroup::runWrite(sOPCAsyncIO2& operation)
     {
         std::lock_guard guard(lock_);
         for (std::size_t i = 0; i < count; ++i) {
-            sOPCItem* item = findItemLocked(operation.handles[i]);
+            sOPCItem *item = findItemLocked(operation.handles[i]);
             if (!item) {
                 errors[i] = OPC_E_INVALIDHANDLE;
             } else {
@@ -964,7 +980,7 @@ void sOPCGroup::runWrite(sOPCAsyncIO2& operation)
     HRESULT result = E_FAIL;
     try {
         result = sink->OnWriteComplete(operation.transactionId, clientGroup, anyFailed ? S_FALSE : S_OK,
-                                       static_cast<DWORD>(count), clientHandles.data(), errors.data());
+            static_cast<DWORD>(count), clientHandles.data(), errors.data());
     } catch (...) {
         logCaught("OnWriteComplete");
         return;
@@ -983,7 +999,7 @@ void sOPCGroup::runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWO
         const bool device = subscription || source == OPC_DS_DEVICE;
         CallbackValues read(items_.size());
         for (std::size_t i = 0; i < items_.size(); ++i) {
-            sOPCItem& item = *items_[i];
+            sOPCItem &item = *items_[i];
             item.mark = item.active && (item.node().accessRights & OPC_READABLE) != 0 ? 1 : 0;
             if (item.mark == 0)
                 continue;
@@ -995,7 +1011,7 @@ void sOPCGroup::runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWO
         }
         busy_ = true;
         std::size_t count = 0;
-        for (const auto& item : items_)
+        for (const auto &item : items_)
             count += item->mark == 2 ? 1 : 0;
         if (count == 0) {
             busy_ = false;
@@ -1004,7 +1020,7 @@ void sOPCGroup::runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWO
         out = std::make_unique<CallbackValues>(count);
         std::size_t n = 0;
         for (std::size_t i = 0; i < items_.size(); ++i) {
-            sOPCItem& item = *items_[i];
+            sOPCItem &item = *items_[i];
             if (item.mark != 2)
                 continue;
             if (subscription)
@@ -1027,9 +1043,8 @@ void sOPCGroup::runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWO
     HRESULT result = E_FAIL;
     try {
         result = sink->OnDataChange(subscription ? 0 : transactionId, clientGroup, MasterQuality, S_OK,
-                                    static_cast<DWORD>(out->clientHandles.size()), out->clientHandles.data(),
-                                    out->values.data(), out->qualities.data(), out->timestamps.data(),
-                                    out->errors.data());
+            static_cast<DWORD>(out->clientHandles.size()), out->clientHandles.data(), out->values.data(),
+            out->qualities.data(), out->timestamps.data(), out->errors.data());
     } catch (...) {
         logCaught("OnDataChange");
         return;

@@ -8,17 +8,20 @@
 
 // One item of a group: a reference to an address-space node with the client's
 // settings. Guarded by its group's lock.
-class sOPCItem {
+class sOPCItem
+{
 public:
-    sOPCItem(sOPCNode& node, OPCHANDLE serverHandle) : node_(node), serverHandle_(serverHandle)
+    sOPCItem(sOPCNode &node, OPCHANDLE serverHandle)
+        : node_(node)
+        , serverHandle_(serverHandle)
     {
         node_.itemCount.fetch_add(1, std::memory_order_relaxed);
     }
     ~sOPCItem() { node_.itemCount.fetch_sub(1, std::memory_order_relaxed); }
-    sOPCItem(const sOPCItem&) = delete;
-    sOPCItem& operator=(const sOPCItem&) = delete;
+    sOPCItem(const sOPCItem &) = delete;
+    sOPCItem &operator=(const sOPCItem &) = delete;
 
-    sOPCNode& node() const { return node_; }
+    sOPCNode &node() const { return node_; }
     OPCHANDLE serverHandle() const { return serverHandle_; }
 
     std::u16string accessPath;
@@ -32,6 +35,6 @@ public:
     int mark = 0;
 
 private:
-    sOPCNode& node_;
+    sOPCNode &node_;
     const OPCHANDLE serverHandle_;
 };

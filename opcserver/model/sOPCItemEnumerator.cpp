@@ -3,7 +3,7 @@
 #include "TaskMemory.h"
 #include "sOPCStringEnumerator.h"
 
-sOPCItemEnumerator* sOPCItemEnumerator::create(std::vector<OpcItemSnapshot> items)
+sOPCItemEnumerator *sOPCItemEnumerator::create(std::vector<OpcItemSnapshot> items)
 {
     try {
         return new sOPCItemEnumerator(std::make_shared<const std::vector<OpcItemSnapshot>>(std::move(items)));
@@ -17,12 +17,12 @@ sOPCItemEnumerator::sOPCItemEnumerator(std::shared_ptr<const std::vector<OpcItem
 {
 }
 
-HRESULT sOPCItemEnumerator::QueryInterface(REFIID riid, void** object)
+HRESULT sOPCItemEnumerator::QueryInterface(REFIID riid, void **object)
 {
     if (!object)
         return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IEnumOPCItemAttributes) {
-        *object = static_cast<IEnumOPCItemAttributes*>(this);
+        *object = static_cast<IEnumOPCItemAttributes *>(this);
         AddRef();
         return S_OK;
     }
@@ -43,7 +43,7 @@ ULONG sOPCItemEnumerator::Release()
     return left;
 }
 
-HRESULT sOPCItemEnumerator::Next(ULONG celt, OPCITEMATTRIBUTES** ppItemArray, ULONG* pceltFetched)
+HRESULT sOPCItemEnumerator::Next(ULONG celt, OPCITEMATTRIBUTES **ppItemArray, ULONG *pceltFetched)
 {
     std::lock_guard guard(lock_);
     if (ppItemArray)
@@ -57,13 +57,13 @@ HRESULT sOPCItemEnumerator::Next(ULONG celt, OPCITEMATTRIBUTES** ppItemArray, UL
         return E_INVALIDARG;
     *pceltFetched = 0;
     const std::size_t count = std::min<std::size_t>(celt, items_->size() - position_);
-    auto* array = taskArray<OPCITEMATTRIBUTES>(count);
+    auto *array = taskArray<OPCITEMATTRIBUTES>(count);
     if (!array)
         return E_OUTOFMEMORY;
     bool ok = true;
     for (std::size_t i = 0; i < count; ++i) {
-        const OpcItemSnapshot& item = (*items_)[position_ + i];
-        OPCITEMATTRIBUTES& out = array[i];
+        const OpcItemSnapshot &item = (*items_)[position_ + i];
+        OPCITEMATTRIBUTES &out = array[i];
         out.szAccessPath = taskWideString(item.accessPath);
         out.szItemID = taskWideString(item.itemId);
         ok = ok && out.szAccessPath && out.szItemID;
@@ -110,7 +110,7 @@ HRESULT sOPCItemEnumerator::Reset()
     return S_OK;
 }
 
-HRESULT sOPCItemEnumerator::Clone(IEnumOPCItemAttributes** ppEnumItemAttributes)
+HRESULT sOPCItemEnumerator::Clone(IEnumOPCItemAttributes **ppEnumItemAttributes)
 {
     if (!ppEnumItemAttributes)
         return E_INVALIDARG;

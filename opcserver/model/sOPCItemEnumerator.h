@@ -23,24 +23,25 @@ struct OpcItemSnapshot {
 
 // IEnumOPCItemAttributes over a snapshot of a group's items, with the return
 // rules of the string enumerator.
-class sOPCItemEnumerator final : public IEnumOPCItemAttributes {
+class sOPCItemEnumerator final : public IEnumOPCItemAttributes
+{
 public:
-    static sOPCItemEnumerator* create(std::vector<OpcItemSnapshot> items);
+    static sOPCItemEnumerator *create(std::vector<OpcItemSnapshot> items);
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
+    HRESULT QueryInterface(REFIID riid, void **object) override;
     ULONG AddRef() override;
     ULONG Release() override;
 
-    HRESULT Next(ULONG celt, OPCITEMATTRIBUTES** ppItemArray, ULONG* pceltFetched) override;
+    HRESULT Next(ULONG celt, OPCITEMATTRIBUTES **ppItemArray, ULONG *pceltFetched) override;
     HRESULT Skip(ULONG celt) override;
     HRESULT Reset() override;
-    HRESULT Clone(IEnumOPCItemAttributes** ppEnumItemAttributes) override;
+    HRESULT Clone(IEnumOPCItemAttributes **ppEnumItemAttributes) override;
 
 private:
     explicit sOPCItemEnumerator(std::shared_ptr<const std::vector<OpcItemSnapshot>> items);
     ~sOPCItemEnumerator() = default;
 
-    std::atomic<ULONG> references_{1};
+    std::atomic<ULONG> references_ { 1 };
     std::shared_ptr<const std::vector<OpcItemSnapshot>> items_;
     std::mutex lock_;
     std::size_t position_ = 0;

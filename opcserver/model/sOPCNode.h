@@ -28,18 +28,18 @@ struct sOPCNode {
     std::u16string propertyDescription;
     VARTYPE propertyType = VT_EMPTY;
     // Children in the order they were added (branches and leaves, then properties).
-    std::vector<sOPCNode*> children;
+    std::vector<sOPCNode *> children;
 
     std::mutex valueLock;
-    VARIANT value{};           // guarded by valueLock
-    WORD quality = 0x1C;       // guarded by valueLock; bad, out of service until read
+    VARIANT value {}; // guarded by valueLock
+    WORD quality = 0x1C; // guarded by valueLock; bad, out of service until read
     std::uint64_t timestamp = 0; // guarded by valueLock; file time of the last read
-    bool readBefore = false;   // guarded by valueLock
+    bool readBefore = false; // guarded by valueLock
 
-    std::atomic<int> itemCount{0};
+    std::atomic<int> itemCount { 0 };
 
     sOPCNode() { VariantInit(&value); }
     ~sOPCNode() { VariantClear(&value); }
-    sOPCNode(const sOPCNode&) = delete;
-    sOPCNode& operator=(const sOPCNode&) = delete;
+    sOPCNode(const sOPCNode &) = delete;
+    sOPCNode &operator=(const sOPCNode &) = delete;
 };

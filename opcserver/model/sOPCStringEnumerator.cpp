@@ -2,10 +2,11 @@
 
 #include <new>
 
-sOPCStringEnumerator* sOPCStringEnumerator::create(std::vector<std::u16string> names)
+sOPCStringEnumerator *sOPCStringEnumerator::create(std::vector<std::u16string> names)
 {
     try {
-        return new sOPCStringEnumerator(std::make_shared<const std::vector<std::u16string>>(std::move(names)));
+        return new sOPCStringEnumerator(
+            std::make_shared<const std::vector<std::u16string>>(std::move(names)));
     } catch (...) {
         return nullptr;
     }
@@ -16,12 +17,12 @@ sOPCStringEnumerator::sOPCStringEnumerator(std::shared_ptr<const std::vector<std
 {
 }
 
-HRESULT sOPCStringEnumerator::QueryInterface(REFIID riid, void** object)
+HRESULT sOPCStringEnumerator::QueryInterface(REFIID riid, void **object)
 {
     if (!object)
         return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IEnumString) {
-        *object = static_cast<IEnumString*>(this);
+        *object = static_cast<IEnumString *>(this);
         AddRef();
         return S_OK;
     }
@@ -42,7 +43,7 @@ ULONG sOPCStringEnumerator::Release()
     return left;
 }
 
-HRESULT sOPCStringEnumerator::Next(ULONG celt, LPOLESTR* rgelt, ULONG* pceltFetched)
+HRESULT sOPCStringEnumerator::Next(ULONG celt, LPOLESTR *rgelt, ULONG *pceltFetched)
 {
     std::lock_guard guard(lock_);
     if (static_cast<LONG>(celt) <= 0 || position_ >= names_->size()) {
@@ -89,7 +90,7 @@ HRESULT sOPCStringEnumerator::Reset()
     return S_OK;
 }
 
-HRESULT sOPCStringEnumerator::Clone(IEnumString** ppenum)
+HRESULT sOPCStringEnumerator::Clone(IEnumString **ppenum)
 {
     if (!ppenum)
         return E_INVALIDARG;

@@ -13,25 +13,26 @@
 constexpr HRESULT EnumNothingLeft = 1781;
 
 // IEnumString over a fixed list of names.
-class sOPCStringEnumerator final : public IEnumString {
+class sOPCStringEnumerator final : public IEnumString
+{
 public:
     // Returns a new enumerator with one reference, or null when out of memory.
-    static sOPCStringEnumerator* create(std::vector<std::u16string> names);
+    static sOPCStringEnumerator *create(std::vector<std::u16string> names);
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
+    HRESULT QueryInterface(REFIID riid, void **object) override;
     ULONG AddRef() override;
     ULONG Release() override;
 
-    HRESULT Next(ULONG celt, LPOLESTR* rgelt, ULONG* pceltFetched) override;
+    HRESULT Next(ULONG celt, LPOLESTR *rgelt, ULONG *pceltFetched) override;
     HRESULT Skip(ULONG celt) override;
     HRESULT Reset() override;
-    HRESULT Clone(IEnumString** ppenum) override;
+    HRESULT Clone(IEnumString **ppenum) override;
 
 private:
     explicit sOPCStringEnumerator(std::shared_ptr<const std::vector<std::u16string>> names);
     ~sOPCStringEnumerator() = default;
 
-    std::atomic<ULONG> references_{1};
+    std::atomic<ULONG> references_ { 1 };
     std::shared_ptr<const std::vector<std::u16string>> names_;
     std::mutex lock_;
     std::size_t position_ = 0;

@@ -39,10 +39,14 @@ TEST(ComLayer, variantChangeTypeConvertsNumbers)
         double expected;
     };
     const Case cases[] = {
-        {1.45, VT_R4, S_OK, 1.45f}, {2.5, VT_I4, S_OK, 2}, {-12, VT_I2, S_OK, -12},
-        {300, VT_UI1, DISP_E_OVERFLOW, 0}, {65280, VT_UI4, S_OK, 65280}, {1, VT_BOOL, S_OK, -1},
+        { 1.45, VT_R4, S_OK, 1.45f },
+        { 2.5, VT_I4, S_OK, 2 },
+        { -12, VT_I2, S_OK, -12 },
+        { 300, VT_UI1, DISP_E_OVERFLOW, 0 },
+        { 65280, VT_UI4, S_OK, 65280 },
+        { 1, VT_BOOL, S_OK, -1 },
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         VARIANT in;
         VariantInit(&in);
         in.vt = VT_R8;

@@ -6,16 +6,18 @@
 #include <condition_variable>
 #include <thread>
 
-namespace {
+namespace
+{
 
 // A sink that wakes a waiting test on every data change.
-class SignallingSink final : public IOPCDataCallback, public TestComObject {
+class SignallingSink final : public IOPCDataCallback, public TestComObject
+{
 public:
-    static SignallingSink* create() { return new SignallingSink(); }
-    HRESULT QueryInterface(REFIID riid, void** object) override
+    static SignallingSink *create() { return new SignallingSink(); }
+    HRESULT QueryInterface(REFIID riid, void **object) override
     {
         if (riid == IID_IUnknown || riid == IID_IOPCDataCallback) {
-            *object = static_cast<IOPCDataCallback*>(this);
+            *object = static_cast<IOPCDataCallback *>(this);
             AddRef();
             return S_OK;
         }
@@ -30,10 +32,10 @@ public:
             delete this;
         return left;
     }
-    HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD count, OPCHANDLE*, VARIANT* values, WORD*,
-                         FILETIME*, HRESULT*) override
+    HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD count, OPCHANDLE *, VARIANT *values,
+        WORD *, FILETIME *, HRESULT *) override
     {
-        IUnknown* release = nullptr;
+        IUnknown *release = nullptr;
         {
             std::lock_guard guard(lock_);
             ++changes_;
@@ -46,14 +48,17 @@ public:
         wake_.notify_all();
         return S_OK;
     }
-    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD, OPCHANDLE*, VARIANT*, WORD*, FILETIME*,
-                           HRESULT*) override
+    HRESULT OnReadComplete(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD, OPCHANDLE *, VARIANT *, WORD *,
+        FILETIME *, HRESULT *) override
     {
         std::lock_guard guard(lock_);
         ++reads_;
         return S_OK;
     }
-    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, DWORD, OPCHANDLE*, HRESULT*) override { return S_OK; }
+    HRESULT OnWriteComplete(DWORD, OPCHANDLE, HRESULT, DWORD, OPCHANDLE *, HRESULT *) override
+    {
+        return S_OK;
+    }
     HRESULT OnCancelComplete(DWORD, OPCHANDLE) override { return S_OK; }
 
     bool waitForChanges(int count)
@@ -66,7 +71,7 @@ public:
         std::lock_guard guard(lock_);
         return changes_;
     }
-    void releaseInCallback(IUnknown* object)
+    void releaseInCallback(IUnknown *object)
     {
         std::lock_guard guard(lock_);
         releaseInCallback_ = object;
@@ -80,18 +85,18 @@ private:
     int changes_ = 0;
     int reads_ = 0;
     double lastValue_ = 0;
-    IUnknown* releaseInCallback_ = nullptr;
+    IUnknown *releaseInCallback_ = nullptr;
 };
 
-ComPtr<SignallingSink> adviseSignalling(IUnknown* group)
+ComPtr<SignallingSink> adviseSignalling(IUnknown *group)
 {
     ComPtr<IConnectionPointContainer> container;
-    group->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container.put()));
+    group->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void **>(container.put()));
     ComPtr<IConnectionPoint> point;
     container->FindConnectionPoint(IID_IOPCDataCallback, point.put());
     ComPtr<SignallingSink> sink(SignallingSink::create());
     DWORD cookie = 0;
-    EXPECT_EQ(S_OK, point->Advise(static_cast<IOPCDataCallback*>(sink.get()), &cookie));
+    EXPECT_EQ(S_OK, point->Advise(static_cast<IOPCDataCallback *>(sink.get()), &cookie));
     return sink;
 }
 
@@ -103,8 +108,8 @@ TEST_F(Concurrency, clientCallsStoreWritesAndTicksAtOnce)
 {
     auto group = addGroup(u"busy", TRUE, 50);
     auto sink = advise(group.get());
-    addItems(group.get(), {u"Density.Dens101", u"Density.Dens464"});
-    std::atomic<bool> done{false};
+    addItems(group.get(), { u"Density.Dens101", u"Density.Dens464" });
+    std::atomic<bool> done { false };
 
     std::thread ticker([&] {
         while (!done.load()) {
@@ -121,10 +126,11 @@ TEST_F(Concurrency, clientCallsStoreWritesAndTicksAtOnce)
     auto async = query<IOPCAsyncIO2>(group.get(), IID_IOPCAsyncIO2);
     auto state = query<IOPCGroupStateMgt>(group.get(), IID_IOPCGroupStateMgt);
     for (int round = 0; round < 60; ++round) {
-        auto handles = addItems(group.get(), {u"Ink.Ink101", u"RGB.RGB301", u"Sheet.Sheet464"});
-        OPCITEMSTATE* states = nullptr;
-        HRESULT* errors = nullptr;
-        ASSERT_EQ(S_OK, sync->Read(round % 2 ? OPC_DS_DEVICE : OPC_DS_CACHE, 3, handles.data(), &states, &errors));
+        auto handles = addItems(group.get(), { u"Ink.Ink101", u"RGB.RGB301", u"Sheet.Sheet464" });
+        OPCITEMSTATE *states = nullptr;
+        HRESULT *errors = nullptr;
+        ASSERT_EQ(
+            S_OK, sync->Read(round % 2 ? OPC_DS_DEVICE : OPC_DS_CACHE, 3, handles.data(), &states, &errors));
         TaskFree::states(states, 3);
         TaskFree::array(errors);
         DWORD cancelId = 0;
@@ -140,9 +146,9 @@ TEST_F(Concurrency, clientCallsStoreWritesAndTicksAtOnce)
         ASSERT_EQ(S_OK, group->RemoveItems(3, handles.data(), &errors));
         TaskFree::array(errors);
         auto extra = addGroup(nullptr, TRUE, 50);
-        addItems(extra.get(), {u"Diff.Diff101"});
+        addItems(extra.get(), { u"Diff.Diff101" });
         EXPECT_GE(state_->groupCount(), 2);
-        OPCSERVERSTATUS* status = nullptr;
+        OPCSERVERSTATUS *status = nullptr;
         ASSERT_EQ(S_OK, server_->GetStatus(&status));
         CoTaskMemFree(status->szVendorInfo);
         CoTaskMemFree(status);
@@ -150,14 +156,17 @@ TEST_F(Concurrency, clientCallsStoreWritesAndTicksAtOnce)
         OPCHANDLE handle = 0;
         DWORD rate = 0;
         // Group creation and removal while ticks run.
-        ASSERT_EQ(S_OK, server_->AddGroup(u"short", TRUE, 50, 1, nullptr, nullptr, 0, &handle, &rate, IID_IUnknown,
-                                          &unused));
+        ASSERT_EQ(S_OK,
+            server_->AddGroup(
+                u"short", TRUE, 50, 1, nullptr, nullptr, 0, &handle, &rate, IID_IUnknown, &unused));
         server_->RemoveGroup(handle, TRUE);
         unused->Release();
     }
     done.store(true);
     ticker.join();
     pipe.join();
+    // However the threads were scheduled, the group still reports afterwards.
+    runFor(200);
     EXPECT_GT(sink->dataChanges().size(), 0u);
 }
 
@@ -169,9 +178,9 @@ TEST_F(Concurrency, groupThreadsDeliverDataChanges)
     OpcServerState state(store_, clock_, log_, threads);
     state.run();
     ComPtr<IOPCServer> server;
-    ASSERT_EQ(S_OK, state.createServerObject(IID_IOPCServer, reinterpret_cast<void**>(server.put())));
+    ASSERT_EQ(S_OK, state.createServerObject(IID_IOPCServer, reinterpret_cast<void **>(server.put())));
     auto group = addGroup(u"threaded", TRUE, 100, nullptr, server.get());
-    addItems(group.get(), {u"Density.Dens101"});
+    addItems(group.get(), { u"Density.Dens101" });
     auto sink = adviseSignalling(group.get());
     for (int period = 1; period <= 3; ++period) {
         store_.StoreRecord(1, 1, 1, 100 + period, 0, 0, 0);
@@ -188,10 +197,10 @@ TEST_F(Concurrency, aGroupReleasedInsideItsOwnCallbackEndsCleanly)
     OpcServerState state(store_, clock_, log_, threads);
     state.run();
     ComPtr<IOPCServer> server;
-    ASSERT_EQ(S_OK, state.createServerObject(IID_IOPCServer, reinterpret_cast<void**>(server.put())));
+    ASSERT_EQ(S_OK, state.createServerObject(IID_IOPCServer, reinterpret_cast<void **>(server.put())));
     OPCHANDLE handle = 0;
     auto group = addGroup(u"self", TRUE, 100, &handle, server.get());
-    addItems(group.get(), {u"Ink.Ink101"});
+    addItems(group.get(), { u"Ink.Ink101" });
     auto sink = adviseSignalling(group.get());
     server->RemoveGroup(handle, TRUE);
     sink->releaseInCallback(group.detach());

@@ -1,14 +1,14 @@
 // Groups and items as an OPC client drives them: state, item management, sync
 // and async I/O, subscriptions, and the rules for bad input.
 #include "OpcTestSupport.h"
-
 #include "sOPCStringEnumerator.h"
 
-class Group : public OpcClientTest {
+class Group : public OpcClientTest
+{
 protected:
-    std::vector<OPCHANDLE> inkAndDensity(IOPCItemMgt* group)
+    std::vector<OPCHANDLE> inkAndDensity(IOPCItemMgt *group)
     {
-        return addItems(group, {u"Ink.Ink101", u"Density.Dens101"});
+        return addItems(group, { u"Ink.Ink101", u"Density.Dens101" });
     }
 };
 
@@ -19,16 +19,17 @@ TEST_F(Group, updateRateIsRevisedBelowFiftyMilliseconds)
         DWORD revised;
         HRESULT result;
     };
-    const Case cases[] = {{10, 100, OPC_S_UNSUPPORTEDRATE}, {0, 100, OPC_S_UNSUPPORTEDRATE}, {49, 100, OPC_S_UNSUPPORTEDRATE},
-                          {50, 50, S_OK}, {100, 100, S_OK}, {5000, 5000, S_OK}};
+    const Case cases[] = { { 10, 100, OPC_S_UNSUPPORTEDRATE }, { 0, 100, OPC_S_UNSUPPORTEDRATE },
+        { 49, 100, OPC_S_UNSUPPORTEDRATE }, { 50, 50, S_OK }, { 100, 100, S_OK }, { 5000, 5000, S_OK } };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ComPtr<IUnknown> group;
         OPCHANDLE handle = 0;
         DWORD revised = 0;
         const std::u16string name = u"g" + std::u16string(1, static_cast<char16_t>(u'a' + n++));
-        EXPECT_EQ(c.result, server_->AddGroup(name.c_str(), TRUE, c.requested, 1, nullptr, nullptr, 0, &handle,
-                                              &revised, IID_IUnknown, group.put()));
+        EXPECT_EQ(c.result,
+            server_->AddGroup(name.c_str(), TRUE, c.requested, 1, nullptr, nullptr, 0, &handle, &revised,
+                IID_IUnknown, group.put()));
         EXPECT_EQ(c.revised, revised) << c.requested;
         EXPECT_GT(handle, 1u);
         auto state = query<IOPCGroupStateMgt>(group.get(), IID_IOPCGroupStateMgt);
@@ -44,15 +45,17 @@ TEST_F(Group, groupNamesAreUniquePerClient)
     ComPtr<IUnknown> second;
     OPCHANDLE handle = 99;
     DWORD revised = 99;
-    EXPECT_EQ(OPC_E_DUPLICATENAME, server_->AddGroup(u"Press", TRUE, 100, 1, nullptr, nullptr, 0, &handle, &revised,
-                                                     IID_IUnknown, second.put()));
+    EXPECT_EQ(OPC_E_DUPLICATENAME,
+        server_->AddGroup(
+            u"Press", TRUE, 100, 1, nullptr, nullptr, 0, &handle, &revised, IID_IUnknown, second.put()));
     EXPECT_FALSE(second);
     EXPECT_EQ(0u, handle);
     // Another client may use the same name.
     ComPtr<IOPCServer> other;
-    ASSERT_EQ(S_OK, state_->createServerObject(IID_IOPCServer, reinterpret_cast<void**>(other.put())));
-    EXPECT_EQ(S_OK, other->AddGroup(u"Press", TRUE, 100, 1, nullptr, nullptr, 0, &handle, &revised, IID_IUnknown,
-                                    second.put()));
+    ASSERT_EQ(S_OK, state_->createServerObject(IID_IOPCServer, reinterpret_cast<void **>(other.put())));
+    EXPECT_EQ(S_OK,
+        other->AddGroup(
+            u"Press", TRUE, 100, 1, nullptr, nullptr, 0, &handle, &revised, IID_IUnknown, second.put()));
     // Unnamed groups are not compared with each other.
     auto unnamed1 = addGroup(u"", TRUE, 100);
     auto unnamed2 = addGroup(nullptr, TRUE, 100);
@@ -60,19 +63,23 @@ TEST_F(Group, groupNamesAreUniquePerClient)
 
     // Bad arguments.
     FLOAT deadband = 101;
-    EXPECT_EQ(E_INVALIDARG, server_->AddGroup(u"x", TRUE, 100, 1, nullptr, &deadband, 0, &handle, &revised,
-                                              IID_IUnknown, second.put()));
+    EXPECT_EQ(E_INVALIDARG,
+        server_->AddGroup(
+            u"x", TRUE, 100, 1, nullptr, &deadband, 0, &handle, &revised, IID_IUnknown, second.put()));
     deadband = -1;
-    EXPECT_EQ(E_INVALIDARG, server_->AddGroup(u"x", TRUE, 100, 1, nullptr, &deadband, 0, &handle, &revised,
-                                              IID_IUnknown, second.put()));
-    EXPECT_EQ(E_INVALIDARG, server_->AddGroup(u"x", TRUE, 100, 1, nullptr, nullptr, 0, &handle, &revised,
-                                              IID_IUnknown, nullptr));
-    EXPECT_EQ(E_NOINTERFACE, server_->AddGroup(u"x", TRUE, 100, 1, nullptr, nullptr, 0, &handle, &revised,
-                                               IID_IOPCServer, second.put()));
+    EXPECT_EQ(E_INVALIDARG,
+        server_->AddGroup(
+            u"x", TRUE, 100, 1, nullptr, &deadband, 0, &handle, &revised, IID_IUnknown, second.put()));
+    EXPECT_EQ(E_INVALIDARG,
+        server_->AddGroup(u"x", TRUE, 100, 1, nullptr, nullptr, 0, &handle, &revised, IID_IUnknown, nullptr));
+    EXPECT_EQ(E_NOINTERFACE,
+        server_->AddGroup(
+            u"x", TRUE, 100, 1, nullptr, nullptr, 0, &handle, &revised, IID_IOPCServer, second.put()));
     EXPECT_EQ(4, state_->groupCount());
 
     ComPtr<IOPCItemMgt> byName;
-    EXPECT_EQ(S_OK, server_->GetGroupByName(u"Press", IID_IOPCItemMgt, reinterpret_cast<LPUNKNOWN*>(byName.put())));
+    EXPECT_EQ(S_OK,
+        server_->GetGroupByName(u"Press", IID_IOPCItemMgt, reinterpret_cast<LPUNKNOWN *>(byName.put())));
     EXPECT_EQ(first.get(), byName.get());
     LPUNKNOWN none = reinterpret_cast<LPUNKNOWN>(1);
     EXPECT_EQ(E_INVALIDARG, server_->GetGroupByName(u"Nope", IID_IOPCItemMgt, &none));
@@ -116,8 +123,10 @@ TEST_F(Group, stateRoundTripsAndRemoveGroupAlwaysSucceeds)
     EXPECT_EQ(5u, client);
     CoTaskMemFree(name);
     FLOAT badDeadband = 150;
-    EXPECT_EQ(E_INVALIDARG, state->SetState(nullptr, &revised, nullptr, nullptr, &badDeadband, nullptr, nullptr));
-    EXPECT_EQ(E_INVALIDARG, state->GetState(nullptr, &active, &name, &bias, &deadband, &locale, &client, &server));
+    EXPECT_EQ(
+        E_INVALIDARG, state->SetState(nullptr, &revised, nullptr, nullptr, &badDeadband, nullptr, nullptr));
+    EXPECT_EQ(
+        E_INVALIDARG, state->GetState(nullptr, &active, &name, &bias, &deadband, &locale, &client, &server));
 
     EXPECT_EQ(S_OK, state->SetName(u"renamed"));
     ComPtr<IUnknown> found;
@@ -136,16 +145,19 @@ TEST_F(Group, addValidateAndRemoveItems)
     auto group = addGroup(u"items", TRUE, 100);
     std::vector<HRESULT> errors;
     HRESULT result = S_OK;
-    auto handles = addItems(group.get(), {u"Ink.Ink101", u"Ink.Ink165", u"Density", u"RGB.RGB464", u""}, &errors, &result);
+    auto handles = addItems(
+        group.get(), { u"Ink.Ink101", u"Ink.Ink165", u"Density", u"RGB.RGB464", u"" }, &errors, &result);
     EXPECT_EQ(S_FALSE, result);
-    EXPECT_EQ((std::vector<HRESULT>{S_OK, OPC_E_UNKNOWNITEMID, OPC_E_UNKNOWNITEMID, S_OK, OPC_E_UNKNOWNITEMID}), errors);
+    EXPECT_EQ(
+        (std::vector<HRESULT> { S_OK, OPC_E_UNKNOWNITEMID, OPC_E_UNKNOWNITEMID, S_OK, OPC_E_UNKNOWNITEMID }),
+        errors);
     EXPECT_NE(handles[0], handles[3]);
     EXPECT_GT(handles[0], 1u);
 
-    OPCITEMDEF definition{};
+    OPCITEMDEF definition {};
     definition.szItemID = const_cast<LPWSTR>(u"Sheet.Sheet201");
-    OPCITEMRESULT* results = nullptr;
-    HRESULT* itemErrors = nullptr;
+    OPCITEMRESULT *results = nullptr;
+    HRESULT *itemErrors = nullptr;
     EXPECT_EQ(S_OK, group->ValidateItems(1, &definition, FALSE, &results, &itemErrors));
     EXPECT_EQ(VT_R8, results[0].vtCanonicalDataType);
     EXPECT_EQ(OPC_READABLE, results[0].dwAccessRights);
@@ -170,8 +182,8 @@ TEST_F(Group, addValidateAndRemoveItems)
 
     // Handle 1 is never issued; a handle of another group is not this group's.
     auto other = addGroup(u"other", TRUE, 100);
-    auto otherHandles = addItems(other.get(), {u"Ink.Ink101"});
-    OPCHANDLE remove[] = {1, otherHandles[0], handles[0], handles[0]};
+    auto otherHandles = addItems(other.get(), { u"Ink.Ink101" });
+    OPCHANDLE remove[] = { 1, otherHandles[0], handles[0], handles[0] };
     EXPECT_EQ(S_FALSE, group->RemoveItems(4, remove, &itemErrors));
     EXPECT_EQ(OPC_E_INVALIDHANDLE, itemErrors[0]);
     EXPECT_EQ(OPC_E_INVALIDHANDLE, itemErrors[1]);
@@ -184,16 +196,16 @@ TEST_F(Group, setActiveClientHandlesAndDatatypes)
 {
     auto group = addGroup(u"set", TRUE, 100);
     auto handles = inkAndDensity(group.get());
-    OPCHANDLE withBad[] = {handles[0], 1};
-    HRESULT* errors = nullptr;
+    OPCHANDLE withBad[] = { handles[0], 1 };
+    HRESULT *errors = nullptr;
     EXPECT_EQ(S_FALSE, group->SetActiveState(2, withBad, FALSE, &errors));
     EXPECT_EQ(S_OK, errors[0]);
     EXPECT_EQ(OPC_E_INVALIDHANDLE, errors[1]);
     TaskFree::array(errors);
-    OPCHANDLE clients[] = {501, 502};
+    OPCHANDLE clients[] = { 501, 502 };
     EXPECT_EQ(S_OK, group->SetClientHandles(2, handles.data(), clients, &errors));
     TaskFree::array(errors);
-    VARTYPE types[] = {VT_I4, VT_BSTR};
+    VARTYPE types[] = { VT_I4, VT_BSTR };
     EXPECT_EQ(S_OK, group->SetDatatypes(2, handles.data(), types, &errors));
     TaskFree::array(errors);
     EXPECT_EQ(E_INVALIDARG, group->SetClientHandles(2, handles.data(), nullptr, &errors));
@@ -201,7 +213,7 @@ TEST_F(Group, setActiveClientHandlesAndDatatypes)
 
     store_.StoreRecord(3, 1, 1, 145, -12, 1234, 65280);
     auto sync = query<IOPCSyncIO>(group.get(), IID_IOPCSyncIO);
-    OPCITEMSTATE* states = nullptr;
+    OPCITEMSTATE *states = nullptr;
     ASSERT_EQ(S_OK, sync->Read(OPC_DS_DEVICE, 2, handles.data(), &states, &errors));
     EXPECT_EQ(501u, states[0].hClient);
     EXPECT_EQ(VT_I4, states[0].vDataValue.vt);
@@ -212,8 +224,9 @@ TEST_F(Group, setActiveClientHandlesAndDatatypes)
     TaskFree::array(errors);
 
     ComPtr<IEnumOPCItemAttributes> items;
-    EXPECT_EQ(S_OK, group->CreateEnumerator(IID_IEnumOPCItemAttributes, reinterpret_cast<LPUNKNOWN*>(items.put())));
-    OPCITEMATTRIBUTES* attributes = nullptr;
+    EXPECT_EQ(S_OK,
+        group->CreateEnumerator(IID_IEnumOPCItemAttributes, reinterpret_cast<LPUNKNOWN *>(items.put())));
+    OPCITEMATTRIBUTES *attributes = nullptr;
     ULONG fetched = 0;
     EXPECT_EQ(S_FALSE, items->Next(5, &attributes, &fetched));
     ASSERT_EQ(2u, fetched);
@@ -253,11 +266,11 @@ TEST_F(Group, syncReadFromCacheAndDevice)
 {
     OPCHANDLE groupHandle = 0;
     auto group = addGroup(u"sync", FALSE, 100, &groupHandle);
-    auto handles = addItems(group.get(), {u"Density.Dens207", u"RGB.RGB207"});
+    auto handles = addItems(group.get(), { u"Density.Dens207", u"RGB.RGB207" });
     store_.StoreRecord(3, 2, 7, 145, -12, 1234, 65280);
     auto sync = query<IOPCSyncIO>(group.get(), IID_IOPCSyncIO);
-    OPCITEMSTATE* states = nullptr;
-    HRESULT* errors = nullptr;
+    OPCITEMSTATE *states = nullptr;
+    HRESULT *errors = nullptr;
 
     // Inactive group, cache: only the quality (bad, out of service).
     ASSERT_EQ(S_OK, sync->Read(OPC_DS_CACHE, 2, handles.data(), &states, &errors));
@@ -289,7 +302,7 @@ TEST_F(Group, syncReadFromCacheAndDevice)
     TaskFree::states(states, 2);
     TaskFree::array(errors);
 
-    OPCHANDLE bad[] = {handles[0], 1};
+    OPCHANDLE bad[] = { handles[0], 1 };
     ASSERT_EQ(S_FALSE, sync->Read(OPC_DS_DEVICE, 2, bad, &states, &errors));
     EXPECT_DOUBLE_EQ(1.50, states[0].vDataValue.dblVal);
     EXPECT_EQ(OPC_E_INVALIDHANDLE, errors[1]);
@@ -305,7 +318,7 @@ TEST_F(Group, syncReadFromCacheAndDevice)
 TEST_F(Group, writesAreRefusedWithBadRights)
 {
     auto group = addGroup(u"write", TRUE, 100);
-    auto handles = addItems(group.get(), {u"Ink.Ink101"});
+    auto handles = addItems(group.get(), { u"Ink.Ink101" });
     auto sync = query<IOPCSyncIO>(group.get(), IID_IOPCSyncIO);
     VARIANT values[2];
     VariantInit(&values[0]);
@@ -313,8 +326,8 @@ TEST_F(Group, writesAreRefusedWithBadRights)
     values[0].vt = VT_R8;
     values[0].dblVal = 5;
     values[1] = values[0];
-    OPCHANDLE targets[] = {handles[0], 1};
-    HRESULT* errors = nullptr;
+    OPCHANDLE targets[] = { handles[0], 1 };
+    HRESULT *errors = nullptr;
     EXPECT_EQ(S_FALSE, sync->Write(1, targets, values, &errors));
     EXPECT_EQ(OPC_E_BADRIGHTS, errors[0]);
     TaskFree::array(errors);
@@ -331,7 +344,7 @@ TEST_F(Group, asyncCallsNeedACallbackAndATransactionId)
     auto handles = inkAndDensity(group.get());
     auto async = query<IOPCAsyncIO2>(group.get(), IID_IOPCAsyncIO2);
     DWORD cancelId = 9;
-    HRESULT* errors = reinterpret_cast<HRESULT*>(1);
+    HRESULT *errors = reinterpret_cast<HRESULT *>(1);
     EXPECT_EQ(CONNECT_E_NOCONNECTION, async->Read(2, handles.data(), 5, &cancelId, &errors));
     EXPECT_EQ(nullptr, errors);
     EXPECT_EQ(0u, cancelId);
@@ -345,7 +358,7 @@ TEST_F(Group, asyncCallsNeedACallbackAndATransactionId)
     VariantInit(&value);
     EXPECT_EQ(E_INVALIDARG, async->Write(1, handles.data(), &value, 0, &cancelId, &errors));
 
-    OPCHANDLE withBad[] = {handles[0], handles[1], 1};
+    OPCHANDLE withBad[] = { handles[0], handles[1], 1 };
     ASSERT_EQ(S_OK, async->Read(3, withBad, 42, &cancelId, &errors));
     EXPECT_EQ(S_OK, errors[2]); // reported in the completion
     TaskFree::array(errors);
@@ -358,9 +371,10 @@ TEST_F(Group, asyncCallsNeedACallbackAndATransactionId)
     EXPECT_EQ(77u, completes[0].group);
     EXPECT_EQ(192, completes[0].masterQuality);
     EXPECT_EQ(S_FALSE, completes[0].masterError);
-    EXPECT_EQ((std::vector<HRESULT>{S_OK, S_OK, OPC_E_INVALIDHANDLE}), completes[0].errors);
-    EXPECT_EQ((std::vector<double>{4, 1.33, -99999}), completes[0].values);
-    EXPECT_EQ((std::vector<WORD>{OPC_QUALITY_GOOD, OPC_QUALITY_GOOD, OPC_QUALITY_BAD}), completes[0].qualities);
+    EXPECT_EQ((std::vector<HRESULT> { S_OK, S_OK, OPC_E_INVALIDHANDLE }), completes[0].errors);
+    EXPECT_EQ((std::vector<double> { 4, 1.33, -99999 }), completes[0].values);
+    EXPECT_EQ(
+        (std::vector<WORD> { OPC_QUALITY_GOOD, OPC_QUALITY_GOOD, OPC_QUALITY_BAD }), completes[0].qualities);
 }
 
 TEST_F(Group, asyncWriteReportsBadRightsAndCancelStopsTheCallback)
@@ -370,16 +384,16 @@ TEST_F(Group, asyncWriteReportsBadRightsAndCancelStopsTheCallback)
     auto async = query<IOPCAsyncIO2>(group.get(), IID_IOPCAsyncIO2);
     auto sink = advise(group.get());
     VARIANT values[2];
-    for (VARIANT& v : values) {
+    for (VARIANT &v : values) {
         VariantInit(&v);
         v.vt = VT_BSTR;
         v.bstrVal = SysAllocString(u"9");
     }
     DWORD cancelId = 0;
-    HRESULT* errors = nullptr;
+    HRESULT *errors = nullptr;
     ASSERT_EQ(S_OK, async->Write(2, handles.data(), values, 7, &cancelId, &errors));
     TaskFree::array(errors);
-    for (VARIANT& v : values)
+    for (VARIANT &v : values)
         VariantClear(&v); // the group keeps its own copy
     ticks_.tickAll();
     // Nothing was written, so no completion is made.
@@ -414,7 +428,7 @@ TEST_F(Group, refreshOnAnInactiveGroupFails)
     BOOL on = TRUE;
     DWORD revised = 0;
     state->SetState(nullptr, &revised, &on, nullptr, nullptr, nullptr, nullptr);
-    HRESULT* errors = nullptr;
+    HRESULT *errors = nullptr;
     EXPECT_EQ(S_OK, group->SetActiveState(2, handles.data(), FALSE, &errors));
     TaskFree::array(errors);
     EXPECT_EQ(E_FAIL, async->Refresh2(OPC_DS_CACHE, 3, &cancelId)); // no active item
@@ -425,14 +439,14 @@ TEST_F(Group, refreshOnAnInactiveGroupFails)
     const auto changes = sink->dataChanges();
     ASSERT_EQ(1u, changes.size());
     EXPECT_EQ(3u, changes[0].transactionId);
-    EXPECT_EQ((std::vector<OPCHANDLE>{1000}), changes[0].clientHandles);
+    EXPECT_EQ((std::vector<OPCHANDLE> { 1000 }), changes[0].clientHandles);
     EXPECT_EQ(E_INVALIDARG, async->Refresh2(static_cast<OPCDATASOURCE>(0), 3, &cancelId));
 }
 
 TEST_F(Group, dataChangesArriveOncePerUpdatePeriod)
 {
     auto group = addGroup(u"subscribe", TRUE, 100);
-    addItems(group.get(), {u"Density.Dens101"});
+    addItems(group.get(), { u"Density.Dens101" });
     auto sink = advise(group.get());
     // The store does not change: every period still reports the item, since
     // every subscription reads it anew.
@@ -440,11 +454,11 @@ TEST_F(Group, dataChangesArriveOncePerUpdatePeriod)
     const auto changes = sink->dataChanges();
     // 100 ms rate on a 20 ms tick: one change every 120 ms.
     EXPECT_EQ(10u, changes.size());
-    for (const DataChange& change : changes) {
+    for (const DataChange &change : changes) {
         EXPECT_EQ(0u, change.transactionId);
         EXPECT_EQ(77u, change.group);
         EXPECT_EQ(S_OK, change.masterError);
-        EXPECT_EQ((std::vector<OPCHANDLE>{1000}), change.clientHandles);
+        EXPECT_EQ((std::vector<OPCHANDLE> { 1000 }), change.clientHandles);
         EXPECT_EQ(OPC_QUALITY_GOOD, change.qualities[0]);
     }
     for (std::size_t i = 1; i < changes.size(); ++i)
@@ -454,7 +468,7 @@ TEST_F(Group, dataChangesArriveOncePerUpdatePeriod)
 TEST_F(Group, dataChangesFollowTheStore)
 {
     auto group = addGroup(u"follow", TRUE, 50);
-    auto handles = addItems(group.get(), {u"Density.Dens101", u"Diff.Diff101", u"Ink.Ink464"});
+    auto handles = addItems(group.get(), { u"Density.Dens101", u"Diff.Diff101", u"Ink.Ink464" });
     auto sink = advise(group.get());
     for (int record = 1; record <= 5; ++record) {
         store_.StoreRecord(record, 1, 1, 100 + record, -record, record, record);
@@ -474,12 +488,12 @@ TEST_F(Group, dataChangesFollowTheStore)
     runFor(200);
     EXPECT_EQ(5u, sink->dataChanges().size());
     EXPECT_EQ(S_OK, async->SetEnable(TRUE));
-    HRESULT* errors = nullptr;
+    HRESULT *errors = nullptr;
     EXPECT_EQ(S_OK, group->SetActiveState(1, handles.data(), FALSE, &errors));
     TaskFree::array(errors);
     runFor(60);
     ASSERT_EQ(6u, sink->dataChanges().size());
-    EXPECT_EQ((std::vector<OPCHANDLE>{1001, 1002}), sink->dataChanges().back().clientHandles);
+    EXPECT_EQ((std::vector<OPCHANDLE> { 1001, 1002 }), sink->dataChanges().back().clientHandles);
     // All items removed: the stopwatch stops, nothing more is reported.
     errors = nullptr;
     EXPECT_EQ(S_OK, group->RemoveItems(3, handles.data(), &errors));
@@ -502,11 +516,11 @@ TEST_F(Group, connectionPointAcceptsOneDataCallback)
 
     ComPtr<TestShutdownSink> wrong(TestShutdownSink::create());
     DWORD cookie = 0;
-    EXPECT_EQ(CONNECT_E_CANNOTCONNECT, point->Advise(static_cast<IOPCShutdown*>(wrong.get()), &cookie));
+    EXPECT_EQ(CONNECT_E_CANNOTCONNECT, point->Advise(static_cast<IOPCShutdown *>(wrong.get()), &cookie));
     ComPtr<TestDataSink> sink(TestDataSink::create());
-    EXPECT_EQ(S_OK, point->Advise(static_cast<IOPCDataCallback*>(sink.get()), &cookie));
+    EXPECT_EQ(S_OK, point->Advise(static_cast<IOPCDataCallback *>(sink.get()), &cookie));
     DWORD second = 5;
-    EXPECT_EQ(CONNECT_E_ADVISELIMIT, point->Advise(static_cast<IOPCDataCallback*>(sink.get()), &second));
+    EXPECT_EQ(CONNECT_E_ADVISELIMIT, point->Advise(static_cast<IOPCDataCallback *>(sink.get()), &second));
     EXPECT_EQ(0u, second);
     EXPECT_EQ(S_OK, point->Unadvise(cookie));
     EXPECT_EQ(CONNECT_E_NOCONNECTION, point->Unadvise(cookie));
@@ -522,7 +536,7 @@ TEST_F(Group, cloneCopiesItemsWithNewHandles)
     EXPECT_EQ(OPC_E_DUPLICATENAME, state->CloneGroup(u"original", IID_IOPCItemMgt, &clone));
     EXPECT_EQ(nullptr, clone);
     ASSERT_EQ(S_OK, state->CloneGroup(u"copy", IID_IOPCItemMgt, &clone));
-    ComPtr<IOPCItemMgt> copy(static_cast<IOPCItemMgt*>(clone));
+    ComPtr<IOPCItemMgt> copy(static_cast<IOPCItemMgt *>(clone));
     EXPECT_EQ(2, state_->groupCount());
 
     auto copyState = query<IOPCGroupStateMgt>(copy.get(), IID_IOPCGroupStateMgt);
@@ -542,8 +556,9 @@ TEST_F(Group, cloneCopiesItemsWithNewHandles)
     CoTaskMemFree(name);
 
     ComPtr<IEnumOPCItemAttributes> items;
-    ASSERT_EQ(S_OK, copy->CreateEnumerator(IID_IEnumOPCItemAttributes, reinterpret_cast<LPUNKNOWN*>(items.put())));
-    OPCITEMATTRIBUTES* attributes = nullptr;
+    ASSERT_EQ(
+        S_OK, copy->CreateEnumerator(IID_IEnumOPCItemAttributes, reinterpret_cast<LPUNKNOWN *>(items.put())));
+    OPCITEMATTRIBUTES *attributes = nullptr;
     ULONG fetched = 0;
     EXPECT_EQ(S_OK, items->Next(2, &attributes, &fetched));
     for (ULONG i = 0; i < fetched; ++i) {
@@ -554,7 +569,7 @@ TEST_F(Group, cloneCopiesItemsWithNewHandles)
     }
     TaskFree::array(attributes);
     // Handles of the original are not the clone's.
-    HRESULT* errors = nullptr;
+    HRESULT *errors = nullptr;
     EXPECT_EQ(S_FALSE, copy->RemoveItems(1, handles.data(), &errors));
     EXPECT_EQ(OPC_E_INVALIDHANDLE, errors[0]);
     TaskFree::array(errors);
@@ -563,7 +578,7 @@ TEST_F(Group, cloneCopiesItemsWithNewHandles)
 TEST_F(Group, failingCallbacksAreLoggedAndADeadClientIsLetGo)
 {
     auto group = addGroup(u"dead", TRUE, 100);
-    addItems(group.get(), {u"RGB.RGB101"});
+    addItems(group.get(), { u"RGB.RGB101" });
     auto sink = advise(group.get());
     sink->throwOnCall(true);
     runFor(240);
@@ -592,11 +607,11 @@ TEST_F(Group, aClientReleasingEverythingLeavesNothingAlive)
         auto sink = advise(group.get());
         auto async = query<IOPCAsyncIO2>(group.get(), IID_IOPCAsyncIO2);
         DWORD cancelId = 0;
-        HRESULT* errors = nullptr;
+        HRESULT *errors = nullptr;
         ASSERT_EQ(S_OK, async->Read(2, handles.data(), 1, &cancelId, &errors)); // still queued at the end
         TaskFree::array(errors);
         auto other = addGroup(u"b", TRUE, 100);
-        addItems(other.get(), {u"Sheet.Sheet101"});
+        addItems(other.get(), { u"Sheet.Sheet101" });
         advise(other.get());
         EXPECT_EQ(2, ticks_.attachedCount());
     }

@@ -1,12 +1,12 @@
 // The server object as an OPC client sees it: address space, browsing, status,
 // error strings, properties, enumerators and the shutdown connection point.
 #include "OpcTestSupport.h"
-
 #include "sOPCStringEnumerator.h"
 
-namespace {
+namespace
+{
 
-std::vector<std::string> drain(IEnumString* enumerator)
+std::vector<std::string> drain(IEnumString *enumerator)
 {
     std::vector<std::string> names;
     LPOLESTR batch[7];
@@ -27,29 +27,29 @@ std::vector<std::string> drain(IEnumString* enumerator)
 
 } // namespace
 
-class ServerObject : public OpcClientTest {
+class ServerObject : public OpcClientTest
+{
 protected:
     ComPtr<IOPCBrowseServerAddressSpace> browser()
     {
         return query<IOPCBrowseServerAddressSpace>(server_.get(), IID_IOPCBrowseServerAddressSpace);
     }
-    std::vector<std::string> browse(IOPCBrowseServerAddressSpace* b, OPCBROWSETYPE type)
+    std::vector<std::string> browse(IOPCBrowseServerAddressSpace *b, OPCBROWSETYPE type)
     {
         ComPtr<IEnumString> names;
         EXPECT_EQ(S_OK, b->BrowseOPCItemIDs(type, u"", VT_EMPTY, 0, names.put()));
-        return names ? drain(names.get()) : std::vector<std::string>{};
+        return names ? drain(names.get()) : std::vector<std::string> {};
     }
 };
 
 TEST_F(ServerObject, answersEveryInterfaceItOffers)
 {
-    for (const IID* iid : {&IID_IUnknown, &IID_IOPCServer, &IID_IOPCServerPublicGroups, &IID_IOPCCommon,
-                           &IID_IOPCBrowseServerAddressSpace, &IID_IOPCItemProperties,
-                           &IID_IConnectionPointContainer}) {
+    for (const IID *iid : { &IID_IUnknown, &IID_IOPCServer, &IID_IOPCServerPublicGroups, &IID_IOPCCommon,
+             &IID_IOPCBrowseServerAddressSpace, &IID_IOPCItemProperties, &IID_IConnectionPointContainer }) {
         ComPtr<IUnknown> found;
-        EXPECT_EQ(S_OK, server_->QueryInterface(*iid, reinterpret_cast<void**>(found.put())));
+        EXPECT_EQ(S_OK, server_->QueryInterface(*iid, reinterpret_cast<void **>(found.put())));
     }
-    void* none = reinterpret_cast<void*>(1);
+    void *none = reinterpret_cast<void *>(1);
     EXPECT_EQ(E_NOINTERFACE, server_->QueryInterface(IID_IOPCItemMgt, &none));
     EXPECT_EQ(nullptr, none);
     // One identity: IUnknown from any interface is the same pointer.
@@ -62,11 +62,12 @@ TEST_F(ServerObject, answersEveryInterfaceItOffers)
 TEST_F(ServerObject, browsesFromTheRootToTheLeaves)
 {
     auto b = browser();
-    OPCNAMESPACETYPE organisation{};
+    OPCNAMESPACETYPE organisation {};
     EXPECT_EQ(S_OK, b->QueryOrganization(&organisation));
     EXPECT_EQ(OPC_NS_HIERARCHIAL, organisation);
 
-    EXPECT_EQ((std::vector<std::string>{"Ink", "Sheet", "Density", "Diff", "RGB"}), browse(b.get(), OPC_BRANCH));
+    EXPECT_EQ(
+        (std::vector<std::string> { "Ink", "Sheet", "Density", "Diff", "RGB" }), browse(b.get(), OPC_BRANCH));
     EXPECT_TRUE(browse(b.get(), OPC_LEAF).empty());
     EXPECT_TRUE(browse(b.get(), OPC_FLAT).empty());
     EXPECT_EQ(E_FAIL, b->ChangeBrowsePosition(OPC_BROWSE_UP, u""));
@@ -112,7 +113,7 @@ TEST_F(ServerObject, browsesFromTheRootToTheLeaves)
 TEST_F(ServerObject, browsePositionBelongsToEachClient)
 {
     ComPtr<IOPCServer> other;
-    ASSERT_EQ(S_OK, state_->createServerObject(IID_IOPCServer, reinterpret_cast<void**>(other.put())));
+    ASSERT_EQ(S_OK, state_->createServerObject(IID_IOPCServer, reinterpret_cast<void **>(other.put())));
     EXPECT_EQ(2, state_->clientCount());
     auto mine = browser();
     auto theirs = query<IOPCBrowseServerAddressSpace>(other.get(), IID_IOPCBrowseServerAddressSpace);
@@ -122,7 +123,7 @@ TEST_F(ServerObject, browsePositionBelongsToEachClient)
 
 TEST_F(ServerObject, statusReportsTheServer)
 {
-    OPCSERVERSTATUS* status = nullptr;
+    OPCSERVERSTATUS *status = nullptr;
     ASSERT_EQ(S_OK, server_->GetStatus(&status));
     ASSERT_NE(nullptr, status);
     EXPECT_EQ(OPC_STATUS_RUNNING, status->dwServerState);
@@ -141,10 +142,10 @@ TEST_F(ServerObject, statusReportsTheServer)
 
     auto group = addGroup(u"g", TRUE, 100);
     clock_.advance(500);
-    auto handles = addItems(group.get(), {u"Ink.Ink101"});
+    auto handles = addItems(group.get(), { u"Ink.Ink101" });
     auto sync = query<IOPCSyncIO>(group.get(), IID_IOPCSyncIO);
-    OPCITEMSTATE* states = nullptr;
-    HRESULT* errors = nullptr;
+    OPCITEMSTATE *states = nullptr;
+    HRESULT *errors = nullptr;
     ASSERT_EQ(S_OK, sync->Read(OPC_DS_DEVICE, 1, handles.data(), &states, &errors));
     TaskFree::states(states, 1);
     TaskFree::array(errors);
@@ -159,16 +160,16 @@ TEST_F(ServerObject, errorStringsNameTheCodeInDecimal)
 {
     struct Case {
         HRESULT code;
-        const char* server;
-        const char* common;
+        const char *server;
+        const char *common;
     };
     const Case cases[] = {
-        {E_FAIL, "Unknown Error Code: -2147467259", "Unknown Data Access error code: -2147467259"},
-        {S_OK, "Unknown Error Code: 0", "Unknown Data Access error code: 0"},
-        {OPC_E_BADRIGHTS, "Unknown Error Code: -1073479674", "Unknown Data Access error code: -1073479674"},
+        { E_FAIL, "Unknown Error Code: -2147467259", "Unknown Data Access error code: -2147467259" },
+        { S_OK, "Unknown Error Code: 0", "Unknown Data Access error code: 0" },
+        { OPC_E_BADRIGHTS, "Unknown Error Code: -1073479674", "Unknown Data Access error code: -1073479674" },
     };
     auto common = query<IOPCCommon>(server_.get(), IID_IOPCCommon);
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         LPWSTR message = nullptr;
         EXPECT_EQ(S_OK, server_->GetErrorString(c.code, 0x409, &message));
         EXPECT_EQ(c.server, text(message));
@@ -190,7 +191,7 @@ TEST_F(ServerObject, commonKeepsLocaleAndClientName)
     EXPECT_EQ(S_OK, common->GetLocaleID(&locale));
     EXPECT_EQ(0x407u, locale);
     DWORD count = 5;
-    LCID* locales = reinterpret_cast<LCID*>(1);
+    LCID *locales = reinterpret_cast<LCID *>(1);
     EXPECT_EQ(S_FALSE, common->QueryAvailableLocaleIDs(&count, &locales));
     EXPECT_EQ(0u, count);
     EXPECT_EQ(nullptr, locales);
@@ -202,26 +203,30 @@ TEST_F(ServerObject, itemPropertiesOfKnownAndUnknownItems)
 {
     auto properties = query<IOPCItemProperties>(server_.get(), IID_IOPCItemProperties);
     DWORD count = 7;
-    DWORD* ids = reinterpret_cast<DWORD*>(1);
-    LPWSTR* descriptions = reinterpret_cast<LPWSTR*>(1);
-    VARTYPE* types = reinterpret_cast<VARTYPE*>(1);
-    EXPECT_EQ(S_OK, properties->QueryAvailableProperties(const_cast<LPWSTR>(u"Ink.Ink101"), &count, &ids,
-                                                         &descriptions, &types));
+    DWORD *ids = reinterpret_cast<DWORD *>(1);
+    LPWSTR *descriptions = reinterpret_cast<LPWSTR *>(1);
+    VARTYPE *types = reinterpret_cast<VARTYPE *>(1);
+    EXPECT_EQ(S_OK,
+        properties->QueryAvailableProperties(
+            const_cast<LPWSTR>(u"Ink.Ink101"), &count, &ids, &descriptions, &types));
     EXPECT_EQ(0u, count);
     EXPECT_EQ(nullptr, ids);
     // Head 1 has 64 patches: there is no Ink165; nor is the bare leaf name an item ID.
-    for (const char16_t* unknown : {u"Ink.Ink165", u"Ink165", u"Ink101", u""}) {
-        EXPECT_EQ(OPC_E_INVALIDITEMID, properties->QueryAvailableProperties(const_cast<LPWSTR>(unknown), &count, &ids,
-                                                                            &descriptions, &types));
+    for (const char16_t *unknown : { u"Ink.Ink165", u"Ink165", u"Ink101", u"" }) {
+        EXPECT_EQ(OPC_E_INVALIDITEMID,
+            properties->QueryAvailableProperties(
+                const_cast<LPWSTR>(unknown), &count, &ids, &descriptions, &types));
         EXPECT_EQ(nullptr, ids);
     }
     EXPECT_EQ(E_INVALIDARG,
-              properties->QueryAvailableProperties(const_cast<LPWSTR>(u"Ink.Ink101"), nullptr, &ids, &descriptions, &types));
+        properties->QueryAvailableProperties(
+            const_cast<LPWSTR>(u"Ink.Ink101"), nullptr, &ids, &descriptions, &types));
 
-    DWORD wanted[] = {1, 2, 5000};
-    VARIANT* values = nullptr;
-    HRESULT* errors = nullptr;
-    EXPECT_EQ(S_OK, properties->GetItemProperties(const_cast<LPWSTR>(u"RGB.RGB464"), 3, wanted, &values, &errors));
+    DWORD wanted[] = { 1, 2, 5000 };
+    VARIANT *values = nullptr;
+    HRESULT *errors = nullptr;
+    EXPECT_EQ(
+        S_OK, properties->GetItemProperties(const_cast<LPWSTR>(u"RGB.RGB464"), 3, wanted, &values, &errors));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(VT_EMPTY, values[i].vt);
         EXPECT_EQ(S_OK, errors[i]);
@@ -229,13 +234,14 @@ TEST_F(ServerObject, itemPropertiesOfKnownAndUnknownItems)
     TaskFree::array(values);
     TaskFree::array(errors);
     EXPECT_EQ(OPC_E_INVALIDITEMID,
-              properties->GetItemProperties(const_cast<LPWSTR>(u"RGB.RGB465"), 3, wanted, &values, &errors));
+        properties->GetItemProperties(const_cast<LPWSTR>(u"RGB.RGB465"), 3, wanted, &values, &errors));
     EXPECT_EQ(nullptr, values);
     EXPECT_EQ(E_INVALIDARG,
-              properties->GetItemProperties(const_cast<LPWSTR>(u"RGB.RGB464"), 0, wanted, &values, &errors));
+        properties->GetItemProperties(const_cast<LPWSTR>(u"RGB.RGB464"), 0, wanted, &values, &errors));
 
-    LPWSTR* newIds = nullptr;
-    EXPECT_EQ(S_OK, properties->LookupItemIDs(const_cast<LPWSTR>(u"Diff.Diff207"), 2, wanted, &newIds, &errors));
+    LPWSTR *newIds = nullptr;
+    EXPECT_EQ(
+        S_OK, properties->LookupItemIDs(const_cast<LPWSTR>(u"Diff.Diff207"), 2, wanted, &newIds, &errors));
     EXPECT_EQ("", text(newIds[0]));
     EXPECT_EQ(S_OK, errors[1]);
     CoTaskMemFree(newIds[0]);
@@ -243,13 +249,14 @@ TEST_F(ServerObject, itemPropertiesOfKnownAndUnknownItems)
     TaskFree::array(newIds);
     TaskFree::array(errors);
     EXPECT_EQ(OPC_E_INVALIDITEMID,
-              properties->LookupItemIDs(const_cast<LPWSTR>(u"Diff.Diff000"), 2, wanted, &newIds, &errors));
-    EXPECT_EQ(E_INVALIDARG, properties->LookupItemIDs(const_cast<LPWSTR>(u"Diff.Diff207"), 0, wanted, &newIds, &errors));
+        properties->LookupItemIDs(const_cast<LPWSTR>(u"Diff.Diff000"), 2, wanted, &newIds, &errors));
+    EXPECT_EQ(E_INVALIDARG,
+        properties->LookupItemIDs(const_cast<LPWSTR>(u"Diff.Diff207"), 0, wanted, &newIds, &errors));
 }
 
 TEST_F(ServerObject, stringEnumeratorReturnCodes)
 {
-    ComPtr<IEnumString> names(sOPCStringEnumerator::create({u"a", u"b", u"c"}));
+    ComPtr<IEnumString> names(sOPCStringEnumerator::create({ u"a", u"b", u"c" }));
     LPOLESTR out[4] = {};
     ULONG fetched = 99;
     EXPECT_EQ(EnumNothingLeft, names->Next(0, out, &fetched));
@@ -274,7 +281,7 @@ TEST_F(ServerObject, stringEnumeratorReturnCodes)
 
     ComPtr<IEnumString> clone;
     EXPECT_EQ(S_OK, names->Clone(clone.put()));
-    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), drain(clone.get()));
+    EXPECT_EQ((std::vector<std::string> { "a", "b", "c" }), drain(clone.get()));
     EXPECT_EQ(E_INVALIDARG, names->Clone(nullptr));
 }
 
@@ -295,25 +302,32 @@ TEST_F(ServerObject, groupEnumeratorByScope)
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {OPC_ENUM_PRIVATE_CONNECTIONS, {"private"}}, {OPC_ENUM_PUBLIC_CONNECTIONS, {"public"}},
-        {OPC_ENUM_ALL_CONNECTIONS, {"private", "public"}}, {OPC_ENUM_PRIVATE, {"private"}},
-        {OPC_ENUM_PUBLIC, {"public"}}, {OPC_ENUM_ALL, {"private", "public"}},
-        {static_cast<OPCENUMSCOPE>(0), {"private"}},
+        { OPC_ENUM_PRIVATE_CONNECTIONS, { "private" } },
+        { OPC_ENUM_PUBLIC_CONNECTIONS, { "public" } },
+        { OPC_ENUM_ALL_CONNECTIONS, { "private", "public" } },
+        { OPC_ENUM_PRIVATE, { "private" } },
+        { OPC_ENUM_PUBLIC, { "public" } },
+        { OPC_ENUM_ALL, { "private", "public" } },
+        { static_cast<OPCENUMSCOPE>(0), { "private" } },
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ComPtr<IEnumString> names;
-        EXPECT_EQ(S_OK, server_->CreateGroupEnumerator(c.scope, IID_IEnumString, reinterpret_cast<LPUNKNOWN*>(names.put())));
+        EXPECT_EQ(S_OK,
+            server_->CreateGroupEnumerator(
+                c.scope, IID_IEnumString, reinterpret_cast<LPUNKNOWN *>(names.put())));
         EXPECT_EQ(c.names, drain(names.get())) << c.scope;
     }
-    const IID IID_IEnumUnknown{0x00000100, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+    const IID IID_IEnumUnknown { 0x00000100, 0x0000, 0x0000,
+        { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };
     LPUNKNOWN none = nullptr;
     EXPECT_EQ(E_NOINTERFACE, server_->CreateGroupEnumerator(OPC_ENUM_ALL, IID_IEnumUnknown, &none));
     EXPECT_EQ(nullptr, none);
 
     auto publicGroups = query<IOPCServerPublicGroups>(server_.get(), IID_IOPCServerPublicGroups);
     ComPtr<IOPCGroupStateMgt> found;
-    EXPECT_EQ(S_OK, publicGroups->GetPublicGroupByName(u"public", IID_IOPCGroupStateMgt,
-                                                       reinterpret_cast<LPUNKNOWN*>(found.put())));
+    EXPECT_EQ(S_OK,
+        publicGroups->GetPublicGroupByName(
+            u"public", IID_IOPCGroupStateMgt, reinterpret_cast<LPUNKNOWN *>(found.put())));
     EXPECT_TRUE(found);
     EXPECT_EQ(S_OK, publicGroups->RemovePublicGroup(publicHandle, FALSE));
     EXPECT_EQ(1, state_->groupCount());
@@ -326,25 +340,25 @@ TEST_F(ServerObject, shutdownReachesEveryAdvisedClient)
     EXPECT_EQ(E_NOINTERFACE, container->FindConnectionPoint(IID_IOPCDataCallback, point.put()));
     EXPECT_EQ(E_NOTIMPL, container->EnumConnectionPoints(nullptr));
     ASSERT_EQ(S_OK, container->FindConnectionPoint(IID_IOPCShutdown, point.put()));
-    IID iid{};
+    IID iid {};
     EXPECT_EQ(S_OK, point->GetConnectionInterface(&iid));
     EXPECT_TRUE(iid == IID_IOPCShutdown);
 
     ComPtr<TestShutdownSink> sink(TestShutdownSink::create());
     DWORD cookie = 0;
-    EXPECT_EQ(S_OK, point->Advise(static_cast<IOPCShutdown*>(sink.get()), &cookie));
+    EXPECT_EQ(S_OK, point->Advise(static_cast<IOPCShutdown *>(sink.get()), &cookie));
     DWORD second = 0;
-    EXPECT_EQ(CONNECT_E_ADVISELIMIT, point->Advise(static_cast<IOPCShutdown*>(sink.get()), &second));
+    EXPECT_EQ(CONNECT_E_ADVISELIMIT, point->Advise(static_cast<IOPCShutdown *>(sink.get()), &second));
     ComPtr<TestDataSink> wrongKind(TestDataSink::create());
     EXPECT_EQ(E_POINTER, point->Advise(nullptr, &second));
 
     // A second client without a sink is simply skipped.
     ComPtr<IOPCServer> other;
-    ASSERT_EQ(S_OK, state_->createServerObject(IID_IOPCServer, reinterpret_cast<void**>(other.put())));
+    ASSERT_EQ(S_OK, state_->createServerObject(IID_IOPCServer, reinterpret_cast<void **>(other.put())));
     state_->notifyShutdown();
     {
         std::lock_guard guard(sink->lock_);
-        EXPECT_EQ((std::vector<std::string>{"Terminated by User."}), sink->reasons);
+        EXPECT_EQ((std::vector<std::string> { "Terminated by User." }), sink->reasons);
     }
     EXPECT_EQ(CONNECT_E_NOCONNECTION, point->Unadvise(cookie + 1));
     EXPECT_EQ(S_OK, point->Unadvise(cookie));
@@ -357,7 +371,7 @@ TEST_F(ServerObject, clientAndGroupCountsFollowTheClients)
 {
     EXPECT_EQ(1, state_->clientCount());
     ComPtr<IOPCServer> other;
-    ASSERT_EQ(S_OK, state_->createServerObject(IID_IOPCServer, reinterpret_cast<void**>(other.put())));
+    ASSERT_EQ(S_OK, state_->createServerObject(IID_IOPCServer, reinterpret_cast<void **>(other.put())));
     auto g1 = addGroup(u"a", TRUE, 100);
     auto g2 = addGroup(u"a", TRUE, 100, nullptr, other.get());
     auto g3 = addGroup(u"b", TRUE, 100, nullptr, other.get());
@@ -379,20 +393,23 @@ TEST_F(ServerObject, fallbackAddressSpaceWithoutAProgram)
     sOPC bare(nullptr, clock_, log_, ticks_);
     bare.Run();
     ComPtr<IOPCBrowseServerAddressSpace> b;
-    ASSERT_EQ(S_OK, bare.createServerObject(IID_IOPCBrowseServerAddressSpace, reinterpret_cast<void**>(b.put())));
-    EXPECT_EQ((std::vector<std::string>{"No address space defined!"}), browse(b.get(), OPC_LEAF));
+    ASSERT_EQ(
+        S_OK, bare.createServerObject(IID_IOPCBrowseServerAddressSpace, reinterpret_cast<void **>(b.put())));
+    EXPECT_EQ((std::vector<std::string> { "No address space defined!" }), browse(b.get(), OPC_LEAF));
 }
 
-namespace {
-class FailingProgram final : public OpcProgram {
+namespace
+{
+class FailingProgram final : public OpcProgram
+{
 public:
-    void initAddressSpace(sOPC& server) override
+    void initAddressSpace(sOPC &server) override
     {
         server.AddBranch(0, 5, u"Half");
         throw std::runtime_error("broken");
     }
-    bool readItem(const sOPCNode&, VARIANT*) override { return false; }
-    void writeItem(const sOPCNode&, const VARIANT&) override {}
+    bool readItem(const sOPCNode &, VARIANT *) override { return false; }
+    void writeItem(const sOPCNode &, const VARIANT &) override { }
 };
 } // namespace
 
@@ -402,8 +419,10 @@ TEST_F(ServerObject, fallbackAddressSpaceWhenTheProgramFails)
     sOPC failing(&program, clock_, log_, ticks_);
     failing.Run();
     ComPtr<IOPCBrowseServerAddressSpace> b;
-    ASSERT_EQ(S_OK, failing.createServerObject(IID_IOPCBrowseServerAddressSpace, reinterpret_cast<void**>(b.put())));
-    EXPECT_EQ((std::vector<std::string>{"No address space defined (Exception)!"}), browse(b.get(), OPC_LEAF));
+    ASSERT_EQ(S_OK,
+        failing.createServerObject(IID_IOPCBrowseServerAddressSpace, reinterpret_cast<void **>(b.put())));
+    EXPECT_EQ(
+        (std::vector<std::string> { "No address space defined (Exception)!" }), browse(b.get(), OPC_LEAF));
     EXPECT_TRUE(browse(b.get(), OPC_BRANCH).empty());
     EXPECT_FALSE(log_.lines().empty());
 }
