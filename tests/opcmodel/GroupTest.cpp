@@ -622,3 +622,37 @@ TEST_F(Group, aClientReleasingEverythingLeavesNothingAlive)
     EXPECT_EQ(0, TestComObject::alive());
     EXPECT_EQ(0, state_->clientCount());
 }
+
+TEST_F(Group, everyLeafReadsItsPlaneHeadAndPatch)
+{
+    auto group = addGroup(u"planes", TRUE, 100);
+    auto sync = query<IOPCSyncIO>(group.get(), IID_IOPCSyncIO);
+    struct Case {
+        int head;
+        int patch;
+    };
+    for (const Case c : {Case{2, 7}, Case{1, 1}, Case{4, 64}, Case{3, 33}}) {
+        const std::string n = std::to_string(100 * c.head + c.patch);
+        const std::u16string id(n.begin(), n.end());
+        auto handles = addItems(group.get(), {u"Ink.Ink" + id, u"Sheet.Sheet" + id, u"Density.Dens" + id,
+                                              u"Diff.Diff" + id, u"RGB.RGB" + id});
+        store_.StoreRecord(3, c.head, c.patch, 145, -12, 1234, 65280);
+        OPCITEMSTATE *states = nullptr;
+        HRESULT *errors = nullptr;
+        ASSERT_EQ(S_OK, sync->Read(OPC_DS_DEVICE, 5, handles.data(), &states, &errors));
+        const double expected[] = {3, 1234, 1.45, -12, 65280};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(VT_R8, states[i].vDataValue.vt);
+            EXPECT_DOUBLE_EQ(expected[i], states[i].vDataValue.dblVal) << n << " plane " << i;
+        }
+        TaskFree::states(states, 5);
+        TaskFree::array(errors);
+        // "CLEAR" empties the store: every item reads 0.
+        store_.ClearStore();
+        ASSERT_EQ(S_OK, sync->Read(OPC_DS_DEVICE, 5, handles.data(), &states, &errors));
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(0.0, states[i].vDataValue.dblVal);
+        TaskFree::states(states, 5);
+        TaskFree::array(errors);
+    }
+}
