@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 
 // A zeroed array in task memory for an [out] argument; null when out of memory.
 template <typename T> T *taskArray(std::size_t count)
@@ -21,4 +22,16 @@ template <typename T> void freeTaskArray(T *&array)
 {
     CoTaskMemFree(array);
     array = nullptr;
+}
+
+// Runs an interface method's body so that no exception crosses the interface.
+template <typename Body> HRESULT guarded(Body body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc &) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
+    }
 }

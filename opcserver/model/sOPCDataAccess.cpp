@@ -159,22 +159,26 @@ HRESULT sOPCDataAccess::AddGroup(LPCWSTR szName, BOOL bActive, DWORD dwRequested
 
 HRESULT sOPCDataAccess::GetErrorString(HRESULT dwError, LCID, LPWSTR *ppString)
 {
-    if (!ppString)
-        return E_INVALIDARG;
-    return returnString("Unknown Error Code: " + std::to_string(dwError), ppString);
+    return guarded([&]() -> HRESULT {
+        if (!ppString)
+            return E_INVALIDARG;
+        return returnString("Unknown Error Code: " + std::to_string(dwError), ppString);
+    });
 }
 
 HRESULT sOPCDataAccess::findGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN *ppUnk)
 {
-    if (!ppUnk)
+    return guarded([&]() -> HRESULT {
+        if (!ppUnk)
+            return E_INVALIDARG;
+        *ppUnk = nullptr;
+        const std::u16string name = textOf(szName);
+        std::lock_guard guard(lock_);
+        for (sOPCGroup *group : groups_)
+            if (group->name() == name)
+                return group->QueryInterface(riid, reinterpret_cast<void **>(ppUnk));
         return E_INVALIDARG;
-    *ppUnk = nullptr;
-    const std::u16string name = textOf(szName);
-    std::lock_guard guard(lock_);
-    for (sOPCGroup *group : groups_)
-        if (group->name() == name)
-            return group->QueryInterface(riid, reinterpret_cast<void **>(ppUnk));
-    return E_INVALIDARG;
+    });
 }
 
 HRESULT sOPCDataAccess::GetGroupByName(LPCWSTR szName, REFIID riid, LPUNKNOWN *ppUnk)
@@ -220,8 +224,11 @@ HRESULT sOPCDataAccess::RemoveGroup(OPCHANDLE hServerGroup, BOOL)
             groups_.erase(found);
         }
     }
-    if (removed)
+    if (removed) {
+        // The client may keep using the group after this server object has ended.
+        removed->detachFromOwner();
         removed->Release();
+    }
     return S_OK;
 }
 
@@ -298,9 +305,11 @@ HRESULT sOPCDataAccess::QueryAvailableLocaleIDs(DWORD *pdwCount, LCID **pdwLcid)
 
 HRESULT sOPCDataAccess::GetErrorString(HRESULT dwError, LPWSTR *ppString)
 {
-    if (!ppString)
-        return E_INVALIDARG;
-    return returnString("Unknown Data Access error code: " + std::to_string(dwError), ppString);
+    return guarded([&]() -> HRESULT {
+        if (!ppString)
+            return E_INVALIDARG;
+        return returnString("Unknown Data Access error code: " + std::to_string(dwError), ppString);
+    });
 }
 
 HRESULT sOPCDataAccess::SetClientName(LPCWSTR szName)
@@ -332,37 +341,39 @@ HRESULT sOPCDataAccess::QueryOrganization(OPCNAMESPACETYPE *pNameSpaceType)
 
 HRESULT sOPCDataAccess::ChangeBrowsePosition(OPCBROWSEDIRECTION dwBrowseDirection, LPCWSTR szString)
 {
-    const std::u16string name = textOf(szString);
-    std::lock_guard guard(lock_);
-    switch (dwBrowseDirection) {
-    case OPC_BROWSE_UP: {
-        if (browsePosition_ == 0)
-            return E_FAIL;
-        sOPCNode *current = server_.findNode(browsePosition_);
-        browsePosition_ = current ? current->parentId : 0;
-        return S_OK;
-    }
-    case OPC_BROWSE_DOWN:
-        for (sOPCNode *child : server_.childrenOf(browsePosition_))
-            if (child->kind == OpcNodeKind::Branch && child->name == name) {
-                browsePosition_ = child->id;
-                return S_OK;
-            }
-        return E_FAIL;
-    case OPC_BROWSE_TO: {
-        if (name.empty()) {
-            browsePosition_ = 0;
+    return guarded([&]() -> HRESULT {
+        const std::u16string name = textOf(szString);
+        std::lock_guard guard(lock_);
+        switch (dwBrowseDirection) {
+        case OPC_BROWSE_UP: {
+            if (browsePosition_ == 0)
+                return E_FAIL;
+            sOPCNode *current = server_.findNode(browsePosition_);
+            browsePosition_ = current ? current->parentId : 0;
             return S_OK;
         }
-        sOPCNode *target = server_.findNode(name);
-        if (!target || target->kind != OpcNodeKind::Branch)
-            return E_INVALIDARG;
-        browsePosition_ = target->id;
-        return S_OK;
-    }
-    default:
-        return S_OK;
-    }
+        case OPC_BROWSE_DOWN:
+            for (sOPCNode *child : server_.childrenOf(browsePosition_))
+                if (child->kind == OpcNodeKind::Branch && child->name == name) {
+                    browsePosition_ = child->id;
+                    return S_OK;
+                }
+            return E_FAIL;
+        case OPC_BROWSE_TO: {
+            if (name.empty()) {
+                browsePosition_ = 0;
+                return S_OK;
+            }
+            sOPCNode *target = server_.findNode(name);
+            if (!target || target->kind != OpcNodeKind::Branch)
+                return E_INVALIDARG;
+            browsePosition_ = target->id;
+            return S_OK;
+        }
+        default:
+            return S_OK;
+        }
+    });
 }
 
 HRESULT sOPCDataAccess::BrowseOPCItemIDs(
@@ -390,33 +401,37 @@ HRESULT sOPCDataAccess::BrowseOPCItemIDs(
 
 HRESULT sOPCDataAccess::GetItemID(LPWSTR szItemDataID, LPWSTR *szItemID)
 {
-    if (!szItemID)
-        return E_INVALIDARG;
-    *szItemID = nullptr;
-    const std::u16string name = textOf(szItemDataID);
-    std::u16string itemId = u"?";
-    {
-        std::lock_guard guard(lock_);
-        for (sOPCNode *child : server_.childrenOf(browsePosition_))
-            if (child->name == name) {
-                itemId = child->itemId;
-                break;
-            }
-    }
-    *szItemID = taskWideString(itemId);
-    return *szItemID ? S_OK : E_OUTOFMEMORY;
+    return guarded([&]() -> HRESULT {
+        if (!szItemID)
+            return E_INVALIDARG;
+        *szItemID = nullptr;
+        const std::u16string name = textOf(szItemDataID);
+        std::u16string itemId = u"?";
+        {
+            std::lock_guard guard(lock_);
+            for (sOPCNode *child : server_.childrenOf(browsePosition_))
+                if (child->name == name) {
+                    itemId = child->itemId;
+                    break;
+                }
+        }
+        *szItemID = taskWideString(itemId);
+        return *szItemID ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 HRESULT sOPCDataAccess::BrowseAccessPaths(LPCWSTR szItemID, LPENUMSTRING *ppIEnumString)
 {
-    if (!ppIEnumString)
-        return E_INVALIDARG;
-    *ppIEnumString = nullptr;
-    std::vector<std::u16string> paths;
-    if (sOPCNode *node = server_.findNode(textOf(szItemID)))
-        paths = node->accessPaths;
-    *ppIEnumString = sOPCStringEnumerator::create(std::move(paths));
-    return *ppIEnumString ? S_OK : E_OUTOFMEMORY;
+    return guarded([&]() -> HRESULT {
+        if (!ppIEnumString)
+            return E_INVALIDARG;
+        *ppIEnumString = nullptr;
+        std::vector<std::u16string> paths;
+        if (sOPCNode *node = server_.findNode(textOf(szItemID)))
+            paths = node->accessPaths;
+        *ppIEnumString = sOPCStringEnumerator::create(std::move(paths));
+        return *ppIEnumString ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 // IOPCItemProperties
@@ -424,119 +439,125 @@ HRESULT sOPCDataAccess::BrowseAccessPaths(LPCWSTR szItemID, LPENUMSTRING *ppIEnu
 HRESULT sOPCDataAccess::QueryAvailableProperties(
     LPWSTR szItemID, DWORD *pdwCount, DWORD **ppPropertyIDs, LPWSTR **ppDescriptions, VARTYPE **ppvtDataTypes)
 {
-    if (pdwCount)
-        *pdwCount = 0;
-    if (ppPropertyIDs)
-        *ppPropertyIDs = nullptr;
-    if (ppDescriptions)
-        *ppDescriptions = nullptr;
-    if (ppvtDataTypes)
-        *ppvtDataTypes = nullptr;
-    if (!pdwCount || !ppPropertyIDs || !ppDescriptions || !ppvtDataTypes)
-        return E_INVALIDARG;
-    sOPCNode *node = server_.findNode(textOf(szItemID));
-    if (!node)
-        return OPC_E_INVALIDITEMID;
-    std::vector<const sOPCNode *> properties;
-    for (const sOPCNode *child : node->children)
-        if (child->kind == OpcNodeKind::Property)
-            properties.push_back(child);
-    if (properties.empty())
+    return guarded([&]() -> HRESULT {
+        if (pdwCount)
+            *pdwCount = 0;
+        if (ppPropertyIDs)
+            *ppPropertyIDs = nullptr;
+        if (ppDescriptions)
+            *ppDescriptions = nullptr;
+        if (ppvtDataTypes)
+            *ppvtDataTypes = nullptr;
+        if (!pdwCount || !ppPropertyIDs || !ppDescriptions || !ppvtDataTypes)
+            return E_INVALIDARG;
+        sOPCNode *node = server_.findNode(textOf(szItemID));
+        if (!node)
+            return OPC_E_INVALIDITEMID;
+        std::vector<const sOPCNode *> properties;
+        for (const sOPCNode *child : node->children)
+            if (child->kind == OpcNodeKind::Property)
+                properties.push_back(child);
+        if (properties.empty())
+            return S_OK;
+        auto *ids = taskArray<DWORD>(properties.size());
+        auto *descriptions = taskArray<LPWSTR>(properties.size());
+        auto *types = taskArray<VARTYPE>(properties.size());
+        bool ok = ids && descriptions && types;
+        for (std::size_t i = 0; ok && i < properties.size(); ++i) {
+            ids[i] = properties[i]->propertyId;
+            types[i] = properties[i]->propertyType;
+            descriptions[i] = taskWideString(properties[i]->propertyDescription);
+            ok = descriptions[i] != nullptr;
+        }
+        if (!ok) {
+            if (descriptions)
+                for (std::size_t i = 0; i < properties.size(); ++i)
+                    CoTaskMemFree(descriptions[i]);
+            CoTaskMemFree(ids);
+            CoTaskMemFree(descriptions);
+            CoTaskMemFree(types);
+            return E_OUTOFMEMORY;
+        }
+        *pdwCount = static_cast<DWORD>(properties.size());
+        *ppPropertyIDs = ids;
+        *ppDescriptions = descriptions;
+        *ppvtDataTypes = types;
         return S_OK;
-    auto *ids = taskArray<DWORD>(properties.size());
-    auto *descriptions = taskArray<LPWSTR>(properties.size());
-    auto *types = taskArray<VARTYPE>(properties.size());
-    bool ok = ids && descriptions && types;
-    for (std::size_t i = 0; ok && i < properties.size(); ++i) {
-        ids[i] = properties[i]->propertyId;
-        types[i] = properties[i]->propertyType;
-        descriptions[i] = taskWideString(properties[i]->propertyDescription);
-        ok = descriptions[i] != nullptr;
-    }
-    if (!ok) {
-        if (descriptions)
-            for (std::size_t i = 0; i < properties.size(); ++i)
-                CoTaskMemFree(descriptions[i]);
-        CoTaskMemFree(ids);
-        CoTaskMemFree(descriptions);
-        CoTaskMemFree(types);
-        return E_OUTOFMEMORY;
-    }
-    *pdwCount = static_cast<DWORD>(properties.size());
-    *ppPropertyIDs = ids;
-    *ppDescriptions = descriptions;
-    *ppvtDataTypes = types;
-    return S_OK;
+    });
 }
 
 HRESULT sOPCDataAccess::GetItemProperties(
     LPWSTR szItemID, DWORD dwCount, DWORD *pdwPropertyIDs, VARIANT **ppvData, HRESULT **ppErrors)
 {
-    if (ppvData)
-        *ppvData = nullptr;
-    if (ppErrors)
-        *ppErrors = nullptr;
-    if (!ppvData || !ppErrors)
-        return E_INVALIDARG;
-    sOPCNode *node = server_.findNode(textOf(szItemID));
-    if (!node)
-        return OPC_E_INVALIDITEMID;
-    if (dwCount == 0 || !pdwPropertyIDs)
-        return E_INVALIDARG;
-    auto *values = taskArray<VARIANT>(dwCount);
-    auto *errors = taskArray<HRESULT>(dwCount);
-    if (!values || !errors) {
-        CoTaskMemFree(values);
-        CoTaskMemFree(errors);
-        return E_OUTOFMEMORY;
-    }
-    for (DWORD i = 0; i < dwCount; ++i) {
-        VariantInit(&values[i]);
-        errors[i] = S_OK;
-        for (sOPCNode *child : node->children)
-            if (child->kind == OpcNodeKind::Property && child->propertyId == pdwPropertyIDs[i]) {
-                std::lock_guard guard(child->valueLock);
-                VariantCopy(&values[i], &child->value);
-                break;
-            }
-    }
-    *ppvData = values;
-    *ppErrors = errors;
-    return S_OK;
+    return guarded([&]() -> HRESULT {
+        if (ppvData)
+            *ppvData = nullptr;
+        if (ppErrors)
+            *ppErrors = nullptr;
+        if (!ppvData || !ppErrors)
+            return E_INVALIDARG;
+        sOPCNode *node = server_.findNode(textOf(szItemID));
+        if (!node)
+            return OPC_E_INVALIDITEMID;
+        if (dwCount == 0 || !pdwPropertyIDs)
+            return E_INVALIDARG;
+        auto *values = taskArray<VARIANT>(dwCount);
+        auto *errors = taskArray<HRESULT>(dwCount);
+        if (!values || !errors) {
+            CoTaskMemFree(values);
+            CoTaskMemFree(errors);
+            return E_OUTOFMEMORY;
+        }
+        for (DWORD i = 0; i < dwCount; ++i) {
+            VariantInit(&values[i]);
+            errors[i] = S_OK;
+            for (sOPCNode *child : node->children)
+                if (child->kind == OpcNodeKind::Property && child->propertyId == pdwPropertyIDs[i]) {
+                    std::lock_guard guard(child->valueLock);
+                    VariantCopy(&values[i], &child->value);
+                    break;
+                }
+        }
+        *ppvData = values;
+        *ppErrors = errors;
+        return S_OK;
+    });
 }
 
 HRESULT sOPCDataAccess::LookupItemIDs(
     LPWSTR szItemID, DWORD dwCount, DWORD *pdwPropertyIDs, LPWSTR **ppszNewItemIDs, HRESULT **ppErrors)
 {
-    if (ppszNewItemIDs)
-        *ppszNewItemIDs = nullptr;
-    if (ppErrors)
-        *ppErrors = nullptr;
-    if (!ppszNewItemIDs || !ppErrors)
-        return E_INVALIDARG;
-    if (!server_.findNode(textOf(szItemID)))
-        return OPC_E_INVALIDITEMID;
-    if (dwCount == 0 || !pdwPropertyIDs)
-        return E_INVALIDARG;
-    auto *ids = taskArray<LPWSTR>(dwCount);
-    auto *errors = taskArray<HRESULT>(dwCount);
-    bool ok = ids && errors;
-    for (DWORD i = 0; ok && i < dwCount; ++i) {
-        ids[i] = taskWideString(u"");
-        ok = ids[i] != nullptr;
-        errors[i] = S_OK;
-    }
-    if (!ok) {
-        if (ids)
-            for (DWORD i = 0; i < dwCount; ++i)
-                CoTaskMemFree(ids[i]);
-        CoTaskMemFree(ids);
-        CoTaskMemFree(errors);
-        return E_OUTOFMEMORY;
-    }
-    *ppszNewItemIDs = ids;
-    *ppErrors = errors;
-    return S_OK;
+    return guarded([&]() -> HRESULT {
+        if (ppszNewItemIDs)
+            *ppszNewItemIDs = nullptr;
+        if (ppErrors)
+            *ppErrors = nullptr;
+        if (!ppszNewItemIDs || !ppErrors)
+            return E_INVALIDARG;
+        if (!server_.findNode(textOf(szItemID)))
+            return OPC_E_INVALIDITEMID;
+        if (dwCount == 0 || !pdwPropertyIDs)
+            return E_INVALIDARG;
+        auto *ids = taskArray<LPWSTR>(dwCount);
+        auto *errors = taskArray<HRESULT>(dwCount);
+        bool ok = ids && errors;
+        for (DWORD i = 0; ok && i < dwCount; ++i) {
+            ids[i] = taskWideString(u"");
+            ok = ids[i] != nullptr;
+            errors[i] = S_OK;
+        }
+        if (!ok) {
+            if (ids)
+                for (DWORD i = 0; i < dwCount; ++i)
+                    CoTaskMemFree(ids[i]);
+            CoTaskMemFree(ids);
+            CoTaskMemFree(errors);
+            return E_OUTOFMEMORY;
+        }
+        *ppszNewItemIDs = ids;
+        *ppErrors = errors;
+        return S_OK;
+    });
 }
 
 // IConnectionPointContainer

@@ -403,69 +403,73 @@ HRESULT sOPCGroup::AddItems(
 HRESULT sOPCGroup::ValidateItems(
     DWORD dwCount, OPCITEMDEF *pItemArray, BOOL, OPCITEMRESULT **ppValidationResults, HRESULT **ppErrors)
 {
-    if (ppValidationResults)
-        *ppValidationResults = nullptr;
-    if (ppErrors)
-        *ppErrors = nullptr;
-    if (!ppValidationResults || !ppErrors || dwCount == 0 || !pItemArray)
-        return E_INVALIDARG;
-    auto *results = taskArray<OPCITEMRESULT>(dwCount);
-    auto *errors = taskArray<HRESULT>(dwCount);
-    if (!results || !errors) {
-        CoTaskMemFree(results);
-        CoTaskMemFree(errors);
-        return E_OUTOFMEMORY;
-    }
-    bool anyFailed = false;
-    for (DWORD i = 0; i < dwCount; ++i) {
-        sOPCNode *node = nullptr;
-        try {
-            node = server_.findNode(textOf(pItemArray[i].szItemID));
-        } catch (...) {
+    return guarded([&]() -> HRESULT {
+        if (ppValidationResults)
+            *ppValidationResults = nullptr;
+        if (ppErrors)
+            *ppErrors = nullptr;
+        if (!ppValidationResults || !ppErrors || dwCount == 0 || !pItemArray)
+            return E_INVALIDARG;
+        auto *results = taskArray<OPCITEMRESULT>(dwCount);
+        auto *errors = taskArray<HRESULT>(dwCount);
+        if (!results || !errors) {
+            CoTaskMemFree(results);
+            CoTaskMemFree(errors);
+            return E_OUTOFMEMORY;
         }
-        if (!node || node->kind != OpcNodeKind::Leaf) {
-            errors[i] = OPC_E_UNKNOWNITEMID;
-            anyFailed = true;
-            continue;
+        bool anyFailed = false;
+        for (DWORD i = 0; i < dwCount; ++i) {
+            sOPCNode *node = nullptr;
+            try {
+                node = server_.findNode(textOf(pItemArray[i].szItemID));
+            } catch (...) {
+            }
+            if (!node || node->kind != OpcNodeKind::Leaf) {
+                errors[i] = OPC_E_UNKNOWNITEMID;
+                anyFailed = true;
+                continue;
+            }
+            results[i].vtCanonicalDataType = node->canonicalType;
+            results[i].dwAccessRights = node->accessRights;
+            errors[i] = S_OK;
         }
-        results[i].vtCanonicalDataType = node->canonicalType;
-        results[i].dwAccessRights = node->accessRights;
-        errors[i] = S_OK;
-    }
-    *ppValidationResults = results;
-    *ppErrors = errors;
-    return anyFailed ? S_FALSE : S_OK;
+        *ppValidationResults = results;
+        *ppErrors = errors;
+        return anyFailed ? S_FALSE : S_OK;
+    });
 }
 
 HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE *phServer, HRESULT **ppErrors)
 {
-    if (ppErrors)
-        *ppErrors = nullptr;
-    if (!ppErrors || dwCount == 0 || !phServer)
-        return E_INVALIDARG;
-    auto *errors = taskArray<HRESULT>(dwCount);
-    if (!errors)
-        return E_OUTOFMEMORY;
-    bool anyFailed = false;
-    {
-        std::lock_guard guard(lock_);
-        for (DWORD i = 0; i < dwCount; ++i) {
-            sOPCItem *item = findItemLocked(phServer[i]);
-            if (!item) {
-                errors[i] = OPC_E_INVALIDHANDLE;
-                anyFailed = true;
-                continue;
+    return guarded([&]() -> HRESULT {
+        if (ppErrors)
+            *ppErrors = nullptr;
+        if (!ppErrors || dwCount == 0 || !phServer)
+            return E_INVALIDARG;
+        auto *errors = taskArray<HRESULT>(dwCount);
+        if (!errors)
+            return E_OUTOFMEMORY;
+        bool anyFailed = false;
+        {
+            std::lock_guard guard(lock_);
+            for (DWORD i = 0; i < dwCount; ++i) {
+                sOPCItem *item = findItemLocked(phServer[i]);
+                if (!item) {
+                    errors[i] = OPC_E_INVALIDHANDLE;
+                    anyFailed = true;
+                    continue;
+                }
+                itemsByHandle_.erase(phServer[i]);
+                items_.erase(std::find_if(items_.begin(), items_.end(),
+                    [item](const std::unique_ptr<sOPCItem> &held) { return held.get() == item; }));
+                errors[i] = S_OK;
             }
-            itemsByHandle_.erase(phServer[i]);
-            items_.erase(std::find_if(items_.begin(), items_.end(),
-                [item](const std::unique_ptr<sOPCItem> &held) { return held.get() == item; }));
-            errors[i] = S_OK;
+            if (items_.empty())
+                stopwatch_.stop();
         }
-        if (items_.empty())
-            stopwatch_.stop();
-    }
-    *ppErrors = errors;
-    return anyFailed ? S_FALSE : S_OK;
+        *ppErrors = errors;
+        return anyFailed ? S_FALSE : S_OK;
+    });
 }
 
 namespace
@@ -492,46 +496,52 @@ HRESULT forEachItem(DWORD count, OPCHANDLE *handles, HRESULT **ppErrors, Apply a
 
 HRESULT sOPCGroup::SetActiveState(DWORD dwCount, OPCHANDLE *phServer, BOOL bActive, HRESULT **ppErrors)
 {
-    std::lock_guard guard(lock_);
-    return forEachItem(dwCount, phServer, ppErrors, [&](DWORD i) {
-        sOPCItem *item = findItemLocked(phServer[i]);
-        if (item)
-            item->active = bActive != FALSE;
-        return item != nullptr;
+    return guarded([&]() -> HRESULT {
+        std::lock_guard guard(lock_);
+        return forEachItem(dwCount, phServer, ppErrors, [&](DWORD i) {
+            sOPCItem *item = findItemLocked(phServer[i]);
+            if (item)
+                item->active = bActive != FALSE;
+            return item != nullptr;
+        });
     });
 }
 
 HRESULT sOPCGroup::SetClientHandles(
     DWORD dwCount, OPCHANDLE *phServer, OPCHANDLE *phClient, HRESULT **ppErrors)
 {
-    if (!phClient) {
-        if (ppErrors)
-            *ppErrors = nullptr;
-        return E_INVALIDARG;
-    }
-    std::lock_guard guard(lock_);
-    return forEachItem(dwCount, phServer, ppErrors, [&](DWORD i) {
-        sOPCItem *item = findItemLocked(phServer[i]);
-        if (item)
-            item->clientHandle = phClient[i];
-        return item != nullptr;
+    return guarded([&]() -> HRESULT {
+        if (!phClient) {
+            if (ppErrors)
+                *ppErrors = nullptr;
+            return E_INVALIDARG;
+        }
+        std::lock_guard guard(lock_);
+        return forEachItem(dwCount, phServer, ppErrors, [&](DWORD i) {
+            sOPCItem *item = findItemLocked(phServer[i]);
+            if (item)
+                item->clientHandle = phClient[i];
+            return item != nullptr;
+        });
     });
 }
 
 HRESULT sOPCGroup::SetDatatypes(
     DWORD dwCount, OPCHANDLE *phServer, VARTYPE *pRequestedDatatypes, HRESULT **ppErrors)
 {
-    if (!pRequestedDatatypes) {
-        if (ppErrors)
-            *ppErrors = nullptr;
-        return E_INVALIDARG;
-    }
-    std::lock_guard guard(lock_);
-    return forEachItem(dwCount, phServer, ppErrors, [&](DWORD i) {
-        sOPCItem *item = findItemLocked(phServer[i]);
-        if (item)
-            item->requestedType = pRequestedDatatypes[i];
-        return item != nullptr;
+    return guarded([&]() -> HRESULT {
+        if (!pRequestedDatatypes) {
+            if (ppErrors)
+                *ppErrors = nullptr;
+            return E_INVALIDARG;
+        }
+        std::lock_guard guard(lock_);
+        return forEachItem(dwCount, phServer, ppErrors, [&](DWORD i) {
+            sOPCItem *item = findItemLocked(phServer[i]);
+            if (item)
+                item->requestedType = pRequestedDatatypes[i];
+            return item != nullptr;
+        });
     });
 }
 
@@ -584,85 +594,89 @@ void sOPCGroup::readItemLocked(
 HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE *phServer,
     OPCITEMSTATE **ppItemValues, HRESULT **ppErrors)
 {
-    if (ppItemValues)
-        *ppItemValues = nullptr;
-    if (ppErrors)
-        *ppErrors = nullptr;
-    if (!ppItemValues || !ppErrors || dwCount == 0 || !phServer || !validSource(dwSource))
-        return E_INVALIDARG;
-    auto *states = taskArray<OPCITEMSTATE>(dwCount);
-    auto *errors = taskArray<HRESULT>(dwCount);
-    if (!states || !errors) {
-        CoTaskMemFree(states);
-        CoTaskMemFree(errors);
-        return E_OUTOFMEMORY;
-    }
-    bool anyFailed = false;
-    {
-        std::lock_guard guard(lock_);
-        bool touched = false;
-        for (DWORD i = 0; i < dwCount; ++i) {
-            OPCITEMSTATE &state = states[i];
-            VariantInit(&state.vDataValue);
-            sOPCItem *item = findItemLocked(phServer[i]);
-            if (!item) {
-                errors[i] = OPC_E_INVALIDHANDLE;
-                anyFailed = true;
-                continue;
-            }
-            state.hClient = item->clientHandle;
-            if ((item->node().accessRights & OPC_READABLE) == 0) {
-                errors[i] = OPC_E_BADRIGHTS;
-                state.wQuality = OPC_QUALITY_BAD;
-                anyFailed = true;
-                continue;
-            }
-            if (dwSource == OPC_DS_DEVICE || settings_.active) {
-                std::uint64_t timestamp = 0;
-                readItemLocked(
-                    *item, dwSource == OPC_DS_DEVICE, &state.vDataValue, &state.wQuality, &timestamp);
-                state.ftTimeStamp = fileTimeFromTicks(timestamp);
-                touched = true;
-            } else {
-                state.wQuality = OPC_QUALITY_OUT_OF_SERVICE;
-            }
-            errors[i] = S_OK;
+    return guarded([&]() -> HRESULT {
+        if (ppItemValues)
+            *ppItemValues = nullptr;
+        if (ppErrors)
+            *ppErrors = nullptr;
+        if (!ppItemValues || !ppErrors || dwCount == 0 || !phServer || !validSource(dwSource))
+            return E_INVALIDARG;
+        auto *states = taskArray<OPCITEMSTATE>(dwCount);
+        auto *errors = taskArray<HRESULT>(dwCount);
+        if (!states || !errors) {
+            CoTaskMemFree(states);
+            CoTaskMemFree(errors);
+            return E_OUTOFMEMORY;
         }
-        if (touched && owner_)
-            owner_->touchLastUpdate();
-    }
-    *ppItemValues = states;
-    *ppErrors = errors;
-    return anyFailed ? S_FALSE : S_OK;
+        bool anyFailed = false;
+        {
+            std::lock_guard guard(lock_);
+            bool touched = false;
+            for (DWORD i = 0; i < dwCount; ++i) {
+                OPCITEMSTATE &state = states[i];
+                VariantInit(&state.vDataValue);
+                sOPCItem *item = findItemLocked(phServer[i]);
+                if (!item) {
+                    errors[i] = OPC_E_INVALIDHANDLE;
+                    anyFailed = true;
+                    continue;
+                }
+                state.hClient = item->clientHandle;
+                if ((item->node().accessRights & OPC_READABLE) == 0) {
+                    errors[i] = OPC_E_BADRIGHTS;
+                    state.wQuality = OPC_QUALITY_BAD;
+                    anyFailed = true;
+                    continue;
+                }
+                if (dwSource == OPC_DS_DEVICE || settings_.active) {
+                    std::uint64_t timestamp = 0;
+                    readItemLocked(
+                        *item, dwSource == OPC_DS_DEVICE, &state.vDataValue, &state.wQuality, &timestamp);
+                    state.ftTimeStamp = fileTimeFromTicks(timestamp);
+                    touched = true;
+                } else {
+                    state.wQuality = OPC_QUALITY_OUT_OF_SERVICE;
+                }
+                errors[i] = S_OK;
+            }
+            if (touched && owner_)
+                owner_->touchLastUpdate();
+        }
+        *ppItemValues = states;
+        *ppErrors = errors;
+        return anyFailed ? S_FALSE : S_OK;
+    });
 }
 
 HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValues, HRESULT **ppErrors)
 {
-    if (ppErrors)
-        *ppErrors = nullptr;
-    if (!ppErrors || dwCount == 0 || !phServer || !pItemValues)
-        return E_INVALIDARG;
-    auto *errors = taskArray<HRESULT>(dwCount);
-    if (!errors)
-        return E_OUTOFMEMORY;
-    bool anyFailed = false;
-    {
-        std::lock_guard guard(lock_);
-        for (DWORD i = 0; i < dwCount; ++i) {
-            sOPCItem *item = findItemLocked(phServer[i]);
-            if (!item)
-                errors[i] = OPC_E_INVALIDHANDLE;
-            else if ((item->node().accessRights & OPC_WRITEABLE) == 0)
-                errors[i] = OPC_E_BADRIGHTS;
-            else {
-                server_.writeNode(item->node(), pItemValues[i]);
-                errors[i] = S_OK;
+    return guarded([&]() -> HRESULT {
+        if (ppErrors)
+            *ppErrors = nullptr;
+        if (!ppErrors || dwCount == 0 || !phServer || !pItemValues)
+            return E_INVALIDARG;
+        auto *errors = taskArray<HRESULT>(dwCount);
+        if (!errors)
+            return E_OUTOFMEMORY;
+        bool anyFailed = false;
+        {
+            std::lock_guard guard(lock_);
+            for (DWORD i = 0; i < dwCount; ++i) {
+                sOPCItem *item = findItemLocked(phServer[i]);
+                if (!item)
+                    errors[i] = OPC_E_INVALIDHANDLE;
+                else if ((item->node().accessRights & OPC_WRITEABLE) == 0)
+                    errors[i] = OPC_E_BADRIGHTS;
+                else {
+                    server_.writeNode(item->node(), pItemValues[i]);
+                    errors[i] = S_OK;
+                }
+                anyFailed = anyFailed || errors[i] != S_OK;
             }
-            anyFailed = anyFailed || errors[i] != S_OK;
         }
-    }
-    *ppErrors = errors;
-    return anyFailed ? S_FALSE : S_OK;
+        *ppErrors = errors;
+        return anyFailed ? S_FALSE : S_OK;
+    });
 }
 
 // IOPCAsyncIO2
@@ -681,61 +695,65 @@ HRESULT sOPCGroup::queue(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelI
 HRESULT sOPCGroup::Read(
     DWORD dwCount, OPCHANDLE *phServer, DWORD dwTransactionID, DWORD *pdwCancelID, HRESULT **ppErrors)
 {
-    if (ppErrors)
-        *ppErrors = nullptr;
-    if (pdwCancelID)
-        *pdwCancelID = 0;
-    if (!dataCallbackPoint_.connected())
-        return CONNECT_E_NOCONNECTION;
-    if (dwCount == 0 || dwTransactionID == 0 || !phServer || !pdwCancelID || !ppErrors)
-        return E_INVALIDARG;
-    try {
-        auto operation = std::make_unique<sOPCAsyncIO2>();
-        operation->kind = sOPCAsyncIO2::Kind::Read;
-        operation->transactionId = dwTransactionID;
-        operation->handles.assign(phServer, phServer + dwCount);
-        auto *errors = taskArray<HRESULT>(dwCount);
-        if (!errors)
+    return guarded([&]() -> HRESULT {
+        if (ppErrors)
+            *ppErrors = nullptr;
+        if (pdwCancelID)
+            *pdwCancelID = 0;
+        if (!dataCallbackPoint_.connected())
+            return CONNECT_E_NOCONNECTION;
+        if (dwCount == 0 || dwTransactionID == 0 || !phServer || !pdwCancelID || !ppErrors)
+            return E_INVALIDARG;
+        try {
+            auto operation = std::make_unique<sOPCAsyncIO2>();
+            operation->kind = sOPCAsyncIO2::Kind::Read;
+            operation->transactionId = dwTransactionID;
+            operation->handles.assign(phServer, phServer + dwCount);
+            auto *errors = taskArray<HRESULT>(dwCount);
+            if (!errors)
+                return E_OUTOFMEMORY;
+            queue(std::move(operation), pdwCancelID);
+            *ppErrors = errors; // zeroed: S_OK for every item
+            return S_OK;
+        } catch (...) {
             return E_OUTOFMEMORY;
-        queue(std::move(operation), pdwCancelID);
-        *ppErrors = errors; // zeroed: S_OK for every item
-        return S_OK;
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+        }
+    });
 }
 
 HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValues, DWORD dwTransactionID,
     DWORD *pdwCancelID, HRESULT **ppErrors)
 {
-    if (ppErrors)
-        *ppErrors = nullptr;
-    if (pdwCancelID)
-        *pdwCancelID = 0;
-    if (!dataCallbackPoint_.connected())
-        return CONNECT_E_NOCONNECTION;
-    if (dwCount == 0 || dwTransactionID == 0 || !phServer || !pItemValues || !pdwCancelID || !ppErrors)
-        return E_INVALIDARG;
-    try {
-        auto operation = std::make_unique<sOPCAsyncIO2>();
-        operation->kind = sOPCAsyncIO2::Kind::Write;
-        operation->transactionId = dwTransactionID;
-        operation->handles.assign(phServer, phServer + dwCount);
-        operation->values.resize(dwCount);
-        for (VARIANT &value : operation->values)
-            VariantInit(&value);
-        for (DWORD i = 0; i < dwCount; ++i)
-            if (FAILED(VariantCopy(&operation->values[i], &pItemValues[i])))
+    return guarded([&]() -> HRESULT {
+        if (ppErrors)
+            *ppErrors = nullptr;
+        if (pdwCancelID)
+            *pdwCancelID = 0;
+        if (!dataCallbackPoint_.connected())
+            return CONNECT_E_NOCONNECTION;
+        if (dwCount == 0 || dwTransactionID == 0 || !phServer || !pItemValues || !pdwCancelID || !ppErrors)
+            return E_INVALIDARG;
+        try {
+            auto operation = std::make_unique<sOPCAsyncIO2>();
+            operation->kind = sOPCAsyncIO2::Kind::Write;
+            operation->transactionId = dwTransactionID;
+            operation->handles.assign(phServer, phServer + dwCount);
+            operation->values.resize(dwCount);
+            for (VARIANT &value : operation->values)
+                VariantInit(&value);
+            for (DWORD i = 0; i < dwCount; ++i)
+                if (FAILED(VariantCopy(&operation->values[i], &pItemValues[i])))
+                    return E_OUTOFMEMORY;
+            auto *errors = taskArray<HRESULT>(dwCount);
+            if (!errors)
                 return E_OUTOFMEMORY;
-        auto *errors = taskArray<HRESULT>(dwCount);
-        if (!errors)
+            queue(std::move(operation), pdwCancelID);
+            *ppErrors = errors;
+            return S_OK;
+        } catch (...) {
             return E_OUTOFMEMORY;
-        queue(std::move(operation), pdwCancelID);
-        *ppErrors = errors;
-        return S_OK;
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+        }
+    });
 }
 
 HRESULT sOPCGroup::Refresh2(OPCDATASOURCE dwSource, DWORD dwTransactionID, DWORD *pdwCancelID)
@@ -766,13 +784,15 @@ HRESULT sOPCGroup::Refresh2(OPCDATASOURCE dwSource, DWORD dwTransactionID, DWORD
 
 HRESULT sOPCGroup::Cancel2(DWORD dwCancelID)
 {
-    std::lock_guard guard(lock_);
-    for (auto &operation : operations_)
-        if (operation->cancelId == dwCancelID && !operation->cancelled) {
-            operation->cancelled = true;
-            return S_OK;
-        }
-    return E_FAIL;
+    return guarded([&]() -> HRESULT {
+        std::lock_guard guard(lock_);
+        for (auto &operation : operations_)
+            if (operation->cancelId == dwCancelID && !operation->cancelled) {
+                operation->cancelled = true;
+                return S_OK;
+            }
+        return E_FAIL;
+    });
 }
 
 HRESULT sOPCGroup::SetEnable(BOOL bEnable)

@@ -631,16 +631,17 @@ TEST_F(Group, everyLeafReadsItsPlaneHeadAndPatch)
         int head;
         int patch;
     };
-    for (const Case c : {Case{2, 7}, Case{1, 1}, Case{4, 64}, Case{3, 33}}) {
+    for (const Case c : { Case { 2, 7 }, Case { 1, 1 }, Case { 4, 64 }, Case { 3, 33 } }) {
         const std::string n = std::to_string(100 * c.head + c.patch);
         const std::u16string id(n.begin(), n.end());
-        auto handles = addItems(group.get(), {u"Ink.Ink" + id, u"Sheet.Sheet" + id, u"Density.Dens" + id,
-                                              u"Diff.Diff" + id, u"RGB.RGB" + id});
+        auto handles = addItems(group.get(),
+            { u"Ink.Ink" + id, u"Sheet.Sheet" + id, u"Density.Dens" + id, u"Diff.Diff" + id,
+                u"RGB.RGB" + id });
         store_.StoreRecord(3, c.head, c.patch, 145, -12, 1234, 65280);
         OPCITEMSTATE *states = nullptr;
         HRESULT *errors = nullptr;
         ASSERT_EQ(S_OK, sync->Read(OPC_DS_DEVICE, 5, handles.data(), &states, &errors));
-        const double expected[] = {3, 1234, 1.45, -12, 65280};
+        const double expected[] = { 3, 1234, 1.45, -12, 65280 };
         for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(VT_R8, states[i].vDataValue.vt);
             EXPECT_DOUBLE_EQ(expected[i], states[i].vDataValue.dblVal) << n << " plane " << i;
@@ -655,4 +656,24 @@ TEST_F(Group, everyLeafReadsItsPlaneHeadAndPatch)
         TaskFree::states(states, 5);
         TaskFree::array(errors);
     }
+}
+
+TEST_F(Group, aRemovedGroupOutlivesItsServerObject)
+{
+    OPCHANDLE handle = 0;
+    auto group = addGroup(u"kept", TRUE, 100, &handle);
+    addItems(group.get(), { u"Ink.Ink101" });
+    auto sink = advise(group.get());
+    EXPECT_EQ(S_OK, server_->RemoveGroup(handle, FALSE));
+    server_.reset();
+    EXPECT_EQ(0, state_->clientCount());
+    runFor(240);
+    EXPECT_EQ(2u, sink->dataChanges().size());
+    auto sync = query<IOPCSyncIO>(group.get(), IID_IOPCSyncIO);
+    OPCHANDLE handles[] = { 1 };
+    OPCITEMSTATE *states = nullptr;
+    HRESULT *errors = nullptr;
+    EXPECT_EQ(S_FALSE, sync->Read(OPC_DS_DEVICE, 1, handles, &states, &errors));
+    TaskFree::states(states, 1);
+    TaskFree::array(errors);
 }
