@@ -426,3 +426,29 @@ TEST_F(ServerObject, fallbackAddressSpaceWhenTheProgramFails)
     EXPECT_TRUE(browse(b.get(), OPC_BRANCH).empty());
     EXPECT_FALSE(log_.lines().empty());
 }
+
+TEST(OpcServerStateInProgram, countsClientsAndGroupsOnRealGroupThreads)
+{
+    PatchValueStore store;
+    OpcServerState state(store);
+    EXPECT_FALSE(state.running());
+    state.run();
+    EXPECT_TRUE(state.running());
+    EXPECT_EQ("Marovel.Tintor_OPC_Server.1", utf8FromWide(state.server().progId().c_str()));
+    {
+        ComPtr<IOPCServer> server;
+        ASSERT_EQ(S_OK, state.createServerObject(IID_IOPCServer, reinterpret_cast<void **>(server.put())));
+        ComPtr<IUnknown> group;
+        OPCHANDLE handle = 0;
+        DWORD revised = 0;
+        ASSERT_EQ(S_OK,
+            server->AddGroup(
+                u"g", TRUE, 1000, 1, nullptr, nullptr, 0, &handle, &revised, IID_IUnknown, group.put()));
+        EXPECT_EQ(1, state.clientCount());
+        EXPECT_EQ(1, state.groupCount());
+        state.notifyShutdown(); // no sink advised: nothing to tell
+    }
+    EXPECT_EQ(0, state.clientCount());
+    EXPECT_EQ(0, state.groupCount());
+    EXPECT_EQ(0, state.server().liveGroups());
+}
