@@ -209,3 +209,74 @@ TEST(ProgramStart, SecondStartDuringTheFirstStartNotice)
     first.kill();
     first.waitForFinished(5000);
 }
+
+namespace
+{
+
+// Tintor without a screen (offscreen platform), ended by itself after two seconds.
+QString runWithoutScreen(const QString &home, const QStringList &arguments, int *exitCode = nullptr)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("TINTOR_HOME"), home);
+    env.insert(QStringLiteral("TINTOR_QUIT_AFTER"), QStringLiteral("2"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(tintor::test::binFile(QStringLiteral("Tintor")), arguments);
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    if (exitCode)
+        *exitCode = program.exitCode();
+    return QString::fromLocal8Bit(program.readAll());
+}
+
+} // namespace
+
+// A job table that cannot be opened is no missing database: the failure goes to the error box
+// (and, raised before the box exists, to standard error at once).
+TEST(ProgramStart, DatabaseSetUpFailureReachesTheErrorBox)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral("Data"));
+    {
+        QFile broken(home.filePath(QStringLiteral("Data/Job.DB")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a table at all, not a table at all");
+    }
+    const QString output = runWithoutScreen(home.path(), { QStringLiteral("--set"), QStringLiteral("Mkcount=2") });
+    const QString failure = QStringLiteral("Cannot open the table ") + home.filePath(QStringLiteral("Data/Job.DB"));
+    EXPECT_TRUE(output.contains(failure)) << output.toStdString();
+    EXPECT_TRUE(errorLog(home.path()).contains(failure));
+}
+
+// A data folder on a read-only mount: reported with the folder and the reason, its setting kept,
+// no database made in its place.
+TEST(ProgramStart, ReadOnlyDataFolderKeepsItsSetting)
+{
+    QTemporaryDir home, data;
+    {
+        QFile job(data.filePath(QStringLiteral("Job.DB")));
+        ASSERT_TRUE(job.open(QIODevice::WriteOnly));
+    }
+    const QString folder = data.path() + QStringLiteral("/");
+    const auto run = tintor::test::runInMountNamespace(
+        QStringLiteral("(mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\") || exit %1\n"
+                       "exec \"$2\" --set \"Nexodata=$1/\" --set Mkcount=2")
+            .arg(tintor::test::NamespaceSetupFailed),
+        { data.path(), tintor::test::binFile(QStringLiteral("Tintor")) },
+        { QStringLiteral("QT_QPA_PLATFORM=offscreen"), QStringLiteral("TINTOR_HOME=") + home.path(),
+            QStringLiteral("TINTOR_QUIT_AFTER=2") });
+    if (!run.skipReason.isEmpty())
+        GTEST_SKIP() << run.skipReason.toStdString();
+    const QString log = errorLog(home.path());
+    EXPECT_TRUE(log.contains(QStringLiteral("The data folder ") + folder + QStringLiteral(" cannot be used: Read-only file system")))
+        << log.toStdString() << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(folder)) << run.output.toStdString();
+    QFile settings(QDir(home.path()).filePath(QStringLiteral("config/HKEY_LOCAL_MACHINE.json")));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(settings.readAll()).contains(folder)) << "the folder setting is kept";
+    EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath(QStringLiteral("Data"))));
+}
