@@ -154,10 +154,11 @@ TEST(ProgramStart, DisplayCheckOnARealDesktop)
         VirtualDisplay display(c.size, 96);
         if (!display.problem().isEmpty())
             GTEST_SKIP() << display.problem().toStdString();
-        if (c.xftDpi)
+        if (c.xftDpi) {
             ASSERT_EQ(display.run(QStringLiteral("xrdb"), { QStringLiteral("-merge") },
                           QByteArray("Xft.dpi: ") + c.xftDpi + "\n"),
                 0);
+        }
         QTemporaryDir home;
         QProcess program;
         QStringList environment { QStringLiteral("TINTOR_QUIT_AFTER=2") };
