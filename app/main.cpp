@@ -8,6 +8,8 @@
 #include "LampTimer.h"
 #include "LoginSettings.h"
 #include "MeasurementModel.h"
+#include "MessageDisplay.h"
+#include "ProcessFlags.h"
 #include "ScreenDialogs.h"
 #include "Settings.h"
 #include "ShutdownSequence.h"
@@ -98,6 +100,8 @@ int main(int argc, char **argv)
 
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // Failures before the information box and the language exist are shown once they do.
+    holdMessages();
     ScreenDialogs::installProgramWide();
     ProcessSystemCommands commands;
     ShutdownSequence shutdown(commands);
@@ -119,7 +123,11 @@ int main(int argc, char **argv)
     startup.registerScreen(QStringLiteral("TFrmPass"), [] { FrmPass = new TFrmPass; });
     startup.registerScreen(QStringLiteral("TTinDataDm"), [&dataModule] {
         dataModule = std::make_unique<TTinDataDm>();
-        dataModule->create();
+        // A missing database has its own sequence when the main screen is first shown; any other
+        // failure (a table not created or not upgraded, an unusable data folder) goes to the
+        // error box, once the box and the language exist.
+        if (!dataModule->create() && !processFlags().databaseMissing)
+            messageDisplay().showMessage(dataModule->lastError());
     });
     startup.registerScreen(QStringLiteral("TFrmInfo"), [] { FrmInfo = new TFrmInfo; });
     startup.registerScreen(QStringLiteral("TfrmKeyboard"), [] {

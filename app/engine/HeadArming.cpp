@@ -18,10 +18,21 @@ int HeadArming::TriggerCount(const StripTables &tables, int strip)
     return n;
 }
 
+int HeadArming::LastTriggerIndex(const StripTables &tables, int strip)
+{
+    const TStrip *s = tables.strip(strip);
+    if (!s)
+        return -1;
+    for (int t = TriggersPerStrip - 1; t >= 0; --t)
+        if (s->triggerNo[static_cast<size_t>(t)] != 0)
+            return t;
+    return -1;
+}
+
 bool HeadArming::SuppressStopFor(const StripTables &tables, int strip, int triggerIndex)
 {
-    const int count = TriggerCount(tables, strip);
-    return count > 1 && triggerIndex != count - 1;
+    // a strip may list its triggers with gaps (1, -, 3): the last listed one is the last
+    return TriggerCount(tables, strip) > 1 && triggerIndex != LastTriggerIndex(tables, strip);
 }
 
 std::optional<ArmFields> HeadArming::ArmFieldsFor(const StripTables &tables, int head, int strip,

@@ -28,6 +28,9 @@ public:
 
     // Number of triggers of a strip (trigger fields that are set).
     static int TriggerCount(const StripTables &tables, int strip);
+    // Index (0 to 4) of the strip's last listed trigger field; -1 when it lists none. Arming
+    // walks every index up to it, skipping the empty fields between.
+    static int LastTriggerIndex(const StripTables &tables, int strip);
     // Only the arming of a strip's last trigger stops the head first.
     static bool SuppressStopFor(const StripTables &tables, int strip, int triggerIndex);
     // The arm command's fields for trigger index t of a strip (1-based entry of the strip table);

@@ -114,9 +114,17 @@ void HeadLink::ComTimerTimer()
     }
     if (api_.queueCount() > 0 && !reading_) {
         reading_ = true;
-        const uint32_t received = api_.ReadHeadPort(std::min(api_.queueCount(), HeadPortApi::BufferSize));
-        if (received > 0 && receiver_)
-            receiver_(api_.receiveBuffer(), received);
+        // Everything waiting is read in this poll: a driver that reports only part of its queue
+        // at a time (a terminal reports at most 4 KiB) would otherwise fall behind the line.
+        for (int read = 0; read < MaxReadsPerPoll; ++read) {
+            const uint32_t received
+                = api_.ReadHeadPort(std::min(api_.queueCount(), HeadPortApi::BufferSize));
+            if (received > 0 && receiver_)
+                receiver_(api_.receiveBuffer(), received);
+            if (received == 0 || !connected_ || api_.GetHeadPortQueueStatus() != FT_OK
+                || api_.queueCount() == 0)
+                break;
+        }
         reading_ = false;
     }
     busy_ = false;

@@ -27,6 +27,8 @@ public:
     static constexpr int ConnInterval = 300;
     static constexpr int ComInterval = 180;
     static constexpr int32_t LinkBaudRate = 250000;
+    // Reads of one poll at most, so that a flooding line cannot hold the program in one poll.
+    static constexpr int MaxReadsPerPoll = 64;
 
     // The parts of the connect sequence that belong to the protocol and the service screens.
     struct ConnectHooks {

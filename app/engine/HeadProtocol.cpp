@@ -236,10 +236,32 @@ QString HeadProtocol::serviceLogPath()
 void HeadProtocol::AddServiceLine(std::string_view line)
 {
     service_.append(line);
-    QFile log(serviceLogPath());
-    if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        log.write(line.data(), static_cast<qint64>(line.size()));
-        log.write("\n", 1);
+    const QString path = serviceLogPath();
+    // never appended through a link to some other file
+    if (isOwnFilePlace(path)) {
+        QFile log(path);
+        if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            if (log.size() > 0 && log.size() + static_cast<qint64>(line.size()) + 1 > serviceLogLimit_) {
+                // line noise must not fill the disk: the log is archived and started afresh
+                log.close();
+                QString base = path;
+                if (base.endsWith(QLatin1String(".log")))
+                    base.chop(4);
+                const auto archive = [&base](int k) {
+                    return base + QStringLiteral("_old") + QString::number(k) + QStringLiteral(".log");
+                };
+                QFile::remove(archive(ServiceLogArchives));
+                for (int k = ServiceLogArchives - 1; k >= 1; --k)
+                    if (placeTaken(archive(k)))
+                        QFile::rename(archive(k), archive(k + 1));
+                QFile::rename(path, archive(1));
+                log.open(QIODevice::WriteOnly | QIODevice::Append);
+            }
+            if (log.isOpen()) {
+                log.write(line.data(), static_cast<qint64>(line.size()));
+                log.write("\n", 1);
+            }
+        }
     }
     constexpr std::string_view identification = "SYS: MKID:";
     if (line.substr(0, identification.size()) == identification && hooks_.identifyHead)
@@ -319,9 +341,21 @@ void HeadProtocol::SendSetPosition(int position, int firstNumber, int serial, in
 
 void HeadProtocol::ProcessMeasurementFrame(std::string_view line, bool record)
 {
-    const std::optional<MeasurementFrame> frame = DecodeMeasurementFrame(line);
-    if (!frame || !pipeline_)
+    FrameError error = FrameError::None;
+    MeasurementFrame readSoFar;
+    const std::optional<MeasurementFrame> frame = DecodeMeasurementFrame(line, &error, &readSoFar);
+    if (!pipeline_)
+        return;
+    if (!frame) {
+        // Head, repeat counter, patch and channels were read: the frame synchronises its head's
+        // repeat count and stores its patch before the step that reads the bad field drops it.
+        if (error == FrameError::BadTriggerIndex || error == FrameError::BadReference) {
+            if (error == FrameError::BadTriggerIndex)
+                readSoFar.triggerIndex = 0;
+            pipeline_->BeginFrame(readSoFar);
+        }
         return; // a frame that does not decode is dropped without a word
+    }
     const std::optional<int> stripPatch = pipeline_->BeginFrame(*frame);
     if (!stripPatch)
         return;

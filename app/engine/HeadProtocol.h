@@ -68,6 +68,11 @@ public:
     // Folder for a service log whose name (status panel 3) is not an absolute path.
     void setServiceLogFolder(const QString &folder) { serviceLogFolder_ = folder; }
     QString serviceLogPath();
+    // The service log is started afresh beyond this size; the previous ones stay as
+    // "<name>_old1.log" (newest) to "<name>_old<ServiceLogArchives>.log".
+    static constexpr qint64 ServiceLogLimit = qint64(8) << 20;
+    static constexpr int ServiceLogArchives = 4;
+    void setServiceLogLimit(qint64 bytes) { serviceLogLimit_ = bytes; }
 
     // Line assembler: called by the link for every read.
     void ProcessReceivedBytes(const uint8_t *bytes, size_t count);
@@ -119,6 +124,7 @@ private:
     HeadLineAssembler assembler_;
     QTimer headsCheck_;
     QString serviceLogFolder_;
+    qint64 serviceLogLimit_ = ServiceLogLimit;
     bool dispatching_ = false;
     std::array<char, LineModel::LineWidth> dispatchLine_ {};
     std::array<char, LineModel::LineWidth + 32> composed_ {};

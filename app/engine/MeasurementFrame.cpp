@@ -48,11 +48,15 @@ template <typename Char> std::optional<int> field(const Char *text, int first, i
 }
 
 template <typename Char>
-std::optional<MeasurementFrame> decode(const Char *text, std::size_t length, FrameError *error)
+std::optional<MeasurementFrame> decode(
+    const Char *text, std::size_t length, FrameError *error, MeasurementFrame *readSoFar)
 {
-    auto fail = [error](FrameError reason) -> std::optional<MeasurementFrame> {
+    MeasurementFrame frame;
+    auto fail = [error, readSoFar, &frame](FrameError reason) -> std::optional<MeasurementFrame> {
         if (error)
             *error = reason;
+        if (readSoFar)
+            *readSoFar = frame;
         return std::nullopt;
     };
     if (length != MeasurementFrame::Length)
@@ -60,7 +64,6 @@ std::optional<MeasurementFrame> decode(const Char *text, std::size_t length, Fra
     if (at(text, 0) != u'T')
         return fail(FrameError::NotMeasurementFrame);
 
-    MeasurementFrame frame;
     const char16_t head = at(text, HeadColumn);
     if (head < u'0' || head > u'3')
         return fail(FrameError::BadHead);
@@ -132,14 +135,16 @@ const char *FrameErrorText(FrameError error)
     return "unknown error";
 }
 
-std::optional<MeasurementFrame> DecodeMeasurementFrame(std::string_view line, FrameError *error)
+std::optional<MeasurementFrame> DecodeMeasurementFrame(
+    std::string_view line, FrameError *error, MeasurementFrame *readSoFar)
 {
-    return decode(line.data(), line.size(), error);
+    return decode(line.data(), line.size(), error, readSoFar);
 }
 
-std::optional<MeasurementFrame> DecodeMeasurementFrame(QStringView line, FrameError *error)
+std::optional<MeasurementFrame> DecodeMeasurementFrame(
+    QStringView line, FrameError *error, MeasurementFrame *readSoFar)
 {
-    return decode(line.utf16(), static_cast<std::size_t>(line.size()), error);
+    return decode(line.utf16(), static_cast<std::size_t>(line.size()), error, readSoFar);
 }
 
 bool EncodeMeasurementFrame(const MeasurementFrame &frame, std::array<char, MeasurementFrame::Length> &out)

@@ -41,9 +41,12 @@ struct MeasurementFrame {
     int speed = 0; // web speed in 0.1 m/s
 };
 
-// Decodes a line without its CR LF. Never allocates. On failure returns nothing and, when asked, the reason.
-std::optional<MeasurementFrame> DecodeMeasurementFrame(std::string_view line, FrameError *error = nullptr);
-std::optional<MeasurementFrame> DecodeMeasurementFrame(QStringView line, FrameError *error = nullptr);
+// Decodes a line without its CR LF. Never allocates. On failure returns nothing and, when asked, the
+// reason and the fields read before the failing one (in column order; the others keep 0).
+std::optional<MeasurementFrame> DecodeMeasurementFrame(
+    std::string_view line, FrameError *error = nullptr, MeasurementFrame *readSoFar = nullptr);
+std::optional<MeasurementFrame> DecodeMeasurementFrame(
+    QStringView line, FrameError *error = nullptr, MeasurementFrame *readSoFar = nullptr);
 
 // Writes a frame in the heads' layout: "T", head digit, " %8d", " %2d", fifteen " %4d", " %5d", " %3d".
 // Channels 9 to 13 are written as 0 and channel 14 as the trigger index.

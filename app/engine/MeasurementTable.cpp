@@ -2,6 +2,7 @@
 
 #include "MeasurementTableName.h"
 #include "MessageDisplay.h"
+#include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "TTinDataDm.h"
 #include "TableCatalogue.h"
@@ -62,6 +63,7 @@ MeasurementTable::MeasurementTable(QObject *parent)
         writeErrlog(languageMessage(message) + QStringLiteral(" (") + detail + QLatin1Char(')'));
         messageDisplay().showMessage(languageMessage(message));
     };
+    reportFlushFailure = [](const QString &detail) { writeErrlog(detail); };
 }
 
 MeasurementTable::~MeasurementTable()
@@ -121,10 +123,17 @@ bool MeasurementTable::openFile(const QString &path, bool define)
     lastIsPending_ = false;
     lastRowId_ = -1;
     perHead_.fill(0);
-    flushFailing_ = false;
+    storedPerHead_.fill(0);
+    lost_ = 0;
     path_ = path;
     quotedTable_ = quotedIdentifier(tableNameOf(path));
 
+    QString notOwn;
+    if (!isOwnFilePlace(path, &notOwn)) {
+        // emptied and written at every open: never through a link to some other file
+        fail(path + QStringLiteral(": ") + notOwn);
+        return false;
+    }
     if (!define && !QFileInfo::exists(path)) {
         fail(QStringLiteral("%1: table not found").arg(path));
         return false;
@@ -197,6 +206,7 @@ bool MeasurementTable::AppendMeasurement(const MeasurementRecord &record)
     if (static_cast<int>(pending_.size()) >= MaxPending) {
         // the file has not been writable for a long time: keep the newest records
         pending_.erase(pending_.begin(), pending_.begin() + MaxPending / 2);
+        lost_ += MaxPending / 2;
     }
     pending_.push_back(record);
     MeasurementRecord &r = pending_.back();
@@ -272,9 +282,12 @@ bool MeasurementTable::flush()
     if (pending_.empty())
         return true;
     auto flushFailed = [&](const QString &error) {
-        if (!flushFailing_)
-            fail(path_ + QStringLiteral(": ") + error);
-        flushFailing_ = true;
+        // No box: the records wait for the next flush; each failure is logged.
+        if (reportFlushFailure)
+            reportFlushFailure(QStringLiteral("%1: %2 records not written, kept for the next flush: %3")
+                                   .arg(path_)
+                                   .arg(pending_.size())
+                                   .arg(error));
         return false;
     };
     if (sqlite3_exec(handle_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -314,7 +327,12 @@ bool MeasurementTable::flush()
         sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
         return flushFailed(error);
     }
-    flushFailing_ = false;
+    for (const MeasurementRecord &r : pending_)
+        if (r.mk >= 0 && r.mk < 4)
+            ++storedPerHead_[r.mk];
+    // Fold the log into the table file, so that the file alone (copied during a run or left by a
+    // crash) holds every flushed record. Failing here loses nothing: the log keeps them.
+    sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (lastIsPending_) {
         lastFlushed_ = pending_.back();
         lastRowId_ = lastId;
@@ -327,9 +345,11 @@ bool MeasurementTable::flush()
 void MeasurementTable::WriteToDiskTimerTimer()
 {
     if (open_) {
-        flush();
+        const bool written = flush();
         if (showFlushTime)
-            showFlushTime(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy - HH:mm:ss")));
+            showFlushTime(written
+                    ? QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy - HH:mm:ss"))
+                    : QStringLiteral("Not written: %1 records wait").arg(pending_.size()));
     }
     if (trimHeadPanes)
         trimHeadPanes();
@@ -338,8 +358,8 @@ void MeasurementTable::WriteToDiskTimerTimer()
 void MeasurementTable::CloseMeasurementTable()
 {
     timer_.stop();
-    if (open_)
-        flush();
+    if (open_ && !flush())
+        lost_ += static_cast<qint64>(pending_.size());
     closeConnection();
     pending_.clear();
     lastIsPending_ = false;

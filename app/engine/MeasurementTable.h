@@ -69,10 +69,18 @@ public:
     int pendingRecords() const { return static_cast<int>(pending_.size()); }
     // Records taken per head position since the table was opened.
     const std::array<qint64, 4> &recordsPerHead() const { return perHead_; }
+    // Records per head position actually written into the table since it was opened.
+    const std::array<qint64, 4> &storedPerHead() const { return storedPerHead_; }
+    // Records taken but never written: dropped while the file could not be written for long, or
+    // still waiting when the table was closed.
+    qint64 lostRecords() const { return lost_; }
 
     // Where failures and status go; the service window and the error log fill these in.
     std::function<void(int message, const QString &detail)> reportFailure;
     std::function<void(const QString &text)> showFlushTime; // status panel 2
+    // Every failed flush, with the reason; by default written to the error log. Its records are
+    // kept for the next flush, and status panel 2 tells that they wait.
+    std::function<void(const QString &detail)> reportFlushFailure;
     std::function<void(const QString &text)> showPath; // status panel 3
     std::function<void()> trimHeadPanes; // after every flush tick
     std::function<void()> clearPanes; // when the table is emptied
@@ -96,7 +104,6 @@ private:
     QString connection_;
     QString quotedTable_;
     bool open_ = false;
-    bool flushFailing_ = false; // report a failing flush once, not every tick
     QTimer timer_;
     // The open file's connection and its prepared insert; flushes run on the SQLite handle directly
     // so that writing a record costs a few bindings and no conversions.
@@ -109,6 +116,8 @@ private:
     qint64 lastRowId_ = -1;
     MeasurementRecord lastFlushed_;
     std::array<qint64, 4> perHead_ {};
+    std::array<qint64, 4> storedPerHead_ {};
+    qint64 lost_ = 0;
 };
 
 } // namespace tintor

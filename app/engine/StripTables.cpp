@@ -51,8 +51,18 @@ const TriggerDef *StripTables::stripTrigger(int stripNumber, int triggerIndex) c
 
 std::optional<int> StripTables::PatchOffset(int stripNumber, int triggerIndex) const
 {
+    const TStrip *s = strip(stripNumber);
+    if (!s || triggerIndex < 0 || triggerIndex > TriggersPerStrip)
+        return std::nullopt;
+    int lastListed = -1;
+    for (int j = 0; j < TriggersPerStrip; ++j)
+        if (s->triggerNo[static_cast<size_t>(j)] != 0)
+            lastListed = j;
     int offset = 0;
     for (int j = 0; j < triggerIndex; ++j) {
+        // an empty trigger field between listed ones measures nothing
+        if (s->triggerNo[static_cast<size_t>(j)] == 0 && j < lastListed)
+            continue;
         const TriggerDef *t = stripTrigger(stripNumber, j);
         // A strip has at most 64 patches: a count beyond that is no trigger definition at all.
         if (!t || t->patchCount < 0 || t->patchCount > PatchSlots)

@@ -16,7 +16,8 @@ public:
     virtual QSize screenSize() const = 0;
 };
 
-// The primary screen as Qt reports it (logical dots per inch, geometry in pixels).
+// The primary screen as the desktop has it: its configured dots per inch and its size in device
+// pixels, whatever scaling Qt applies.
 class ScreenDisplayMetrics final : public DisplayMetrics
 {
 public:

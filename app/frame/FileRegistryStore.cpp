@@ -224,8 +224,16 @@ FileRegistryStore::Hive &FileRegistryStore::hive(RegRoot root, bool forceReload)
     h.keys.clear();
     h.corrupt = false;
     h.unreadable = false;
-    if (!stamp.exists)
+    if (!stamp.exists && !placeTaken(path))
         return h;
+    QString reason;
+    if (!isOwnFilePlace(path, &reason)) {
+        // Writing would replace whatever the link points to: the settings read as defaults and
+        // the place is left as it is.
+        h.unreadable = true;
+        qWarning().noquote() << "Settings file" << path << "is not used:" << reason;
+        return h;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         h.unreadable = true;
@@ -242,6 +250,9 @@ RegWriteResult FileRegistryStore::save(RegRoot root, Hive &h) const
 {
     const QString path = filePath(root);
     const QFileInfo info(path);
+    QString reason;
+    if (!isOwnFilePlace(path, &reason))
+        return RegWriteResult::failure(QStringLiteral("The settings file %1 is not written: %2").arg(path, reason));
     if (h.unreadable)
         return RegWriteResult::failure(QStringLiteral("The settings file %1 cannot be read").arg(path));
     if (!QDir().mkpath(info.absolutePath()))
@@ -250,12 +261,14 @@ RegWriteResult FileRegistryStore::save(RegRoot root, Hive &h) const
     if (h.corrupt && info.exists()) {
         // Keep the damaged file for a technician instead of silently replacing it.
         const QString kept = path + QStringLiteral(".corrupt");
-        QFile::remove(kept);
-        QFile::copy(path, kept);
+        QFile::remove(kept); // a link there goes, never its target
+        if (QFile::copy(path, kept))
+            restrictToOwner(kept);
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return RegWriteResult::failure(file.errorString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(serialise(h));
     if (!file.commit())
         return RegWriteResult::failure(file.errorString());

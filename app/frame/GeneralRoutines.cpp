@@ -83,7 +83,7 @@ QString programSubfolder(const QString &subfolder, const QString &programName, R
         std::filesystem::create_directories(path, error);
         if (error || !std::filesystem::is_directory(path)) {
             const int code = error ? error.value() : static_cast<int>(std::errc::not_a_directory);
-            messageDisplay().showMessage(languageMessage(218) + QStringLiteral(" %1").arg(code));
+            showLanguageMessage(218, QStringLiteral(" %1").arg(code));
         }
     }
     return folder;

@@ -142,6 +142,8 @@ MemoLabels MemoLabels::load(const QString &filePath)
 
 bool MemoLabels::save(const QString &filePath) const
 {
+    if (!isOwnFilePlace(filePath))
+        return false; // never written through a link to some other file
     IniFile ini = readIni(filePath);
     if (!ini.readable)
         return false; // replacing it would lose what else the file holds

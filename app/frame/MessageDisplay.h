@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tintor
@@ -21,6 +22,16 @@ MessageDisplay &messageDisplay();
 
 // Installs a display (not owned; nullptr restores the default qWarning display).
 void setMessageDisplay(MessageDisplay *display);
+
+// Messages raised before the operator can see them (early in the start, before the information
+// box and the language exist) are held: from holdMessages() on, each goes to standard error at
+// once and is kept. takeHeldMessages() ends the holding and gives the kept texts, language
+// messages looked up only now, for the caller to show.
+void holdMessages();
+QStringList takeHeldMessages();
+
+// Shows language message `number` followed by `detail` (held as the number while holding).
+void showLanguageMessage(int number, const QString &detail = {});
 
 // Text of language message `number`. The language module installs the real lookup;
 // the default gives "Message <number>".

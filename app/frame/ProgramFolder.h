@@ -19,4 +19,15 @@ QString logFolder();
 // Appends a '/' when the path does not end with one (an empty path stays empty).
 QString withTrailingSeparator(const QString &path);
 
+// Whether the program may write a file it names itself (settings, logs, tables, service log):
+// the name is free or holds a regular file. A symbolic link (even a dangling one), a folder or a
+// device is never written through; reason (when given) then says what stands there.
+bool isOwnFilePlace(const QString &path, QString *reason = nullptr);
+
+// Whether something (a file, a link, even a dangling one) stands at the path.
+bool placeTaken(const QString &path);
+
+// Makes a file readable and writable by its owner only (settings, tables and their copies).
+bool restrictToOwner(const QString &path);
+
 } // namespace tintor

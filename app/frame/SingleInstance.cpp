@@ -1,6 +1,12 @@
 #include "SingleInstance.h"
 
+#include "ProgramFolder.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <unistd.h>
@@ -13,10 +19,25 @@ namespace
 const QByteArray showRequest("SHOW\n");
 }
 
-SingleInstance::SingleInstance(const QString &name, QObject *parent)
+SingleInstance::SingleInstance(const QString &name, QObject *parent, const QString &folder)
     : QObject(parent)
-    , serverName_(QStringLiteral("%1-%2").arg(name).arg(::getuid()))
 {
+    QString place = withTrailingSeparator(folder.isEmpty() ? programFolder() : folder);
+    QDir().mkpath(place);
+    const QString canonical = QFileInfo(place).canonicalFilePath();
+    if (!canonical.isEmpty())
+        place = withTrailingSeparator(canonical);
+    lockPath_ = place + name + QStringLiteral(".lock");
+    serverName_ = place + name + QStringLiteral(".socket");
+    // A socket's path has room for about a hundred bytes.
+    if (QFile::encodeName(serverName_).size() > 100)
+        serverName_ = QStringLiteral("/tmp/%1-%2-%3.socket")
+                          .arg(name)
+                          .arg(::getuid())
+                          .arg(QString::fromLatin1(
+                              QCryptographicHash::hash(QFile::encodeName(place), QCryptographicHash::Sha1)
+                                  .toHex()
+                                  .left(16)));
 }
 
 SingleInstance::~SingleInstance()
@@ -26,12 +47,17 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::acquire()
 {
-    lock_ = std::make_unique<QLockFile>(QDir::temp().filePath(serverName_ + QStringLiteral(".lock")));
+    lock_ = std::make_unique<QLockFile>(lockPath_);
     lock_->setStaleLockTime(0); // a lock is stale only when its process is gone
     if (!lock_->tryLock(0)) {
+        if (lock_->error() == QLockFile::LockFailedError) {
+            lock_.reset();
+            askRunningInstanceToShow();
+            return false;
+        }
+        // The folder does not take a lock (read-only, say): the program runs without one.
+        qWarning().noquote() << "No instance lock at" << lockPath_;
         lock_.reset();
-        askRunningInstanceToShow();
-        return false;
     }
     // A socket left behind by a crashed instance would block listening.
     QLocalServer::removeServer(serverName_);

@@ -10,14 +10,17 @@ class QLocalServer;
 namespace tintor
 {
 
-// One running program per user: a lock file decides who runs, and a local server named after the
-// program lets a second start ask the running one to show its window.
+// One running program per program folder: a lock file in the folder decides who runs, and a
+// local server beside it lets a second start ask the running one to show its window. Copies with
+// other program folders (TINTOR_HOME) run side by side; the temporary folder plays no part.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 public:
-    // name: the server's name ("Tintor"); the lock file is <temp folder>/<name>-<user>.lock.
-    explicit SingleInstance(const QString &name, QObject *parent = nullptr);
+    // name: the program's name ("Tintor"); the lock file is <folder><name>.lock and the server
+    // <folder><name>.socket (a short name in /tmp when that path is too long for a socket).
+    // An empty folder means the program folder.
+    explicit SingleInstance(const QString &name, QObject *parent = nullptr, const QString &folder = {});
     ~SingleInstance() override;
 
     // True when this process is the only instance (it then listens for show requests).
@@ -34,6 +37,7 @@ signals:
 private:
     bool askRunningInstanceToShow();
 
+    QString lockPath_;
     QString serverName_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer *server_ = nullptr;

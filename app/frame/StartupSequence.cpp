@@ -6,6 +6,7 @@
 #include "LanguageLoader.h"
 #include "LanguageTables.h"
 #include "LanguageTexts.h"
+#include "MessageDisplay.h"
 #include "OperatorDialogs.h"
 #include "ProcessFlags.h"
 #include "ProgramFolder.h"
@@ -106,8 +107,21 @@ StartupSequence::Outcome StartupSequence::start()
     if (!instance_->acquire())
         return Outcome::SecondInstance;
     QObject::connect(instance_.get(), &SingleInstance::showRequested, [this] {
-        if (showMain_)
-            showMain_();
+        if (mainWindowDue_) {
+            if (showMain_)
+                showMain_();
+            return;
+        }
+        // Before its turn the main window stays hidden: what the operator has in front (a box of
+        // the start, or the splash) comes up instead.
+        QWidget *current = QApplication::activeModalWidget();
+        if (!current && frmSplash && frmSplash->isVisible())
+            current = frmSplash;
+        if (current) {
+            current->show();
+            current->raise();
+            current->activateWindow();
+        }
     });
 
     // 2. Application title.
@@ -128,6 +142,9 @@ StartupSequence::Outcome StartupSequence::start()
     // 6.-8.
     checkPrinter();
     applyLanguage();
+    // What went wrong before the information box and the language existed is shown now.
+    for (const QString &text : takeHeldMessages())
+        Dialogs().error(text);
     if (!checkDisplay())
         return Outcome::Ended;
 
@@ -142,6 +159,7 @@ StartupSequence::Outcome StartupSequence::start()
     // 10.
     QCoreApplication::processEvents();
     WheelToArrowFilter::install();
+    mainWindowDue_ = true;
     return Outcome::RunLoop;
 }
 

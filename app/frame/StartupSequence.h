@@ -79,6 +79,7 @@ private:
     std::function<void()> closeMain_;
     QStringList created_;
     bool pdfPrinter_ = false;
+    bool mainWindowDue_ = false; // the main window's turn has come (the message loop starts)
 };
 
 } // namespace tintor

@@ -56,6 +56,14 @@ QString TLog::stamp(const QDateTime &when) const
 
 bool TLog::open()
 {
+    if (!isOwnFilePlace(path_)) {
+        // never written through a link: the entries of this run are not kept
+        unreadable_ = true;
+        lines_.clear();
+        linesOnDisk_ = 0;
+        messageDisplay().showMessage(QStringLiteral("Could not open ") + path_ + QStringLiteral("!"));
+        return false;
+    }
     if (!QFileInfo::exists(path_)) {
         QFile file(path_);
         if (!file.open(QIODevice::WriteOnly)) {
@@ -111,7 +119,7 @@ QString TLog::nextArchivePath() const
         base.chop(4);
     for (int k = 1;; ++k) {
         const QString candidate = base + QStringLiteral("_old") + QString::number(k) + QStringLiteral(".txt");
-        if (!QFileInfo::exists(candidate))
+        if (!placeTaken(candidate))
             return candidate;
     }
 }
@@ -153,6 +161,8 @@ bool TLog::archive(int n)
 
 bool TLog::writeWhole(const QString &path, const QStringList &lines)
 {
+    if (!isOwnFilePlace(path))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -163,6 +173,10 @@ bool TLog::writeWhole(const QString &path, const QStringList &lines)
 bool TLog::save()
 {
     bool ok = false;
+    if (!isOwnFilePlace(path_)) {
+        messageDisplay().showMessage(QStringLiteral("Could not save ") + path_ + QStringLiteral("!"));
+        return false;
+    }
     if (linesOnDisk_ >= 0 && linesOnDisk_ < lines_.size()) {
         QFile file(path_);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {

@@ -10,6 +10,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace tintor
 {
@@ -30,6 +33,17 @@ bool defaultWritable(const QString &folder)
 {
     const QFileInfo info(folder);
     return info.isDir() && info.isWritable();
+}
+
+// Why an existing folder cannot hold the tables (cannot be opened or written); empty when it can.
+QString folderProblem(const QString &folder, const TTinDataDm::FolderProbe &writable)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::access(path.constData(), R_OK | X_OK) != 0 || ::access(path.constData(), W_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (writable && !writable(folder))
+        return QStringLiteral("it cannot be written");
+    return {};
 }
 
 // Schema (attached database) that holds `table` on a connection, or "" when none does.
@@ -136,15 +150,21 @@ bool TTinDataDm::create()
     bool ok = true;
 
     const QString nexodata = settings_.nexodata();
+    bool dataFolderUnusable = false;
     if (!nexodata.isEmpty()) {
         const QString dataFolder = withTrailingSeparator(nexodata);
-        const QString jobFile = findFileIgnoringCase(dataFolder, QStringLiteral("job.db"));
-        if (jobFile.isEmpty()) {
+        // Only a missing job table means a missing database, whose sequence clears the folder
+        // settings. A folder that is there but cannot be opened or written is reported and kept,
+        // and nothing is created elsewhere in its place.
+        const QString problem = QFileInfo(dataFolder).isDir() ? folderProblem(dataFolder, writable_) : QString();
+        const QString jobFile
+            = problem.isEmpty() ? findFileIgnoringCase(dataFolder, QStringLiteral("job.db")) : QString();
+        if (!problem.isEmpty()) {
+            dataFolderUnusable = true;
+            ok = fail(QStringLiteral("The data folder %1 cannot be used: %2").arg(dataFolder, problem));
+        } else if (jobFile.isEmpty()) {
             flags.databaseMissing = true;
             fail(QStringLiteral("Database missing: no job table in %1").arg(dataFolder));
-        } else if (!writable_(dataFolder)) {
-            flags.databaseMissing = true;
-            fail(QStringLiteral("Database missing: the data folder %1 cannot be written").arg(dataFolder));
         } else {
             const QString nexomeas = settings_.nexomeas();
             if (!nexomeas.isEmpty() && !QFileInfo(nexomeas).isDir()) {
@@ -155,7 +175,7 @@ bool TTinDataDm::create()
             ok = openConnection(QLatin1String(dbname::Data), dataFolder_) && upgradeJobTables() && ok;
         }
     }
-    if (!flags.databaseMissing) {
+    if (!flags.databaseMissing && !dataFolderUnusable) {
         ok = SetupAlias(QStringLiteral("Nexodata")) && ok;
         ok = SetupAlias(QStringLiteral("NexoMeas")) && ok;
         ok = createMissingTables(QLatin1String(dbname::Data)) && ok;
@@ -248,6 +268,10 @@ bool TTinDataDm::openConnection(const QString &connection, const QString &folder
         if (path.isEmpty())
             continue;
         QString error;
+        if (!isOwnFilePlace(path, &error)) {
+            ok = fail(QStringLiteral("The table %1 is not opened: %2").arg(path, error));
+            continue;
+        }
         if (!attachTable(connection, path, schemaFor(*table), &error))
             ok = fail(error);
     }

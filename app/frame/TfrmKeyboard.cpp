@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMoveEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -38,7 +39,35 @@ TfrmKeyboard::~TfrmKeyboard()
 
 void TfrmKeyboard::applySize(int percent)
 {
-    setFixedSize(KeyboardWindowSize(percent));
+    // The set size is the window's outer size, frame included, as on the fixed 1024 x 768 screen.
+    sizePercent_ = percent;
+    fittedFrame_ = frameExtent();
+    setFixedSize(KeyboardWindowSize(percent) - fittedFrame_);
+}
+
+QSize TfrmKeyboard::frameExtent() const
+{
+    if (!isWindow())
+        return {};
+    const QSize extent = frameGeometry().size() - geometry().size();
+    return extent.isValid() ? extent : QSize();
+}
+
+void TfrmKeyboard::fitToFrame()
+{
+    if (frameExtent() == fittedFrame_)
+        return;
+    applySize(sizePercent_);
+    const QWidget *linked = Keyboard->linkedControl();
+    move(KeyboardPosition(placedCursor_, linked ? linked->size() : QSize(), frameGeometry().size()));
+}
+
+void TfrmKeyboard::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // the window manager has framed the window: its frame counts in the size and the place
+    if (isVisible())
+        fitToFrame();
 }
 
 void TfrmKeyboard::PlaceKeyboard()
@@ -51,7 +80,11 @@ void TfrmKeyboard::PlaceKeyboard(QPoint cursor)
     const QWidget *linked = Keyboard->linkedControl();
     const QSize fieldSize = linked ? linked->size() : QSize();
     Keyboard->setShiftLock(false);
-    move(KeyboardPosition(cursor, fieldSize, size()));
+    placedCursor_ = cursor;
+    if (frameExtent() != fittedFrame_)
+        applySize(sizePercent_);
+    // placed by its outer frame, so that a title bar stays inside the screen too
+    move(KeyboardPosition(cursor, fieldSize, size() + frameExtent()));
 }
 
 void TfrmKeyboard::showFor(QWidget *field)

@@ -29,8 +29,17 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
+    // What the window manager adds around the keyboard (title bar, borders); empty before the
+    // window has been shown under one.
+    QSize frameExtent() const;
+    // Size and place again once the window manager's frame is known or has changed.
+    void fitToFrame();
+    int sizePercent_ = 100;
+    QSize fittedFrame_;
+    QPoint placedCursor_;
     void KeyboardSpecialKey(int key);
     void FormDeactivate();
 };

@@ -197,7 +197,6 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
         for (int f = 1; f <= JobRecipe::FieldCount; ++f) {
             int nm[JobRecipe::SpectralPoints];
             int density[JobRecipe::SpectralPoints];
-            bool any = false;
             for (int j = 0; j < JobRecipe::SpectralPoints; ++j) {
                 const int line = 62 * (f - 1) + 2 * j;
                 nm[j] = density[j] = 0;
@@ -209,13 +208,12 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
                     nm[j] = *a;
                     density[j] = *b;
                 }
-                any = any || nm[j] != 0 || density[j] != 0;
             }
             JobRecipe::SpectralReference &ref = head.fields[f - 1].spectrum;
             ref.clear();
-            if (any) // all-zero pairs stand for a field without spectral reference
-                for (int j = 0; j < JobRecipe::SpectralPoints; ++j)
-                    ref.addPoint(nm[j], density[j] / 1000.0);
+            // every pair is one point, pairs of "0" too
+            for (int j = 0; j < JobRecipe::SpectralPoints; ++j)
+                ref.addPoint(nm[j], density[j] / 1000.0);
         }
     }
 

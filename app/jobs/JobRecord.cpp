@@ -88,8 +88,14 @@ std::optional<int> JobRecord::CreateJobRow(const JobRecipe &job)
             const int number = head.strip == JobRecipe::CustomStrip ? JobRecipe::CustomStrip
                 : stripNumber                                       ? stripNumber(head.strip)
                                                                     : 0;
-            if (number != 0)
-                a.set(column("Stripenr", h), number);
+            if (number == 0) {
+                // a row whose head has colours and fields but no strip would reload without them
+                failed(224, QStringLiteral("head %1: the strip at position %2 has no strip number")
+                                .arg(h)
+                                .arg(head.strip));
+                return std::nullopt;
+            }
+            a.set(column("Stripenr", h), number);
             a.set(column("Stripecolor", h), JobBlocks::toText(JobBlocks::stripecolor(job, h)));
             a.set(column("Sysfield", h), JobBlocks::toText(JobBlocks::sysfield(job, h)));
         }
@@ -230,6 +236,11 @@ bool JobRecord::CopyToFavourites(const QString &code)
     }
     const QSqlRecord jobRowValues = source.record();
     source.finish();
+    return copyRowToFavourites(jobRowValues);
+}
+
+bool JobRecord::copyRowToFavourites(const QSqlRecord &jobRowValues)
+{
     const QStringList favColumns = TTinDataDm::tableColumns(db_.connectionName(), QStringLiteral("FavJob"));
     const int n = std::min<int>(favColumns.size(), jobRowValues.count());
     if (n == 0) {
@@ -274,12 +285,22 @@ bool JobRecord::ToggleFavourite(int nr)
     return MarkFavourite(nr);
 }
 
+namespace
+{
+
+// Marking and unmarking are offered only for a finished job's row.
+bool finishedRow(const QSqlRecord &row)
+{
+    return !row.isEmpty() && !row.value(JobColumns::Nr).isNull() && !row.value(JobColumns::Enddate).isNull()
+        && !row.value(JobColumns::Enddate).toString().isEmpty();
+}
+
+} // namespace
+
 bool JobRecord::MarkFavourite(int nr)
 {
     const QSqlRecord row = jobRow(nr);
-    // only a finished job can become a favourite
-    if (row.isEmpty() || row.value(JobColumns::Nr).isNull() || row.value(JobColumns::Enddate).isNull()
-        || row.value(JobColumns::Enddate).toString().isEmpty())
+    if (!finishedRow(row))
         return false;
     QSqlQuery has(db_);
     has.prepare(QStringLiteral("select Nr from FavJob where Nr = ?"));
@@ -290,7 +311,8 @@ bool JobRecord::MarkFavourite(int nr)
     }
     const bool present = has.next();
     has.finish();
-    if (!present && !CopyToFavourites(row.value(JobColumns::Code).toString()))
+    // the list's own row: several rows may carry one code
+    if (!present && !copyRowToFavourites(row))
         return false;
     QSqlQuery set(db_);
     set.prepare(QStringLiteral("update Job set Selected = ? where Nr = ?"));
@@ -305,6 +327,8 @@ bool JobRecord::MarkFavourite(int nr)
 
 bool JobRecord::UnmarkFavourite(int nr)
 {
+    if (!finishedRow(jobRow(nr)))
+        return false;
     QSqlQuery set(db_);
     set.prepare(QStringLiteral("update Job set Selected = ? where Nr = ?"));
     set.addBindValue(QStringLiteral("0"));

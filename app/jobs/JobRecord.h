@@ -52,6 +52,8 @@ public:
 
     // Copies the Job row with that code into FavJob, column by column (message 226 on failure).
     bool CopyToFavourites(const QString &code);
+    // Inserts a FavJob row from the given Job row, column by column (message 226 on failure).
+    bool copyRowToFavourites(const QSqlRecord &jobRow);
     // The job list's "Select" on a finished job: marks it as favourite, or unmarks a favourite.
     bool ToggleFavourite(int nr);
     bool MarkFavourite(int nr);

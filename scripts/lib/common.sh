@@ -9,7 +9,7 @@ TINTOR_PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql
   libftdi1-dev libhidapi-dev pxlib-dev libsodium-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool socat poppler-utils fonts-dejavu-core fonts-liberation
+  xvfb xauth xdotool x11-xserver-utils socat poppler-utils fonts-dejavu-core fonts-liberation
 )
 
 tintor_install_packages() {

@@ -30,4 +30,27 @@ QString dataFile(const QString &name);
 // Folder of the built executables (head emulator, service tool).
 QString binFile(const QString &name);
 
+// Full disks and read-only folders: a shell script runs inside a private mount namespace
+// (unshare -m), so its mounts vanish with it even when a test dies. Mounting needs the
+// superuser or a namespace of one's own; where it is not allowed, skipReason says why.
+struct NamespaceRun {
+    QString skipReason; // set when the namespace or the mount could not be made
+    int exitCode = -1;
+    QString output; // standard output and error together
+};
+
+// Runs `script` with sh inside a new mount namespace; "$1"... are `arguments`. A script that
+// cannot prepare its mounts exits with NamespaceSetupFailed (the run is then skipped).
+inline constexpr int NamespaceSetupFailed = 77;
+NamespaceRun runInMountNamespace(const QString &script, const QStringList &arguments,
+    const QStringList &environment = {}, int timeoutMs = 120000);
+
+// Runs the current test again in a child process inside a mount namespace, after `setup` (a
+// shell command that may use "$1", the folder) has prepared its mounts. The child sees the folder
+// through mountedFolder(). In the child itself this returns an empty run and does nothing.
+NamespaceRun runCurrentTestInMountNamespace(const QString &setup, const QString &folder);
+
+// The folder the parent prepared, when this process is such a child; empty otherwise.
+QString mountedFolder();
+
 } // namespace tintor::test

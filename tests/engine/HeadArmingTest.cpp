@@ -101,6 +101,25 @@ TEST(HeadArming, OnlyTheLastTriggerStopsTheHead)
     EXPECT_EQ(HeadArming::TriggerCount(tables, 3), 3);
 }
 
+// A strip whose trigger fields read 1, -, 3: both listed triggers are armed, the third field's
+// is the last one, and its patches follow those of the first.
+TEST(HeadArming, TriggerFieldsWithAGap)
+{
+    StripTables tables = sampleTables();
+    tables.addStrip(strip(14, { 1, 0, 3, 0, 0 }));
+    EXPECT_EQ(HeadArming::TriggerCount(tables, 4), 2);
+    EXPECT_EQ(HeadArming::LastTriggerIndex(tables, 4), 2);
+    EXPECT_EQ(HeadArming::LastTriggerIndex(tables, 2), 0);
+    EXPECT_EQ(HeadArming::LastTriggerIndex(tables, 3), 2);
+    EXPECT_EQ(HeadArming::LastTriggerIndex(tables, 9), -1);
+    EXPECT_TRUE(HeadArming::SuppressStopFor(tables, 4, 0));
+    EXPECT_FALSE(HeadArming::SuppressStopFor(tables, 4, 2));
+    EXPECT_TRUE(HeadArming::ArmFieldsFor(tables, 1, 4, 2, false, 0));
+    EXPECT_FALSE(HeadArming::ArmFieldsFor(tables, 1, 4, 1, false, 0)); // the empty field
+    EXPECT_EQ(tables.PatchOffset(4, 2), 4);
+    EXPECT_EQ(tables.PatchOffset(4, 0), 0);
+}
+
 TEST(HeadArming, FullWidthTrigger)
 {
     const ArmFields f = HeadArming::FullWidthArmFields(2, 20, 6000, 1234);

@@ -120,13 +120,16 @@ TEST_F(LinkFixture, PollHandsQueuedBytesOnOnceAndGuardsAgainstReentry)
         received.append(reinterpret_cast<const char *>(bytes), count);
         EXPECT_TRUE(link.busy());
         EXPECT_TRUE(link.reading());
-        port->incoming = "more";
-        link.ComTimerTimer(); // a timer event during a paced wait: must not read again
-        ++nested;
+        if (nested++ == 0) {
+            port->incoming = "more";
+            link.ComTimerTimer(); // a timer event during a paced wait: must not read again
+            EXPECT_EQ(received, "SYS: one\r\n");
+        }
     });
     link.ComTimerTimer();
-    EXPECT_EQ(received, "SYS: one\r\n");
-    EXPECT_EQ(nested, 1);
+    // what arrived meanwhile is read by the same poll, after the hand-over
+    EXPECT_EQ(received, "SYS: one\r\nmore");
+    EXPECT_EQ(nested, 2);
     EXPECT_FALSE(link.busy());
     EXPECT_FALSE(link.reading());
 }
@@ -194,4 +197,17 @@ TEST(EventLoopHeadClock, WaitKeepsTimersRunning)
     clock.wait(120);
     EXPECT_GE(clock.tick() - start, 120u);
     EXPECT_GE(fired, 1); // the poll timers go on while commands are paced
+}
+
+TEST_F(LinkFixture, PollReadsEverythingWaitingEvenWhenTheQueueIsReportedInPieces)
+{
+    link.ConnTimerTimer();
+    QByteArray waiting;
+    for (int i = 0; waiting.size() < 20000; ++i)
+        waiting += "line " + QByteArray::number(i) + "\r\n";
+    port->incoming = waiting;
+    port->queueReportLimit = 4095;
+    link.ComTimerTimer();
+    EXPECT_EQ(received, waiting);
+    EXPECT_TRUE(port->incoming.isEmpty());
 }

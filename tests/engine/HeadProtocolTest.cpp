@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -158,6 +159,33 @@ TEST_F(ProtocolFixture, FramePassesThePipelineInOrder)
     EXPECT_EQ(pipeline.readings[0].repeatCounter, 42);
 }
 
+// A frame whose trigger index or reference cannot be read still synchronises its head's repeat
+// count and stores its patch; one whose speed cannot be read is only shown.
+TEST_F(ProtocolFixture, UnreadableLaterFieldsDropTheFrameAfterTheRepeatSync)
+{
+    pipeline.tableOpen = true;
+    const struct {
+        const char *label;
+        int first;
+        const char *text;
+        QStringList stages;
+    } cases[] = {
+        { "trigger index", 88, "x", { "begin" } },
+        { "reference", 90, "  1?3", { "begin" } },
+        { "speed", 96, " ?5", {} },
+    };
+    for (const auto &c : cases) {
+        pipeline.stages.clear();
+        QByteArray line = frameLine(1, 42, 5, 30, 3);
+        line.replace(c.first, static_cast<int>(qstrlen(c.text)), c.text);
+        ASSERT_EQ(line.size(), 99);
+        receive(line + "\r\n");
+        EXPECT_EQ(pipeline.stages, c.stages) << c.label;
+        EXPECT_EQ(protocol.MKMemo(1).count() > 0, true) << c.label;
+    }
+    EXPECT_TRUE(pipeline.readings.empty());
+}
+
 TEST_F(ProtocolFixture, StoppedWebAndSimulationDecideTheRecording)
 {
     bool webStopped = true, simulation = false, saveData = false;
@@ -244,6 +272,47 @@ TEST_F(ProtocolFixture, ServiceLinesAreLoggedAndIdentificationPassedOn)
     QDir(home.path()).mkpath("Meas");
     receive("Mnext\r\n");
     EXPECT_TRUE(QFile::exists(home.file("Meas/J0001.log")));
+}
+
+TEST_F(ProtocolFixture, ServiceLogIsArchivedAtItsLimitAndKeepsFewArchives)
+{
+    protocol.setServiceLogLimit(200);
+    QByteArray noise;
+    for (int i = 0; i < 60; ++i)
+        noise += "Enoise " + QByteArray::number(i) + "\r\n";
+    receive(noise);
+    const QDir dir(home.path());
+    qint64 total = 0;
+    for (const QString &name : dir.entryList({ "Default*.log" }, QDir::Files)) {
+        EXPECT_LE(QFileInfo(dir.filePath(name)).size(), 200) << name.toStdString();
+        total += QFileInfo(dir.filePath(name)).size();
+    }
+    EXPECT_LE(total, 200 * (1 + HeadProtocol::ServiceLogArchives)) << dir.entryList(QDir::Files).join(' ').toStdString();
+    for (int k = 1; k <= HeadProtocol::ServiceLogArchives; ++k)
+        EXPECT_TRUE(dir.exists(QStringLiteral("Default_old%1.log").arg(k))) << k;
+    EXPECT_FALSE(dir.exists(QStringLiteral("Default_old%1.log").arg(HeadProtocol::ServiceLogArchives + 1)));
+    QFile log(dir.filePath("Default.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().endsWith("Enoise 59 --> " + stamp.toLatin1() + "\n"));
+    QFile newest(dir.filePath("Default_old1.log"));
+    ASSERT_TRUE(newest.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(newest.readAll().startsWith("Enoise 0 "));
+}
+
+TEST_F(ProtocolFixture, ServiceLogIsNeverWrittenThroughALink)
+{
+    const QString target = home.file("victim.txt");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious\n");
+    }
+    ASSERT_TRUE(QFile::link(target, home.file("Default.log")));
+    receive("Eboot\r\n");
+    EXPECT_EQ(protocol.ServiceMemo().lines().size(), 1); // still shown
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("precious\n"));
 }
 
 TEST_F(ProtocolFixture, SilentHeadIsReportedAfterFourChecksOnce)

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -125,7 +126,7 @@ public:
             count = 0;
             return FT_IO_ERROR;
         }
-        count = static_cast<uint32_t>(incoming.size());
+        count = std::min(static_cast<uint32_t>(incoming.size()), queueReportLimit);
         return FT_OK;
     }
     QString description() const override { return QStringLiteral("recording"); }
@@ -151,6 +152,8 @@ public:
     FtStatus failOpen = FT_OK;
     bool failQueue = false;
     QByteArray incoming;
+    // A terminal reports at most its line buffer as queued, however much is waiting.
+    uint32_t queueReportLimit = UINT32_MAX;
 
 private:
     void log(const QString &op, const QByteArray &bytes = {})

@@ -236,14 +236,108 @@ TEST_F(MeasurementTableTest, FailingFlushKeepsRecordsForTheNextOne)
 {
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("busy")));
     table.AppendMeasurement(frame(0, 1, 1));
+    QStringList flushFailures;
+    table.reportFlushFailure = [&](const QString &detail) { flushFailures << detail; };
     Reader other(table.path());
     QSqlQuery lock(other.db());
     ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
     EXPECT_FALSE(table.flush());
     EXPECT_FALSE(table.flush());
-    EXPECT_EQ(failures.size(), 1); // reported once
+    EXPECT_TRUE(failures.isEmpty()); // no box for a flush
+    EXPECT_EQ(flushFailures.size(), 2); // each one logged
     EXPECT_EQ(table.pendingRecords(), 1);
     lock.exec(QStringLiteral("ROLLBACK"));
     EXPECT_TRUE(table.flush());
     EXPECT_EQ(other.count(), 1);
+}
+
+TEST_F(MeasurementTableTest, AfterAFlushTheTableFileAloneHoldsTheRecords)
+{
+    ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("alone")));
+    for (int i = 0; i < 10; ++i)
+        table.AppendMeasurement(frame(i % 2, i, 0));
+    ASSERT_TRUE(table.flush());
+    table.AppendMeasurement(frame(0, 99, 0));
+    // the table file copied without its log, as a technician copies it during a run
+    const QString copy = dir.filePath(QStringLiteral("alone.DB"));
+    ASSERT_TRUE(QFile::copy(table.path(), copy));
+    Reader reader(copy);
+    EXPECT_EQ(reader.count(), 10);
+    EXPECT_EQ(table.storedPerHead()[0], 5);
+    EXPECT_EQ(table.storedPerHead()[1], 5);
+}
+
+// The measurement folder on a small file system that fills up while recording.
+TEST_F(MeasurementTableTest, FullDiskKeepsRecordsUntilSpaceIsFreed)
+{
+    if (test::mountedFolder().isEmpty()) {
+        QTemporaryDir place;
+        const auto run = test::runCurrentTestInMountNamespace(
+            QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\""), place.path());
+        if (!run.skipReason.isEmpty())
+            GTEST_SKIP() << run.skipReason.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        return;
+    }
+    const QString folder = test::mountedFolder();
+    QStringList flushFailures;
+    QStringList status;
+    table.reportFlushFailure = [&](const QString &detail) { flushFailures << detail; };
+    table.showFlushTime = [&](const QString &text) { status << text; };
+    table.setFolder(folder);
+    ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("full")));
+    // fill the file system
+    const QString fillerPath = folder + QStringLiteral("/filler");
+    {
+        QFile filler(fillerPath);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const int count = 3000;
+    for (int i = 0; i < count; ++i)
+        table.AppendMeasurement(frame(i % 4, i, i % 8));
+    table.WriteToDiskTimerTimer();
+    table.WriteToDiskTimerTimer();
+    EXPECT_EQ(flushFailures.size(), 2);
+    EXPECT_TRUE(failures.isEmpty()); // no box
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_TRUE(status.last().startsWith(QStringLiteral("Not written"))) << status.last().toStdString();
+    EXPECT_EQ(table.pendingRecords(), count);
+    EXPECT_EQ(table.storedPerHead()[0] + table.storedPerHead()[1], 0);
+
+    // space again: the next flush writes everything that waited
+    ASSERT_TRUE(QFile::remove(fillerPath));
+    table.WriteToDiskTimerTimer();
+    EXPECT_EQ(flushFailures.size(), 2);
+    EXPECT_EQ(table.pendingRecords(), 0);
+    qint64 stored = 0;
+    for (qint64 n : table.storedPerHead())
+        stored += n;
+    EXPECT_EQ(stored, count);
+    const QString path = table.path();
+    table.CloseMeasurementTable();
+    EXPECT_EQ(table.lostRecords(), 0);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+    Reader reader(path);
+    EXPECT_EQ(reader.count(), count);
+}
+
+TEST_F(MeasurementTableTest, RecordsWaitingAtCloseAreCountedAsLost)
+{
+    ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("lost")));
+    table.AppendMeasurement(frame(0, 1, 1));
+    ASSERT_TRUE(table.flush());
+    table.AppendMeasurement(frame(1, 2, 1));
+    table.AppendMeasurement(frame(1, 3, 1));
+    Reader other(table.path());
+    QSqlQuery lock(other.db());
+    ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    table.CloseMeasurementTable();
+    lock.exec(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(table.lostRecords(), 2);
+    EXPECT_EQ(table.storedPerHead()[0], 1);
+    EXPECT_EQ(table.storedPerHead()[1], 0);
+    EXPECT_EQ(table.recordsPerHead()[1], 2);
 }

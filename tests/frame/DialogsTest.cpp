@@ -229,3 +229,25 @@ TEST(ProgressWindow, CancelStopsTheLoopAfterTheCurrentStep)
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+// Under a window manager the keyboard's title bar and borders count: the window set to 1024 x 320
+// is that big with its frame and stays inside the 1024 x 768 screen.
+TEST(OnScreenKeyboard, SizedAndPlacedByItsOuterFrame)
+{
+    TfrmKeyboard keyboard;
+    keyboard.applySize(100);
+    QWidget screen;
+    screen.setGeometry(0, 0, 1024, 768);
+    auto *field = new QLineEdit(&screen);
+    field->setGeometry(600, 100, 200, 30);
+    screen.show();
+    keyboard.showFor(field);
+    QCoreApplication::processEvents();
+    const QRect frame = keyboard.frameGeometry();
+    if (frame.size() == keyboard.geometry().size())
+        GTEST_SKIP() << "this platform draws no window frame";
+    EXPECT_EQ(frame.size(), QSize(1024, 320));
+    EXPECT_EQ(frame.topLeft(), QPoint(0, 448));
+    EXPECT_EQ(frame.bottom(), 767);
+    keyboard.close();
+}

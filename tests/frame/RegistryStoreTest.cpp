@@ -195,6 +195,60 @@ TEST_F(RegistryStoreTest, DamagedFileIsKeptAsideBeforeItIsReplaced)
     EXPECT_EQ(Settings(store).unit(), 1);
 }
 
+TEST_F(RegistryStoreTest, DamagedFileAndItsCopyAreTheOwnersOnly)
+{
+    const QString path = store.filePath(RegRoot::LocalMachine);
+    QDir().mkpath(configFolder());
+    writeFileAt(path, "{ damaged");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("Unit"), 1, regcode::Binary));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QString &file : { path, path + QStringLiteral(".corrupt") }) {
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteOther;
+        EXPECT_EQ(QFile::permissions(file) & (ownerOnly | others), ownerOnly) << file.toStdString();
+    }
+}
+
+// A settings name that holds a link (to a file, nowhere, or a folder) is never written through:
+// the settings read as defaults, writes fail, and the target keeps its content.
+TEST_F(RegistryStoreTest, SettingsFileThatIsALinkIsLeftAlone)
+{
+    const QString path = store.filePath(RegRoot::LocalMachine);
+    QDir().mkpath(configFolder());
+    const QString target = home.file(QStringLiteral("victim.txt"));
+    const QByteArray content = QStringLiteral(
+        "{\"format\":\"tintor-settings-1\",\"keys\":{\"%1\":{\"Unit\":{\"type\":\"REG_SZ\",\"data\":\"1\"}}}}")
+                                   .arg(QString(key).replace(QLatin1String("\\"), QLatin1String("\\\\")))
+                                   .toUtf8();
+    writeFileAt(target, content);
+    // the same content as a plain settings file gives the value
+    QDir().mkpath(home.file(QStringLiteral("plain")));
+    ASSERT_TRUE(QFile::copy(target, home.file(QStringLiteral("plain/HKEY_LOCAL_MACHINE.json"))));
+    ASSERT_TRUE(FileRegistryStore(home.file(QStringLiteral("plain"))).value(RegRoot::LocalMachine, key, QStringLiteral("Unit")));
+    struct Case {
+        const char *label;
+        QString linkTo;
+    } cases[] = {
+        { "link to a file", target },
+        { "dangling link", home.file(QStringLiteral("nowhere.txt")) },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(c.linkTo, path));
+        FileRegistryStore fresh;
+        EXPECT_FALSE(fresh.value(RegRoot::LocalMachine, key, QStringLiteral("Unit")));
+        EXPECT_FALSE(fresh.write(RegRoot::LocalMachine, key, QStringLiteral("Unit"), 1, regcode::Binary));
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(c.linkTo) && c.linkTo != target);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".corrupt")));
+    }
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), content);
+}
+
 TEST_F(RegistryStoreTest, InterruptedWriteLeavesPreviousContent)
 {
     ASSERT_TRUE(store.write(RegRoot::LocalMachine, key, QStringLiteral("Mkcount"), 3, regcode::Binary));

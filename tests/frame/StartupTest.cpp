@@ -3,6 +3,8 @@
 #include "DisplayCheck.h"
 #include "FrameTestSupport.h"
 #include "LanguageTexts.h"
+#include "MessageDisplay.h"
+#include "ProgramFolder.h"
 #include "ProcessFlags.h"
 #include "ProgramLogs.h"
 #include "Settings.h"
@@ -10,6 +12,7 @@
 #include "TestSupport.h"
 #include "TfrmSplash.h"
 
+#include <QFile>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -248,4 +251,60 @@ TEST_F(StartupTest, FirstStartConfiguration)
         EXPECT_EQ(Settings().text(QStringLiteral("noreport")), QStringLiteral("0"));
         startup.instance().release();
     }
+}
+
+// A second start while the first copy still shows a box of its start (here the first-start
+// login) brings nothing else up: the main window waits for its turn.
+TEST_F(StartupTest, SecondStartDuringAStartupBoxDoesNotShowTheMainWindow)
+{
+    const FixedDisplay display(96, { 1024, 768 });
+    auto first = services(&display);
+    int shows = 0;
+    int secondStarts = 0;
+    StartupSequence *runningSequence = nullptr;
+    first.login = [&] {
+        bool requested = false;
+        QObject::connect(&runningSequence->instance(), &SingleInstance::showRequested, [&] { requested = true; });
+        StartupSequence duplicate(first);
+        if (duplicate.start() == StartupSequence::Outcome::SecondInstance)
+            ++secondStarts;
+        // the request is handled while the box is up
+        EXPECT_TRUE(test::processEventsUntil([&] { return requested; }));
+        return false;
+    };
+    StartupSequence running(first);
+    runningSequence = &running;
+    running.setShowMainWindow([&] { ++shows; });
+    running.registerScreen(QStringLiteral("TFrmMain"), [] { processFlags().configurationRequired = true; });
+    EXPECT_EQ(running.start(), StartupSequence::Outcome::Ended);
+    EXPECT_EQ(secondStarts, 1);
+    EXPECT_EQ(shows, 0);
+    running.instance().release();
+}
+
+// A log folder that cannot be made and a log that cannot be created, raised before the box and
+// the language exist, are shown once they do, with their language text.
+TEST_F(StartupTest, EarlyFailuresAreShownOnceTheBoxAndTheLanguageExist)
+{
+    {
+        QFile blocker(home.file(QStringLiteral("LOG")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the log folder belongs
+    }
+    const FixedDisplay display(96, { 1024, 768 });
+    setLanguageMessageSource([](int number) { return LangMsg(number); });
+    holdMessages();
+    StartupSequence startup(services(&display));
+    startup.registerScreen(QStringLiteral("TFrmMain"), [] { writeErrlog(QStringLiteral("early")); });
+    startup.start();
+    startup.instance().release();
+    const QString noFolder = LangMsg(218);
+    ASSERT_FALSE(noFolder.isEmpty());
+    ASSERT_GE(dialogs.shown.size(), 2) << dialogs.shown.join('\n').toStdString();
+    EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("error: ") + noFolder + QLatin1Char(' ')))
+        << dialogs.shown[0].toStdString();
+    EXPECT_TRUE(dialogs.shown.contains(
+        QStringLiteral("error: Could not create ") + logFolder() + QStringLiteral("Errlog.txt!")))
+        << dialogs.shown.join('\n').toStdString();
+    EXPECT_TRUE(takeHeldMessages().isEmpty());
+    setLanguageMessageSource({});
 }

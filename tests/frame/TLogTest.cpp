@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -248,4 +249,23 @@ TEST_F(TLogTest, ProgramLogsUseTheLimitOfTenThousand)
     writeErrlog(QStringLiteral("Error 20.1 Save CSV x.csv"));
     EXPECT_EQ(fileLines(err.filePath()).size(), 1);
     freeProgramLogs();
+}
+
+TEST_F(TLogTest, LogNameHoldingALinkIsNeverWrittenThrough)
+{
+    const QString target = home.file(QStringLiteral("victim.txt"));
+    writeFile(target, "precious\n");
+    const QString path = logFolder() + QStringLiteral("Errlog.txt");
+    ASSERT_TRUE(QFile::link(target, path));
+    // an archive name that is a dangling link is skipped, not created through
+    ASSERT_TRUE(QFile::link(home.file(QStringLiteral("made.txt")), logFolder() + QStringLiteral("Errlog_old1.txt")));
+    TLog log = makeLog();
+    log.setRotation(1);
+    EXPECT_FALSE(log.open());
+    EXPECT_EQ(display.messages.value(0), QStringLiteral("Could not open ") + path + QStringLiteral("!"));
+    for (const char *text : { "a", "b", "c" })
+        EXPECT_FALSE(log.add(QLatin1String(text)));
+    EXPECT_EQ(fileLines(target), QStringList { QStringLiteral("precious") });
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("made.txt"))));
 }

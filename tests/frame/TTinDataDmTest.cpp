@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -262,7 +264,6 @@ TEST_F(TTinDataDmTest, MissingDataFolderSetsTheFlagAndLogs)
         { "folder missing", false, false, true, true },
         { "no job table", true, false, true, true },
         { "measurement folder missing", true, true, false, true },
-        { "data folder read-only", true, true, true, false },
     };
     int run = 0;
     for (const Case &c : cases) {
@@ -289,18 +290,52 @@ TEST_F(TTinDataDmTest, MissingDataFolderSetsTheFlagAndLogs)
     }
 }
 
+// A data folder that is there but cannot be written is no missing database: it is reported with
+// the folder and the reason, its setting stays, and no table is made anywhere in its place.
+TEST_F(TTinDataDmTest, UnwritableDataFolderIsReportedAndKept)
+{
+    const QString data = home.file(QStringLiteral("ro/Data/"));
+    const QString meas = home.file(QStringLiteral("ro/Meas/"));
+    writeOldJobTables(data, 62);
+    QDir().mkpath(meas);
+    ASSERT_TRUE(settings.setNexodata(data));
+    ASSERT_TRUE(settings.setNexomeas(meas));
+    TTinDataDm dm(store);
+    dm.setFolderProbe([](const QString &) { return false; });
+    EXPECT_FALSE(dm.create());
+    EXPECT_FALSE(processFlags().databaseMissing);
+    EXPECT_TRUE(dm.lastError().contains(data)) << dm.lastError().toStdString();
+    EXPECT_TRUE(dm.lastError().contains(QStringLiteral("cannot be written")));
+    EXPECT_TRUE(errlogLines().join('\n').contains(data));
+    EXPECT_EQ(settings.nexodata(), data);
+    EXPECT_EQ(settings.nexomeas(), meas);
+    EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("Strip.DB")));
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Data"))));
+    EXPECT_TRUE(TTinDataDm::tableExists(dbname::Lang, QStringLiteral("L2")));
+}
+
+// The same on a read-only mount, where even the superuser cannot write.
 TEST_F(TTinDataDmTest, ReadOnlyDataFolderOnDisk)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind the superuser";
-    const QString data = home.file(QStringLiteral("ro/Data/"));
-    writeOldJobTables(data, 62);
-    QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    if (test::mountedFolder().isEmpty()) {
+        QTemporaryDir place;
+        writeOldJobTables(place.path() + QStringLiteral("/"), 62);
+        const auto run = test::runCurrentTestInMountNamespace(
+            QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\""), place.path());
+        if (!run.skipReason.isEmpty())
+            GTEST_SKIP() << run.skipReason.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        return;
+    }
+    const QString data = test::mountedFolder() + QStringLiteral("/");
     ASSERT_TRUE(settings.setNexodata(data));
     TTinDataDm dm(store);
     EXPECT_FALSE(dm.create());
-    EXPECT_TRUE(processFlags().databaseMissing);
-    QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(processFlags().databaseMissing);
+    EXPECT_TRUE(dm.lastError().contains(data)) << dm.lastError().toStdString();
+    EXPECT_TRUE(dm.lastError().contains(QStringLiteral("Read-only file system"))) << dm.lastError().toStdString();
+    EXPECT_EQ(settings.nexodata(), data);
+    EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Data"))));
 }
 
 TEST_F(TTinDataDmTest, SimulationDatabaseFollowsItsSetting)

@@ -104,3 +104,22 @@ TEST(MemoLabelsTest, WindowsLabelFileKeepsCommasCaseAndOtherLines)
     EXPECT_EQ(content.count(QStringLiteral("label]"), Qt::CaseInsensitive), 1);
     EXPECT_EQ(content.count(QStringLiteral("onlabel1="), Qt::CaseInsensitive), 1);
 }
+
+TEST(MemoLabelsTest, LabelFileThatIsALinkIsNotWritten)
+{
+    test::TempHome home;
+    const QString target = home.file(QStringLiteral("victim.txt"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious\n");
+    }
+    const QString path = home.file(QStringLiteral("Label.ini"));
+    ASSERT_TRUE(QFile::link(target, path));
+    MemoLabels labels;
+    labels.caption[0] = QStringLiteral("Operator");
+    EXPECT_FALSE(labels.save(path));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("precious\n"));
+}

@@ -130,7 +130,10 @@ TEST(JobLoader, LoadsEveryBlockOfTheHeadsWithStrips)
             EXPECT_EQ(b.colour, a.colour);
             EXPECT_EQ(b.reference, a.reference);
             EXPECT_EQ(b.filter, a.filter);
-            EXPECT_EQ(b.spectrum.pointCount, a.spectrum.pointCount);
+            // a field without spectral reference is stored as 31 pairs of "0" and loads so
+            EXPECT_EQ(b.spectrum.pointCount, JobRecipe::SpectralPoints);
+            for (int j = a.spectrum.pointCount; j < b.spectrum.pointCount; ++j)
+                EXPECT_EQ(b.spectrum.wavelength[j] + b.spectrum.density[j], 0) << f << " " << j;
             for (int j = 0; j < a.spectrum.pointCount; ++j) {
                 EXPECT_EQ(b.spectrum.wavelength[j], a.spectrum.wavelength[j]);
                 EXPECT_DOUBLE_EQ(b.spectrum.density[j], a.spectrum.density[j]);
@@ -309,4 +312,25 @@ TEST(JobLoader, FieldCountAndEqualStripeOutOfRangeAreNotTaken)
     EXPECT_EQ(loaded.head(1).equalStripe, 0);
     EXPECT_EQ(loaded.head(2).equalStripe, 4);
     EXPECT_EQ(r.logged.size(), 2);
+}
+
+TEST(JobLoader, SpectralReferenceOfZerosLoadsAsThirtyOnePointsOfZero)
+{
+    const JobRecipe job = sampleJob();
+    QSqlRecord row = rowFor(job);
+    QStringList zeros;
+    for (int i = 0; i < 3968; ++i)
+        zeros << QStringLiteral("0");
+    row.setValue(C::SpecRef1, JobBlocks::toBlob(zeros));
+    JobRecipe loaded;
+    ASSERT_TRUE(loader().load(row, loaded).loaded);
+    for (const int f : { 1, 33, 64 }) {
+        const JobRecipe::SpectralReference &s = loaded.field(1, f).spectrum;
+        ASSERT_EQ(s.pointCount, 31) << f;
+        for (int j = 0; j < 31; ++j) {
+            EXPECT_EQ(s.wavelength[j], 0);
+            EXPECT_DOUBLE_EQ(s.density[j], 0.0);
+            EXPECT_DOUBLE_EQ(s.reflectance[j], 1.0);
+        }
+    }
 }

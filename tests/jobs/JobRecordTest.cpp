@@ -204,7 +204,10 @@ TEST_F(JobRecordTest, CreatedEndedAndLoadedBackWithEveryBlockEqual)
             EXPECT_EQ(y.colour, x.colour);
             EXPECT_EQ(y.reference, x.reference);
             EXPECT_EQ(y.filter, x.filter);
-            ASSERT_EQ(y.spectrum.pointCount, x.spectrum.pointCount);
+            // a field without spectral reference is stored as 31 pairs of "0" and loads so
+            ASSERT_EQ(y.spectrum.pointCount, JobRecipe::SpectralPoints);
+            for (int j = x.spectrum.pointCount; j < y.spectrum.pointCount; ++j)
+                EXPECT_EQ(y.spectrum.wavelength[j] + y.spectrum.density[j], 0) << f << " " << j;
             for (int j = 0; j < x.spectrum.pointCount; ++j) {
                 EXPECT_EQ(y.spectrum.wavelength[j], x.spectrum.wavelength[j]);
                 EXPECT_DOUBLE_EQ(y.spectrum.density[j], x.spectrum.density[j]);
@@ -300,4 +303,45 @@ TEST_F(JobRecordTest, FailuresAreReportedAndTheProgramGoesOn)
     EXPECT_FALSE(record->FindByCode(QStringLiteral("261213_070000"), loaded));
     EXPECT_EQ(messages, QList<int> { 232 });
     EXPECT_FALSE(record->FindByCode(QStringLiteral("no such code"), loaded));
+}
+
+// Two rows may carry one code (a job started twice within a second): marking copies the list's
+// row, found by its number.
+TEST_F(JobRecordTest, MarkingCopiesTheRowOfItsNumber)
+{
+    JobRecipe first = sampleJob(QStringLiteral("Twin A"), QStringLiteral("261213_080000"));
+    JobRecipe second = sampleJob(QStringLiteral("Twin B"), QStringLiteral("261213_080000"));
+    const std::optional<int> nrA = record->CreateJobRow(first);
+    ASSERT_TRUE(nrA && record->EndJob(first));
+    const std::optional<int> nrB = record->CreateJobRow(second);
+    ASSERT_TRUE(nrB && record->EndJob(second));
+    ASSERT_NE(*nrA, *nrB);
+    ASSERT_TRUE(record->MarkFavourite(*nrB));
+    EXPECT_EQ(favouriteRows(QStringLiteral("Nr"), *nrB), 1);
+    EXPECT_EQ(favouriteRows(QStringLiteral("Job"), QStringLiteral("Twin B")), 1);
+    EXPECT_EQ(favouriteRows(QStringLiteral("Job"), QStringLiteral("Twin A")), 0);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(JobRecordTest, UnmarkingNeedsAFinishedRow)
+{
+    JobRecipe job = sampleJob(QStringLiteral("Running"), QStringLiteral("261213_090000"));
+    const std::optional<int> nr = record->CreateJobRow(job);
+    ASSERT_TRUE(nr);
+    QSqlQuery q(dm->db());
+    q.prepare(QStringLiteral("update Job set Selected = '1' where Nr = ?"));
+    q.addBindValue(*nr);
+    ASSERT_TRUE(q.exec());
+    EXPECT_FALSE(record->UnmarkFavourite(*nr));
+    EXPECT_EQ(record->jobRow(*nr).value(C::Selected).toString(), QStringLiteral("1"));
+    EXPECT_FALSE(record->UnmarkFavourite(*nr + 100)); // no such row
+}
+
+TEST_F(JobRecordTest, HeadWhoseStripHasNoNumberIsRefusedNotHalfStored)
+{
+    JobRecipe job = sampleJob(QStringLiteral("Half"), QStringLiteral("261213_100000"));
+    job.head(3).strip = 7; // a position the strip table does not have
+    EXPECT_FALSE(record->CreateJobRow(job));
+    EXPECT_EQ(messages, QList<int> { 224 });
+    EXPECT_TRUE(rowByCode(QStringLiteral("261213_100000")).isEmpty());
 }

@@ -99,6 +99,29 @@ TEST(TintorToolFrame, ReadsStandardInputAndReportsBadLines)
     EXPECT_TRUE(run.objects[2][QStringLiteral("error")].toString().contains(QStringLiteral("speed")));
 }
 
+// Line noise may hold any byte: a byte that would lead a UTF-8 sequence right before a line
+// break, wherever it falls in the input, never joins two lines.
+TEST(TintorToolFrame, EveryInputLineGivesOneOutputLine)
+{
+    for (const int at : { 16383, 16384, 32767 }) {
+        SCOPED_TRACE(at);
+        QByteArray input = (kWhite + QStringLiteral("\n")).toLatin1();
+        while (input.size() < at)
+            input += "x";
+        input.truncate(at);
+        input += "\xC3\n\xE2\n";
+        input += (kFrame + QStringLiteral("\n")).toLatin1();
+        const ToolRun run = runTool({ QStringLiteral("frame") }, input);
+        EXPECT_EQ(run.exitCode, 1);
+        ASSERT_EQ(run.objects.size(), 4);
+        EXPECT_EQ(run.objects[0][QStringLiteral("head")].toInt(), 1);
+        EXPECT_TRUE(run.objects[1].contains(QStringLiteral("error")));
+        EXPECT_TRUE(run.objects[2].contains(QStringLiteral("error")));
+        EXPECT_EQ(run.objects[2][QStringLiteral("line")].toString(), QString(QChar(0xE2)));
+        EXPECT_EQ(run.objects[3][QStringLiteral("head")].toInt(), 3);
+    }
+}
+
 TEST(TintorToolFrame, UnknownCommandShowsUsage)
 {
     const ToolRun run = runTool({ QStringLiteral("no-such-command") });

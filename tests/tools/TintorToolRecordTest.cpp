@@ -2,10 +2,14 @@
 #include "FileRegistryStore.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
+#include "Settings.h"
 #include "TTinDataDm.h"
 #include "TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -138,4 +142,112 @@ TEST_F(TintorToolRecordTest, BadArgumentsAndMissingStripOrPortAreRefused)
     EXPECT_EQ(
         record({ "--port", home.file("none"), "--job", "x", "--strip", "7", "--seconds", "1" }, out, err), 1);
     EXPECT_TRUE(err.contains("no device")) << err.toStdString();
+}
+
+namespace
+{
+
+// Waits until the emulator's trace holds the text; returns all trace read so far.
+QByteArray waitForTrace(QProcess &emulator, const QByteArray &text, int milliseconds = 20000)
+{
+    QByteArray trace;
+    QDeadlineTimer deadline(milliseconds);
+    while (!trace.contains(text) && !deadline.hasExpired()) {
+        emulator.waitForReadyRead(100);
+        trace += emulator.readAllStandardError();
+    }
+    return trace;
+}
+
+} // namespace
+
+// Every head position whose frames were recorded is counted, configured or not.
+TEST_F(TintorToolRecordTest, HeadsAtUnconfiguredPositionsAreCounted)
+{
+    FileRegistryStore store;
+    ASSERT_TRUE(Settings(store).setText(QStringLiteral("Mkcount"), QStringLiteral("1")));
+    QProcess emulator;
+    emulator.start(test::binFile("tintor-headsim"),
+        { "--heads", "1", "--speed", "50", "--repeat-length", "1000", "--link", linkPath(), "--trace" });
+    ASSERT_TRUE(emulator.waitForStarted(10000) && emulator.waitForReadyRead(10000));
+    emulator.readLine();
+    QProcess tool;
+    tool.start(test::binFile("tintor-tool"),
+        { "record", "--port", linkPath(), "--job", "moved", "--strip", "7", "--seconds", "3" });
+    ASSERT_TRUE(waitForTrace(emulator, "CMD arm 0 0").contains("CMD arm 0 0"));
+    emulator.write("misplace 0 2\n"); // the head now answers as position 2 (head 3)
+    ASSERT_TRUE(emulator.waitForBytesWritten(5000));
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << out.toStdString();
+    const TableCounts counts = readTable(QDir(programFolder() + "Meas").filePath("moved.DB"));
+    EXPECT_EQ(lines[1], QStringLiteral("head 1: %1 records").arg(counts.perHead.count(0) ? counts.perHead.at(0) : 0));
+    ASSERT_TRUE(counts.perHead.count(2));
+    EXPECT_GT(counts.perHead.at(2), 0);
+    EXPECT_EQ(lines[2], QStringLiteral("head 3: %1 records").arg(counts.perHead.at(2)));
+    EXPECT_EQ(tool.exitCode(), 0);
+    emulator.kill();
+    emulator.waitForFinished(5000);
+}
+
+TEST_F(TintorToolRecordTest, LinkLostDuringTheRecordingIsReported)
+{
+    QProcess emulator;
+    ASSERT_TRUE(startEmulator(emulator));
+    QProcess tool;
+    tool.start(test::binFile("tintor-tool"),
+        { "record", "--port", linkPath(), "--job", "lost", "--strip", "7", "--seconds", "3" });
+    ASSERT_TRUE(waitForTrace(emulator, "CMD arm 1 0").contains("CMD arm 1 0"));
+    emulator.kill();
+    emulator.waitForFinished(5000);
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 4) << err.toStdString();
+    EXPECT_TRUE(err.contains("the head link was lost during the recording")) << err.toStdString();
+}
+
+// The measurement folder fills up during the recording: the tool says what the table holds and
+// that records were lost.
+TEST_F(TintorToolRecordTest, FullMeasurementFolderIsReportedWithItsOwnStatus)
+{
+    if (test::mountedFolder().isEmpty()) {
+        QTemporaryDir place;
+        const auto run = test::runCurrentTestInMountNamespace(
+            QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\""), place.path());
+        if (!run.skipReason.isEmpty())
+            GTEST_SKIP() << run.skipReason.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        return;
+    }
+    const QString folder = test::mountedFolder();
+    FileRegistryStore store;
+    ASSERT_TRUE(Settings(store).setNexomeas(folder + "/"));
+    QProcess emulator;
+    ASSERT_TRUE(startEmulator(emulator));
+    QProcess tool;
+    tool.start(test::binFile("tintor-tool"),
+        { "record", "--port", linkPath(), "--job", "full", "--strip", "7", "--seconds", "2" });
+    ASSERT_TRUE(waitForTrace(emulator, "CMD arm 1 0").contains("CMD arm 1 0"));
+    {
+        QFile filler(folder + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 3) << err.toStdString();
+    EXPECT_TRUE(err.contains("records could not be written")) << err.toStdString();
+    EXPECT_TRUE(err.contains("records not written, kept for the next flush")) << err.toStdString();
+    QFile::remove(folder + "/filler");
+    const TableCounts counts = readTable(folder + "/full.DB");
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << out.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("head 1: %1 records").arg(counts.perHead.count(0) ? counts.perHead.at(0) : 0));
+    EXPECT_EQ(lines[2], QStringLiteral("head 2: %1 records").arg(counts.perHead.count(1) ? counts.perHead.at(1) : 0));
+    emulator.kill();
+    emulator.waitForFinished(5000);
 }

@@ -3,6 +3,7 @@
 #include "MeasurementFrame.h"
 #include "ToolCommand.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -87,9 +88,16 @@ int runFrame(const QStringList &arguments, QTextStream &in, QTextStream &out, QT
         for (const QString &line : arguments)
             handle(withoutLineEnd(line));
     } else {
-        QString line;
-        while (in.readLineInto(&line)) {
-            line = withoutLineEnd(line);
+        // Frames are ASCII: lines are cut as bytes and read as Latin-1, so that a stray byte of
+        // line noise never joins two lines.
+        QIODevice *input = in.device();
+        QFile standardInput;
+        if (!input) {
+            standardInput.open(stdin, QIODevice::ReadOnly);
+            input = &standardInput;
+        }
+        for (QByteArray bytes = input->readLine(); !bytes.isEmpty(); bytes = input->readLine()) {
+            const QString line = withoutLineEnd(QString::fromLatin1(bytes));
             if (!line.isEmpty()) // blank lines between frames, also CR LF ones, are skipped
                 handle(line);
         }

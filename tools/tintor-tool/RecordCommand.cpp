@@ -158,6 +158,10 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
     table.showPath = [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); };
     table.showFlushTime = [&status](const QString &text) { status.setText(ServiceStatusBar::Flush, text); };
     table.clearPanes = [&protocol] { protocol.clearPanes(); };
+    table.reportFlushFailure = [&err](const QString &detail) {
+        err << "tintor-tool record: " << detail << '\n';
+        err.flush();
+    };
     if (!table.OpenMeasurementTable(options.job))
         return ExitInvalidInput;
     MeasurementTableRecorder recorder(table, model);
@@ -173,15 +177,17 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
         return ExitInvalidInput;
     }
     link.Connect();
+    int linkLosses = 0;
+    QObject::connect(&link, &HeadLink::linkLost, [&linkLosses] { ++linkLosses; });
 
     HeadArming arming(protocol, model);
     arming.rawDensity = settings.absolute() == 1;
     arming.repeatLength = repeatLength;
-    const int triggers = HeadArming::TriggerCount(model.tables, strip);
+    const int lastTrigger = HeadArming::LastTriggerIndex(model.tables, strip);
     for (int head = 1; head <= model.headCount; ++head) {
         model.heads[head - 1].assignedStrip = strip;
-        // the last trigger first: only its arming stops the head
-        for (int t = triggers - 1; t >= 0; --t)
+        // the last trigger first: only its arming stops the head; empty trigger fields are skipped
+        for (int t = lastTrigger; t >= 0; --t)
             arming.ArmHead(head, strip, t);
     }
 
@@ -195,10 +201,18 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
     table.CloseMeasurementTable();
     link.Disconnect();
 
+    // What the table holds: every head position whose frames were recorded, configured or not.
     out << "table: " << table.path() << '\n';
-    for (int head = 1; head <= model.headCount; ++head)
-        out << "head " << head << ": " << table.recordsPerHead()[head - 1] << " records\n";
-    return ExitOk;
+    for (int head = 1; head <= HeadLink::HeadPositions; ++head)
+        if (head <= model.headCount || table.recordsPerHead()[head - 1] > 0)
+            out << "head " << head << ": " << table.storedPerHead()[head - 1] << " records\n";
+    if (linkLosses > 0)
+        err << "tintor-tool record: the head link was lost during the recording\n";
+    if (table.lostRecords() > 0) {
+        err << "tintor-tool record: " << table.lostRecords() << " records could not be written\n";
+        return ExitRecordsLost;
+    }
+    return linkLosses > 0 ? ExitLinkLost : ExitOk;
 }
 
 const ToolCommandRegistration registration { { "record",

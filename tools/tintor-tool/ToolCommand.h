@@ -27,5 +27,9 @@ struct ToolCommandRegistration {
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitInvalidInput = 1;
 inline constexpr int ExitUsage = 2;
+// "record": some recorded records could not be written into the table.
+inline constexpr int ExitRecordsLost = 3;
+// "record": the head link was lost during the recording (everything recorded was written).
+inline constexpr int ExitLinkLost = 4;
 
 } // namespace tintor::tool
