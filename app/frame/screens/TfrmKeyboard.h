@@ -54,4 +54,34 @@ private:
     QToolButton *shiftButton_ = nullptr;
 };
 
+// The on-screen keyboard window for touch-screen operation. Callers link it to an edit field,
+// place it and show it without waiting; it closes on Enter and when it loses activation.
+class TfrmKeyboard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmKeyboard(QWidget *parent = nullptr);
+    ~TfrmKeyboard() override;
+
+    TouchKeyboard *Keyboard = nullptr;
+
+    // Size from the `Keybsize` percentage (50 to 100, anything else 100).
+    void applySize(int percent);
+    // Positions the keyboard for the linked control and the mouse cursor; switches shift lock off.
+    void PlaceKeyboard();
+    void PlaceKeyboard(QPoint cursor);
+    // Links the field, places the keyboard and shows it (the usual call of a screen); over a modal
+    // window the keyboard belongs to that window, so it can be pressed.
+    void showFor(QWidget *field);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void KeyboardSpecialKey(int key);
+    void FormDeactivate();
+};
+
+extern TfrmKeyboard *frmKeyboard;
+
 } // namespace tintor
