@@ -107,7 +107,15 @@ int main(int argc, char **argv)
     ShutdownSequence shutdown(commands);
     SetProgramShutdown(&shutdown);
 
+    // The screens and the data module live as long as this function; each is created at its
+    // place in the start and reachable by its program-wide name while it exists.
     std::unique_ptr<TTinDataDm> dataModule;
+    std::unique_ptr<TFrmMain> mainScreen;
+    std::unique_ptr<TFrmPass> passScreen;
+    std::unique_ptr<TFrmInfo> infoScreen;
+    std::unique_ptr<TfrmKeyboard> keyboardScreen;
+    std::unique_ptr<TFrmConfirm> confirmScreen;
+    std::unique_ptr<TFrmProgress> progressScreen;
     StartupSequence startup({});
     // The signal lamp starts at the end of the main screen's creation; without the library or a
     // tower it stays silent. TINTOR_SIGTOWER_LIBRARY names another library file.
@@ -116,11 +124,15 @@ int main(int argc, char **argv)
     QtLampTimer lampAlarmTimer;
     SigTowerLibrary lampLibrary(SigTowerLibrary::fileNameFromEnvironment());
     LampDriver lamp(lampLibrary, lampOptions, lampAlarmTimer);
-    startup.registerScreen(QStringLiteral("TFrmMain"), [&lamp] {
-        FrmMain = new TFrmMain;
+    startup.registerScreen(QStringLiteral("TFrmMain"), [&mainScreen, &lamp] {
+        mainScreen = std::make_unique<TFrmMain>();
+        FrmMain = mainScreen.get();
         lamp.start();
     });
-    startup.registerScreen(QStringLiteral("TFrmPass"), [] { FrmPass = new TFrmPass; });
+    startup.registerScreen(QStringLiteral("TFrmPass"), [&passScreen] {
+        passScreen = std::make_unique<TFrmPass>();
+        FrmPass = passScreen.get();
+    });
     startup.registerScreen(QStringLiteral("TTinDataDm"), [&dataModule] {
         dataModule = std::make_unique<TTinDataDm>();
         // A missing database has its own sequence when the main screen is first shown; any other
@@ -129,13 +141,23 @@ int main(int argc, char **argv)
         if (!dataModule->create() && !processFlags().databaseMissing)
             messageDisplay().showMessage(dataModule->lastError());
     });
-    startup.registerScreen(QStringLiteral("TFrmInfo"), [] { FrmInfo = new TFrmInfo; });
-    startup.registerScreen(QStringLiteral("TfrmKeyboard"), [] {
-        frmKeyboard = new TfrmKeyboard;
+    startup.registerScreen(QStringLiteral("TFrmInfo"), [&infoScreen] {
+        infoScreen = std::make_unique<TFrmInfo>();
+        FrmInfo = infoScreen.get();
+    });
+    startup.registerScreen(QStringLiteral("TfrmKeyboard"), [&keyboardScreen] {
+        keyboardScreen = std::make_unique<TfrmKeyboard>();
+        frmKeyboard = keyboardScreen.get();
         frmKeyboard->applySize(Settings().keybsize());
     });
-    startup.registerScreen(QStringLiteral("TFrmConfirm"), [] { FrmConfirm = new TFrmConfirm; });
-    startup.registerScreen(QStringLiteral("TFrmProgress"), [] { FrmProgress = new TFrmProgress; });
+    startup.registerScreen(QStringLiteral("TFrmConfirm"), [&confirmScreen] {
+        confirmScreen = std::make_unique<TFrmConfirm>();
+        FrmConfirm = confirmScreen.get();
+    });
+    startup.registerScreen(QStringLiteral("TFrmProgress"), [&progressScreen] {
+        progressScreen = std::make_unique<TFrmProgress>();
+        FrmProgress = progressScreen.get();
+    });
 
     // The head link belongs to the service screen's place in the start: created once, its
     // backend from the settings (or TINTOR_HEAD_DEVICE), then ConnTimer searches for the device
@@ -152,8 +174,8 @@ int main(int argc, char **argv)
         headMonitor = std::make_unique<HeadLinkMonitor>(*headService);
         headService->start();
         const auto show = [&] {
-            if (FrmMain && headMonitor)
-                FrmMain->lHeadLink->setText(headMonitor->text(measurements.headCount));
+            if (mainScreen && headMonitor)
+                mainScreen->showHeadLink(headMonitor->text(measurements.headCount));
         };
         QObject::connect(&headLinkDisplay, &QTimer::timeout, show);
         headLinkDisplay.start(500);
@@ -176,25 +198,25 @@ int main(int argc, char **argv)
     });
     // TINTOR_STARTUP_REPORT prints how long the start took until the main window was shown.
     bool reported = false;
-    startup.setShowMainWindow([&sinceStart, &reported] {
-        if (!FrmMain)
+    startup.setShowMainWindow([&mainScreen, &sinceStart, &reported] {
+        if (!mainScreen)
             return;
-        FrmMain->show();
-        FrmMain->raise();
-        FrmMain->activateWindow();
+        mainScreen->show();
+        mainScreen->raise();
+        mainScreen->activateWindow();
         if (!reported && qEnvironmentVariableIsSet("TINTOR_STARTUP_REPORT")) {
             reported = true;
             QCoreApplication::processEvents();
             QTextStream(stdout) << "main window shown after " << sinceStart.elapsed() << " ms\n";
         }
     });
-    startup.setCloseMainScreen([] {
-        if (FrmMain)
-            FrmMain->close();
+    startup.setCloseMainScreen([&mainScreen] {
+        if (mainScreen)
+            mainScreen->close();
     });
-    shutdown.setHideMainScreen([] {
-        if (FrmMain)
-            FrmMain->hide();
+    shutdown.setHideMainScreen([&mainScreen] {
+        if (mainScreen)
+            mainScreen->hide();
     });
     shutdown.setReleaseInstance([&startup] { startup.instance().release(); });
 
@@ -205,12 +227,12 @@ int main(int argc, char **argv)
     if (quitAfterOk && quitAfter >= 0) {
         // Closes whatever waits for the operator (a message box, the main window) until the
         // program has ended.
-        QObject::connect(&quitTimer, &QTimer::timeout, [&quitTimer] {
+        QObject::connect(&quitTimer, &QTimer::timeout, [&quitTimer, &mainScreen] {
             quitTimer.setInterval(200);
             if (QWidget *modal = QApplication::activeModalWidget())
                 modal->close();
-            else if (FrmMain && FrmMain->isVisible())
-                FrmMain->close();
+            else if (mainScreen && mainScreen->isVisible())
+                mainScreen->close();
             else
                 QCoreApplication::quit();
         });
@@ -218,12 +240,19 @@ int main(int argc, char **argv)
     }
 
     const int code = startup.exec();
-    delete FrmMain;
-    delete FrmPass;
-    delete FrmInfo;
-    delete frmKeyboard;
-    delete FrmConfirm;
-    delete FrmProgress;
+    // The screens end first, then the data module and the head link.
+    mainScreen.reset();
+    FrmMain = nullptr;
+    passScreen.reset();
+    FrmPass = nullptr;
+    infoScreen.reset();
+    FrmInfo = nullptr;
+    keyboardScreen.reset();
+    frmKeyboard = nullptr;
+    confirmScreen.reset();
+    FrmConfirm = nullptr;
+    progressScreen.reset();
+    FrmProgress = nullptr;
     dataModule.reset();
     headMonitor.reset();
     headService.reset();

@@ -70,8 +70,8 @@ namespace
 template <typename Get> QStringList perField(const JobRecipe &job, int h, Get get)
 {
     QStringList lines;
-    lines.reserve(JobRecipe::FieldCount);
-    for (int f = 1; f <= JobRecipe::FieldCount; ++f)
+    lines.reserve(PatchSlots);
+    for (int f = 1; f <= PatchSlots; ++f)
         lines.append(QString::number(get(job.field(h, f))));
     return lines;
 }
@@ -80,8 +80,8 @@ template <typename Get> QStringList allHeads(const JobRecipe &job, Get get)
 {
     QStringList lines;
     lines.reserve(SharedLines);
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h)
-        for (int f = 1; f <= JobRecipe::FieldCount; ++f)
+    for (int h = 1; h <= HeadPositions; ++h)
+        for (int f = 1; f <= PatchSlots; ++f)
             lines.append(get(job.field(h, f), f));
     return lines;
 }
@@ -125,9 +125,9 @@ QStringList specRef(const JobRecipe &job, int h)
     QStringList lines;
     lines.reserve(SpecRefLines);
     const QString zero = QStringLiteral("0");
-    for (int f = 1; f <= JobRecipe::FieldCount; ++f) {
+    for (int f = 1; f <= PatchSlots; ++f) {
         const JobRecipe::SpectralReference &s = job.field(h, f).spectrum;
-        for (int j = 0; j < JobRecipe::SpectralPoints; ++j) {
+        for (int j = 0; j < SpectralPoints; ++j) {
             if (j < s.pointCount) {
                 lines.append(QString::number(s.wavelength[j]));
                 lines.append(QString::number(static_cast<long long>(std::nearbyint(s.density[j] * 1000.0))));
@@ -193,7 +193,7 @@ void applyInfoAll(const QString &text, JobRecipe &job)
         return;
     const QStringList parts = text.split(QLatin1Char(';'));
     // parts[0] is before the first ";", parts[h] between the h-th and (h+1)-th
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         if (h + 1 >= parts.size()) // no (h+1)-th ";"
             break;
         if (const std::optional<int> value = parseNumber(parts[h].trimmed()))

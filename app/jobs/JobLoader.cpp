@@ -46,9 +46,9 @@ template <typename Set> bool readShared(const QStringList &lines, JobRecipe &job
 {
     if (lines.size() < JobBlocks::SharedLines)
         return false;
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h)
-        for (int f = 1; f <= JobRecipe::FieldCount; ++f)
-            if (!set(job.field(h, f), f, lines[(h - 1) * JobRecipe::FieldCount + f - 1]))
+    for (int h = 1; h <= HeadPositions; ++h)
+        for (int f = 1; f <= PatchSlots; ++f)
+            if (!set(job.field(h, f), f, lines[(h - 1) * PatchSlots + f - 1]))
                 return false;
     return true;
 }
@@ -80,12 +80,12 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
         job.alarmStd = *v;
     if (const auto v = number(row, Smooth))
         job.averaging = *v;
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         if (const auto v = number(row, Timer1 + h - 1))
             job.head(h).cycleTime = *v;
         if (const auto v = number(row, Fieldcount1 + h - 1)) {
             // a count beyond the strip's 64 fields would lead every field loop past the strip
-            if (*v >= 0 && *v <= JobRecipe::FieldCount)
+            if (*v >= 0 && *v <= PatchSlots)
                 job.head(h).fieldCount = static_cast<uint8_t>(*v);
             else
                 result.logged.append(QStringLiteral("Error 4.3 Load Fieldcount%1 (%2)").arg(h).arg(*v));
@@ -94,7 +94,7 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
 
     // 3. Strips. Rows without the layout marker keep each head's strip one column further left.
     const bool currentLayout = text(row, Log) == QLatin1String("-1");
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         JobRecipe::Head &head = job.head(h);
         head.strip = 0;
         const int column = currentLayout ? Stripenr1 + h - 1 : Stripenr1 + h - 2;
@@ -108,13 +108,13 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
     }
 
     // 4. Colours and filter codes of every head with a strip.
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         if (job.head(h).strip == 0)
             continue;
         const QStringList colours = block(row, Stripecolor1 + h - 1);
         if (colours.size() < JobBlocks::StripecolorLines)
             return refused(231);
-        for (int f = 1; f <= JobRecipe::FieldCount; ++f) {
+        for (int f = 1; f <= PatchSlots; ++f) {
             const QString &line = colours[f - 1];
             if (line.startsWith(QLatin1Char('|')))
                 continue; // a statistics line, never interpreted
@@ -126,7 +126,7 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
         const QStringList filters = block(row, Syspos1 + h - 1);
         if (filters.size() < JobBlocks::SysposLines)
             return refused(232);
-        for (int f = 1; f <= JobRecipe::FieldCount; ++f) {
+        for (int f = 1; f <= PatchSlots; ++f) {
             const std::optional<int> code = JobBlocks::parseNumber(filters[f - 1]);
             // 1..30 a spectral point, 64 black, 0 not chosen yet
             if (!code || *code < 0 || (*code > 30 && *code != 64))
@@ -163,7 +163,7 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
         for (JobRecipe::Field &fd : head.fields)
             fd.reference = 0;
     }
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         JobRecipe::Head &head = job.head(h);
         if (head.strip == 0)
             continue;
@@ -174,7 +174,7 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
             result.logged.append(QStringLiteral("Error 4.1 Load Fields (%1)").arg(slotLines.size()));
         for (int s = 0; s < JobBlocks::SysfieldLines && s < slotLines.size(); ++s) {
             const std::optional<int> f = JobBlocks::parseNumber(slotLines[s]);
-            if (f && *f >= 0 && *f <= JobRecipe::FieldCount)
+            if (f && *f >= 0 && *f <= PatchSlots)
                 head.panelSlots[s] = static_cast<uint8_t>(*f);
             else
                 result.logged.append(
@@ -194,10 +194,10 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
         if (spectra.size() < JobBlocks::SpecRefMinimumLines)
             return refused(237);
         // A block of 3840 to 3967 lines is read as far as it goes; missing pairs count as zero.
-        for (int f = 1; f <= JobRecipe::FieldCount; ++f) {
-            int nm[JobRecipe::SpectralPoints];
-            int density[JobRecipe::SpectralPoints];
-            for (int j = 0; j < JobRecipe::SpectralPoints; ++j) {
+        for (int f = 1; f <= PatchSlots; ++f) {
+            int nm[SpectralPoints];
+            int density[SpectralPoints];
+            for (int j = 0; j < SpectralPoints; ++j) {
                 const int line = 62 * (f - 1) + 2 * j;
                 nm[j] = density[j] = 0;
                 if (line + 1 < spectra.size()) {
@@ -212,7 +212,7 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
             JobRecipe::SpectralReference &ref = head.fields[f - 1].spectrum;
             ref.clear();
             // every pair is one point, pairs of "0" too
-            for (int j = 0; j < JobRecipe::SpectralPoints; ++j)
+            for (int j = 0; j < SpectralPoints; ++j)
                 ref.addPoint(nm[j], density[j] / 1000.0);
         }
     }
@@ -222,9 +222,9 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
     job.name = text(row, Job).replace(QChar(0x01), QLatin1Char('\''));
     if (const auto v = number(row, Paperlength))
         job.paperLength = *v;
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         const auto v = number(row, EqualStripe1 + h - 1);
-        job.head(h).equalStripe = v && *v >= 0 && *v <= JobRecipe::HeadCount ? static_cast<uint8_t>(*v) : 0;
+        job.head(h).equalStripe = v && *v >= 0 && *v <= HeadPositions ? static_cast<uint8_t>(*v) : 0;
     }
     const auto cmyk = number(row, CMYK);
     job.cmyk = cmyk && *cmyk == 1;

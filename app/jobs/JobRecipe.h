@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineLimits.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -10,10 +12,7 @@ namespace tintor
 // The current job in memory: its definition as the recipe editor, the colour settings and the
 // console read and change it, loaded from and stored into a row of the Job table.
 struct JobRecipe {
-    static constexpr int HeadCount = 4;
-    static constexpr int FieldCount = 64;
     static constexpr int PanelSlots = 16;
-    static constexpr int SpectralPoints = 31;
     static constexpr int CustomStrip = 101;
     static constexpr int MemoCount = 5;
 
@@ -48,7 +47,7 @@ struct JobRecipe {
         int32_t cycleTime = 0; // ms
         int32_t scanPosition = 0;
         std::array<uint8_t, PanelSlots> panelSlots {}; // field shown in console slot s, 0 = empty
-        std::array<Field, FieldCount> fields {};
+        std::array<Field, PatchSlots> fields {};
     };
 
     QString name;
@@ -60,7 +59,7 @@ struct JobRecipe {
     int averaging = 3;
     bool cmyk = false;
     std::array<QString, MemoCount> memo {};
-    std::array<Head, HeadCount> heads {};
+    std::array<Head, HeadPositions> heads {};
 
     // Every head back to no colours, references, spectra, filters and comments, tolerances from
     // the given default choices.

@@ -80,7 +80,7 @@ std::optional<int> JobRecord::CreateJobRow(const JobRecipe &job)
     a.set(QStringLiteral("Code"), job.code);
     a.set(QStringLiteral("Log"), QStringLiteral("-1"));
     a.set(QStringLiteral("Paperlength"), job.paperLength);
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         const JobRecipe::Head &head = job.head(h);
         a.set(column("EqualStripe", h), head.equalStripe);
         a.set(column("Fieldcount", h), head.fieldCount);
@@ -178,7 +178,7 @@ bool JobRecord::EndJob(
         a.set(QStringLiteral("Job"), storedName);
         a.set(QStringLiteral("Enddate"), now.date());
         a.set(QStringLiteral("Endtime"), wholeSeconds(now.time()));
-        for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+        for (int h = 1; h <= HeadPositions; ++h) {
             if (job.head(h).strip == 0)
                 continue;
             a.set(column("Sysref", h), JobBlocks::toText(JobBlocks::sysref(job, h)));
@@ -193,7 +193,7 @@ bool JobRecord::EndJob(
             if (!favJobHasName(storedName, ok) && ok)
                 a.set(QStringLiteral("Selected"), QStringLiteral("1"));
         }
-        for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+        for (int h = 1; h <= HeadPositions; ++h) {
             QStringList lines = JobBlocks::fromBlob(row.value(h).toByteArray());
             lines += JobBlocks::statisticsGroup(statistics, statisticsGridRows, h);
             if (!lines.isEmpty())

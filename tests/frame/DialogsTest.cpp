@@ -3,7 +3,6 @@
 #include "TFrmInfo.h"
 #include "TFrmProgress.h"
 #include "TfrmKeyboard.h"
-#include "TouchKeyboard.h"
 
 #include <QApplication>
 #include <QDialog>

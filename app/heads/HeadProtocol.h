@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineLimits.h"
 #include "HeadCommands.h"
 #include "HeadLineAssembler.h"
 #include "LineModel.h"
@@ -27,7 +28,6 @@ class HeadProtocol : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int HeadPanes = 4;
     static constexpr int RxLimit = 2100; // the assembler trims at 2000/2005 lines; this is a hard stop
     static constexpr int HeadPaneLimit = 1520;
     static constexpr int HeadPaneTrim = 500;
@@ -118,7 +118,7 @@ private:
     MeasurementPipeline *pipeline_ = nullptr;
     Hooks hooks_;
     LineModel rx_;
-    std::array<LineModel, HeadPanes> headPanes_;
+    std::array<LineModel, HeadPositions> headPanes_;
     LineModel service_;
     LineModel debug_;
     HeadLineAssembler assembler_;

@@ -78,7 +78,7 @@ HeadProtocol::HeadProtocol(HeadLink &link, ServiceStatusBar &status, Measurement
     , assembler_(rx_)
 {
     serviceLogFolder_ = programFolder();
-    for (int i = 0; i < HeadPanes; ++i)
+    for (int i = 0; i < HeadPositions; ++i)
         headPanes_[static_cast<size_t>(i)].setOnChanged(
             [this, i] { model_.heads[static_cast<size_t>(i)].lastDataTick = link_.clock().tick(); });
     assembler_.setOnLineComplete([this] { DispatchLines(); });
@@ -93,7 +93,7 @@ HeadProtocol::HeadProtocol(HeadLink &link, ServiceStatusBar &status, Measurement
             hooks_.clearIdentification();
     };
     connectHooks.sendStops = [this] {
-        for (int position = 1; position <= HeadPanes; ++position)
+        for (int position = 1; position <= HeadPositions; ++position)
             SendStop(position);
     };
     connectHooks.clearPanes = [this] { clearPanes(); };
@@ -117,7 +117,7 @@ void HeadProtocol::clearPanes()
 
 void HeadProtocol::resetHeadIndicators()
 {
-    for (int i = 0; i < HeadPanes; ++i)
+    for (int i = 0; i < HeadPositions; ++i)
         setHeadPresent(i, false);
     if (hooks_.resetHeadMarks)
         hooks_.resetHeadMarks();
@@ -125,12 +125,12 @@ void HeadProtocol::resetHeadIndicators()
 
 bool HeadProtocol::headPresent(int position) const
 {
-    return position >= 0 && position < HeadPanes && model_.heads[static_cast<size_t>(position)].present;
+    return position >= 0 && position < HeadPositions && model_.heads[static_cast<size_t>(position)].present;
 }
 
 void HeadProtocol::setHeadPresent(int position, bool present)
 {
-    if (position < 0 || position >= HeadPanes)
+    if (position < 0 || position >= HeadPositions)
         return;
     bool &mark = model_.heads[static_cast<size_t>(position)].present;
     if (mark == present)
@@ -282,7 +282,7 @@ void HeadProtocol::sendBytes(const uint8_t *bytes, size_t count)
 
 void HeadProtocol::SendStop(int position)
 {
-    if (position < 1 || position > HeadPanes)
+    if (position < 1 || position > HeadPositions)
         return;
     model_.heads[static_cast<size_t>(position - 1)].active = false;
     if (hooks_.simulationActive && hooks_.simulationActive()) {
@@ -299,7 +299,7 @@ void HeadProtocol::SendStop(int position)
 
 void HeadProtocol::SendArm(int position, bool suppressStop, ArmFields fields)
 {
-    if (position < 1 || position > HeadPanes)
+    if (position < 1 || position > HeadPositions)
         return;
     bool &active = model_.heads[static_cast<size_t>(position - 1)].active;
     active = true;
@@ -321,7 +321,7 @@ void HeadProtocol::SendArm(int position, bool suppressStop, ArmFields fields)
 
 void HeadProtocol::SendPositionQuery(int position)
 {
-    if (position < 0 || position >= HeadPanes)
+    if (position < 0 || position >= HeadPositions)
         return;
     link_.OpenLink();
     link_.Wait(20);
@@ -399,7 +399,7 @@ void HeadProtocol::TimerHeadsCheckTimer()
     if (!(hooks_.checkHeads && hooks_.checkHeads()))
         return;
     headsCheck_.stop();
-    const int count = std::clamp(model_.headCount, 0, HeadPanes);
+    const int count = std::clamp(model_.headCount, 0, HeadPositions);
     for (int i = 0; i < count; ++i) {
         int &silence = model_.heads[static_cast<size_t>(i)].silenceCounter;
         if (silence == 3) {

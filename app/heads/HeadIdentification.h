@@ -66,7 +66,7 @@ private:
     HeadIdentificationListener *listener_;
     HeadIdentificationListener none_;
     HeadAssignment assignment_;
-    std::array<bool, HeadAssignment::Positions> confirmed_ {};
+    std::array<bool, HeadPositions> confirmed_ {};
     QStringList seen_;
     QStringList unknown_;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineLimits.h"
 #include "HeadPortApi.h"
 
 #include <QObject>
@@ -23,7 +24,6 @@ class HeadLink : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int HeadPositions = 4;
     static constexpr int ConnInterval = 300;
     static constexpr int ComInterval = 180;
     static constexpr int32_t LinkBaudRate = 250000;

@@ -26,7 +26,7 @@ HeadAssignment HeadAssignment::LoadHeadAssignment(const QString &path)
 {
     HeadAssignment a;
     QSettings ini(path, QSettings::IniFormat);
-    for (int p = 0; p < Positions; ++p)
+    for (int p = 0; p < HeadPositions; ++p)
         a.serial[p] = ini.value(key(p), QStringLiteral("-1")).toString();
     return a;
 }
@@ -34,7 +34,7 @@ HeadAssignment HeadAssignment::LoadHeadAssignment(const QString &path)
 bool HeadAssignment::SaveHeadAssignment(const QString &path) const
 {
     QSettings ini(path, QSettings::IniFormat);
-    for (int p = 0; p < Positions; ++p)
+    for (int p = 0; p < HeadPositions; ++p)
         ini.setValue(key(p), serial[p]);
     ini.sync();
     return ini.status() == QSettings::NoError;
@@ -43,7 +43,7 @@ bool HeadAssignment::SaveHeadAssignment(const QString &path) const
 int HeadAssignment::positionOf(const QString &serialText) const
 {
     const QString wanted = serialText.trimmed();
-    for (int p = 0; p < Positions; ++p)
+    for (int p = 0; p < HeadPositions; ++p)
         if (serial[p].trimmed() == wanted)
             return p;
     return -1;

@@ -124,6 +124,11 @@ TFrmMain::TFrmMain(QWidget *parent)
     };
 }
 
+void TFrmMain::showHeadLink(const QString &text)
+{
+    lHeadLink->setText(text);
+}
+
 TFrmMain::~TFrmMain()
 {
     delete firstShow_;

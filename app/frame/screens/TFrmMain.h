@@ -27,7 +27,7 @@ public:
     QLabel *lTime = nullptr;
     QLabel *lDate = nullptr;
     QLabel *ImgNexo = nullptr;
-    // The head link's state, as its owner writes it.
+    // The head link's state, as shown by showHeadLink.
     QLabel *lHeadLink = nullptr;
     QPushButton *btnClose = nullptr;
 
@@ -35,6 +35,10 @@ public:
     MainScreenStart &firstShow() { return *firstShow_; }
 
     void ImgNexoClick();
+
+public slots:
+    // Shows the head link's state in the status panel.
+    void showHeadLink(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineLimits.h"
+
 #include <QString>
 #include <array>
 
@@ -11,10 +13,8 @@ namespace tintor
 class HeadAssignment
 {
 public:
-    static constexpr int Positions = 4;
-
-    std::array<QString, Positions> serial { QStringLiteral("-1"), QStringLiteral("-1"), QStringLiteral("-1"),
-        QStringLiteral("-1") };
+    std::array<QString, HeadPositions> serial { QStringLiteral("-1"), QStringLiteral("-1"),
+        QStringLiteral("-1"), QStringLiteral("-1") };
 
     // heads.ini in the program folder ($TINTOR_HOME).
     static QString defaultPath();
