@@ -17,9 +17,9 @@ bool ParseInkDrift(const QString &text, InkDrift &drift, QString &error)
         drift.densityPerMinute = parts.at(2).trimmed().toDouble(&okRate);
     }
     if (!okPosition || !okPatch || !okRate || drift.position < 0 || drift.position > 3 || drift.patch < 1
-        || drift.patch > 64 || !std::isfinite(drift.densityPerMinute) || std::abs(drift.densityPerMinute) > 10) {
+        || drift.patch > 64 || !std::isfinite(drift.densityPerMinute) || std::abs(drift.densityPerMinute) > 100) {
         error = QStringLiteral("--drift takes H:P:R: head position 0 to 3, patch 1 to 64 and the rate in "
-                               "density units per minute, -10 to 10 (e.g. 0:5:0.05)");
+                               "density units per minute, -100 to 100 (e.g. 0:5:0.05)");
         return false;
     }
     return true;
