@@ -36,9 +36,9 @@ public:
     bool simulationActive() const override { return false; }
     bool jobLoaded() const override { return true; }
     bool headLost(int) const override { return false; }
-    void recoverLostHead(int) override {}
+    void recoverLostHead(int) override { }
     bool anyEnabledHeadLost() const override { return false; }
-    void hideLostHeadImages() override {}
+    void hideLostHeadImages() override { }
     bool takeAutoStopLogged() override { return false; }
     void headDataArrived(int head) override { ticks[static_cast<size_t>(head)] = 1; }
     std::array<int, 5> ticks {};
@@ -57,7 +57,7 @@ public:
 class LogSink final : public LogScreenRows
 {
 public:
-    void addEventRow(const QString &) override {}
+    void addEventRow(const QString &) override { }
     void addAlarmRow(int, qint64, int, const QString &text) override { last = text; }
     void refreshStatistics(int, int) override { ++refreshed; }
     QString last;
@@ -94,15 +94,15 @@ public:
     void readingColour(int, int, uint32_t colour) override { background = colour; }
     void AddTrendPoint(int, int, int, int density) override { trend = density; }
     void showDeltaE(int, int, double deltaE) override { dE = deltaE; }
-    void ShowFieldSpectrum(int, int, const SpectralCurve &, const SpectralAxis &) override {}
+    void ShowFieldSpectrum(int, int, const SpectralCurve &, const SpectralAxis &) override { }
     void DrawStripeField(int, int, int cls, int, int, uint32_t, uint32_t) override { lastClass = cls; }
     void SendPressRecord(int, int, int, int density, int, int, uint32_t) override { sent = density; }
-    void checkSerialLink() override {}
+    void checkSerialLink() override { }
     void CompleteMeasurement(double measured, double, int, int) override { completed = measured; }
     bool everyPatchHasSeveralReadings() const override { return false; }
-    void finishReferenceMeasuring() override {}
-    void countReferenceReading(int, int) override {}
-    void redrawReferenceMarks(int) override {}
+    void finishReferenceMeasuring() override { }
+    void countReferenceReading(int, int) override { }
+    void redrawReferenceMarks(int) override { }
     uint32_t background = 0;
     int trend = 0;
     double dE = 0;
@@ -123,8 +123,8 @@ struct Console {
     JobRecipe job;
     MeasurementModel model;
     AlarmRegistry alarms { clock, run, lamp, log, panels, texts };
-    MeasurementEvaluation evaluation { EvaluationPeers { job, alarms, panels, run, log, sinks, sinks, sinks,
-        sinks, sinks, model, clock, texts } };
+    MeasurementEvaluation evaluation { EvaluationPeers {
+        job, alarms, panels, run, log, sinks, sinks, sinks, sinks, sinks, model, clock, texts } };
     std::array<PatchReading, 256> readings {};
 
     Console()
@@ -218,8 +218,10 @@ void BM_ShiftMemory(benchmark::State &state)
         const qint64 after = residentKiB();
         state.counters["resident_MiB"] = static_cast<double>(after) / 1024.0;
         state.counters["growth_MiB"] = static_cast<double>(after - before) / 1024.0;
-        state.counters["bytes_per_reading"] = static_cast<double>(after - before) * 1024.0 / static_cast<double>(readings);
-        state.counters["history_MiB"] = static_cast<double>(console->evaluation.historyBytes()) / (1024.0 * 1024.0);
+        state.counters["bytes_per_reading"]
+            = static_cast<double>(after - before) * 1024.0 / static_cast<double>(readings);
+        state.counters["history_MiB"]
+            = static_cast<double>(console->evaluation.historyBytes()) / (1024.0 * 1024.0);
     }
 }
 BENCHMARK(BM_ShiftMemory)->Arg(7'000'000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,4 +1,5 @@
 #include "AlarmListView.h"
+
 #include "EvaluationFixture.h"
 
 #include <QApplication>
@@ -20,8 +21,8 @@ TEST(AlarmListViewTest, ShowsTheListAsTheGridAndFollowsItsTopRow)
     AlarmSettings s = rig.alarms.settings();
     s.showPrealarm = true;
     rig.alarms.setSettings(s);
-    rig.alarms.alarmList().setTitles({ QStringLiteral("Nr"), QStringLiteral("Time"), QStringLiteral("Code"),
-        QStringLiteral("Text") });
+    rig.alarms.alarmList().setTitles(
+        { QStringLiteral("Nr"), QStringLiteral("Time"), QStringLiteral("Code"), QStringLiteral("Text") });
     AlarmListView view(rig.alarms.alarmList());
     view.resize(620, AlarmListModel::RowHeight * 8 + 4);
     view.show();
@@ -32,8 +33,8 @@ TEST(AlarmListViewTest, ShowsTheListAsTheGridAndFollowsItsTopRow)
 
     rig.run.lost[1] = false;
     for (int k = 0; k < 11; ++k) {
-        rig.alarms.applyPanelClass(1 + k % 4, 1 + k % 2, k % 3 ? FieldClass::Alarm : FieldClass::Prealarm,
-            k % 2 ? 12 + k : -6 - k);
+        rig.alarms.applyPanelClass(
+            1 + k % 4, 1 + k % 2, k % 3 ? FieldClass::Alarm : FieldClass::Prealarm, k % 2 ? 12 + k : -6 - k);
         rig.clock.advance(1700);
     }
     rig.alarms.raiseLostHead(2);

@@ -133,7 +133,8 @@ TEST_F(AlarmRegistryTest, LevelsDriveStatusLightAndLamp)
     EXPECT_EQ(alarms.statusText(), QStringLiteral("OK"));
     EXPECT_EQ(rig.panels.at(1, 1).mark, PanelMark::Ok);
     EXPECT_EQ(rig.panels.at(1, 1).tone, DeviationTone::Silver);
-    EXPECT_EQ(rig.lamp.calls.mid(rig.lamp.calls.size() - 2), QStringList({ "SetIOStatus(1,0)", "SetIOStatus(1,1)" }));
+    EXPECT_EQ(rig.lamp.calls.mid(rig.lamp.calls.size() - 2),
+        QStringList({ "SetIOStatus(1,0)", "SetIOStatus(1,1)" }));
     // the list scrolled so that its empty last row is on top
     EXPECT_EQ(alarms.alarmList().topRow(), alarms.alarmList().lastRow());
     EXPECT_EQ(alarms.lastEntryRaised(), 0);

@@ -124,8 +124,9 @@ TEST(DriftingPatchTest, WalksFromToleranceThroughPrealarmIntoAlarm)
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("select rif, alarm, prealarm from \"%1\" where FeldNr = 1 order by rowid")
-                               .arg(MeasurementTable::tableNameOf(path))));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("select rif, alarm, prealarm from \"%1\" where FeldNr = 1 order by rowid")
+                       .arg(MeasurementTable::tableNameOf(path))));
         while (q.next()) {
             if (q.value(0).toInt() == 0)
                 continue; // before the reference

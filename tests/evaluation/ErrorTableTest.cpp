@@ -1,5 +1,6 @@
-#include "AlarmRegistry.h"
 #include "ErrorTable.h"
+
+#include "AlarmRegistry.h"
 #include "TTinDataDm.h"
 #include "TableCatalogue.h"
 #include "tests/common/TestSupport.h"
@@ -74,8 +75,8 @@ TEST_F(ErrorTableTest, EmptyTableIsFilledAndPlantTextsAreTakenInTableOrder)
     QSqlQuery q(QSqlDatabase::database(connection));
     ASSERT_TRUE(q.exec(QStringLiteral("delete from MFError")));
     q.prepare(QStringLiteral("insert into MFError (Nr, Comment, Alarm) values (?, ?, ?)"));
-    const QList<ErrorTableRow> plant { { 7, "Ink low", "Warning" }, { 1, "Paper break'; drop table MFError;--", "Alarm" },
-        { 3, "Note", "Info" } };
+    const QList<ErrorTableRow> plant { { 7, "Ink low", "Warning" },
+        { 1, "Paper break'; drop table MFError;--", "Alarm" }, { 3, "Note", "Info" } };
     for (const ErrorTableRow &r : plant) {
         q.addBindValue(r.nr);
         q.addBindValue(r.comment);
@@ -94,7 +95,8 @@ TEST_F(ErrorTableTest, EmptyTableIsFilledAndPlantTextsAreTakenInTableOrder)
 TEST_F(ErrorTableTest, UnreachableFolderGivesAReason)
 {
     QString error;
-    EXPECT_FALSE(ErrorTable::ensure(connection, home.file(QStringLiteral("missing/dir/MFError.DB")), 1, &error));
+    EXPECT_FALSE(
+        ErrorTable::ensure(connection, home.file(QStringLiteral("missing/dir/MFError.DB")), 1, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(ErrorTable::load(connection, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());

@@ -34,8 +34,8 @@ namespace
 {
 EvaluationPeers peersOf(EvaluationRig &rig, ReadingRecordCompletion &completion, AlarmRegistry &alarms)
 {
-    return EvaluationPeers { rig.job, alarms, rig.panels, rig.run, rig.log, rig.charts, rig.stripes, rig.press,
-        completion, rig.scan, rig.model, rig.clock, rig.texts };
+    return EvaluationPeers { rig.job, alarms, rig.panels, rig.run, rig.log, rig.charts, rig.stripes,
+        rig.press, completion, rig.scan, rig.model, rig.clock, rig.texts };
 }
 } // namespace
 
@@ -64,7 +64,8 @@ EvaluationRig::EvaluationRig(ReadingRecordCompletion *completion)
     model.headCount = 4;
 }
 
-void EvaluationRig::placeField(int head, int field, int unit, int reference, int prealarm, int alarm, int filter)
+void EvaluationRig::placeField(
+    int head, int field, int unit, int reference, int prealarm, int alarm, int filter)
 {
     JobRecipe::Field &f = job.field(head, field);
     f.reference = reference;

@@ -55,7 +55,10 @@ public:
     bool recording() const override { return recordingOn; }
     bool simulationActive() const override { return simulation; }
     bool jobLoaded() const override { return job; }
-    bool headLost(int head) const override { return head >= 1 && head <= 4 && lost[static_cast<size_t>(head)]; }
+    bool headLost(int head) const override
+    {
+        return head >= 1 && head <= 4 && lost[static_cast<size_t>(head)];
+    }
     void recoverLostHead(int head) override
     {
         lost[static_cast<size_t>(head)] = false;
@@ -159,7 +162,8 @@ public:
         int head, field, cls, density, deviation;
     };
     std::vector<Call> calls;
-    void DrawStripeField(int head, int field, int cls, int density, int deviation, uint32_t, uint32_t) override
+    void DrawStripeField(
+        int head, int field, int cls, int density, int deviation, uint32_t, uint32_t) override
     {
         calls.push_back({ head, field, cls, density, deviation });
     }
@@ -173,7 +177,8 @@ public:
     };
     std::vector<Record> records;
     int linkChecks = 0;
-    void SendPressRecord(int unit, int head, int field, int density, int deviation, int counter, uint32_t) override
+    void SendPressRecord(
+        int unit, int head, int field, int density, int deviation, int counter, uint32_t) override
     {
         records.push_back({ unit, head, field, density, deviation, counter });
     }

@@ -168,7 +168,8 @@ TEST_F(DetectFilterTest, FieldDensityReadsTheCodeOrTheVisualDensity)
     SpectralCurve d = flatCurve(500);
     d[14] = 1234;
     EXPECT_DOUBLE_EQ(rig.evaluation.FieldDensity(1, 1, d, 14), 123.4);
-    EXPECT_NEAR(rig.evaluation.FieldDensity(1, 1, flatCurve(500), 64), VisualDensity(flatCurve(500)) / 10.0, 1e-4);
+    EXPECT_NEAR(
+        rig.evaluation.FieldDensity(1, 1, flatCurve(500), 64), VisualDensity(flatCurve(500)) / 10.0, 1e-4);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
+#include "Settings.h"
+
 #include "AlarmSettings.h"
 #include "EvaluationSettings.h"
 #include "FileRegistryStore.h"
-#include "Settings.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -94,7 +94,8 @@ TEST(DensityHistoryTest, BlocksGrowByTheReadingAndClearKeepsOne)
         h.append(static_cast<uint32_t>(i), i * 0.5, i / 100.0);
     EXPECT_EQ(h.size(), DensityHistory::BlockPoints * 2 + 5);
     EXPECT_FLOAT_EQ(h.at(DensityHistory::BlockPoints + 1).distance, (DensityHistory::BlockPoints + 1) * 0.5f);
-    EXPECT_EQ(h.at(DensityHistory::BlockPoints * 2 + 4).msecs, static_cast<uint32_t>(DensityHistory::BlockPoints * 2 + 4));
+    EXPECT_EQ(h.at(DensityHistory::BlockPoints * 2 + 4).msecs,
+        static_cast<uint32_t>(DensityHistory::BlockPoints * 2 + 4));
     EXPECT_LE(h.memoryBytes(), 3 * DensityHistory::BlockPoints * 12 + 1024);
     h.clear();
     EXPECT_TRUE(h.empty());

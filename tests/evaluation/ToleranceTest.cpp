@@ -38,9 +38,10 @@ INSTANTIATE_TEST_SUITE_P(UnreachablePrealarm, ToleranceBands,
 
 // Reference 0 (none) and tolerances of 0.
 INSTANTIATE_TEST_SUITE_P(Zeroes, ToleranceBands,
-    ::testing::Values(Band { 0, 0, 5, 10, FieldClass::InTolerance }, Band { 4, 0, 5, 10, FieldClass::InTolerance },
-        Band { 7, 0, 5, 10, FieldClass::Prealarm }, Band { 120, 0, 5, 10, FieldClass::Alarm },
-        Band { 120, 120, 0, 10, FieldClass::Prealarm }, Band { 121, 120, 0, 10, FieldClass::Prealarm },
-        Band { 120, 120, 0, 0, FieldClass::Alarm }, Band { 120, 120, 5, 0, FieldClass::InTolerance }));
+    ::testing::Values(Band { 0, 0, 5, 10, FieldClass::InTolerance },
+        Band { 4, 0, 5, 10, FieldClass::InTolerance }, Band { 7, 0, 5, 10, FieldClass::Prealarm },
+        Band { 120, 0, 5, 10, FieldClass::Alarm }, Band { 120, 120, 0, 10, FieldClass::Prealarm },
+        Band { 121, 120, 0, 10, FieldClass::Prealarm }, Band { 120, 120, 0, 0, FieldClass::Alarm },
+        Band { 120, 120, 5, 0, FieldClass::InTolerance }));
 
 } // namespace

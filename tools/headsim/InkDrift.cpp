@@ -17,7 +17,8 @@ bool ParseInkDrift(const QString &text, InkDrift &drift, QString &error)
         drift.densityPerMinute = parts.at(2).trimmed().toDouble(&okRate);
     }
     if (!okPosition || !okPatch || !okRate || drift.position < 0 || drift.position > 3 || drift.patch < 1
-        || drift.patch > 64 || !std::isfinite(drift.densityPerMinute) || std::abs(drift.densityPerMinute) > 100) {
+        || drift.patch > 64 || !std::isfinite(drift.densityPerMinute)
+        || std::abs(drift.densityPerMinute) > 100) {
         error = QStringLiteral("--drift takes H:P:R: head position 0 to 3, patch 1 to 64 and the rate in "
                                "density units per minute, -100 to 100 (e.g. 0:5:0.05)");
         return false;
@@ -25,8 +26,8 @@ bool ParseInkDrift(const QString &text, InkDrift &drift, QString &error)
     return true;
 }
 
-void ApplyInkDrifts(const std::vector<InkDrift> &drifts, int position, int patch, double minutes,
-    InkModel::Values &values)
+void ApplyInkDrifts(
+    const std::vector<InkDrift> &drifts, int position, int patch, double minutes, InkModel::Values &values)
 {
     for (const InkDrift &drift : drifts) {
         if (drift.position != position || drift.patch != patch)

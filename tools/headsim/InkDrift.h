@@ -21,7 +21,7 @@ bool ParseInkDrift(const QString &text, InkDrift &drift, QString &error);
 
 // Adds every drift of this head position and patch to the channels (density x 1000 each), for the
 // minutes since the drifts started; the channels stay within 0 to 9999.
-void ApplyInkDrifts(const std::vector<InkDrift> &drifts, int position, int patch, double minutes,
-    InkModel::Values &values);
+void ApplyInkDrifts(
+    const std::vector<InkDrift> &drifts, int position, int patch, double minutes, InkModel::Values &values);
 
 } // namespace tintor::headsim

@@ -193,7 +193,8 @@ void AlarmRegistry::UpdateStatusLevel()
             deciding = k;
         }
     }
-    const QString text = (deciding == 0 || deciding == SystemAlarm || deciding == LostHead) ? message(6) : message(7);
+    const QString text
+        = (deciding == 0 || deciding == SystemAlarm || deciding == LostHead) ? message(6) : message(7);
     if (level == level_)
         return;
 
@@ -257,7 +258,8 @@ void AlarmRegistry::AddAlarmRow(int a, int unit, int head)
             PanelSlot &slot = panel(unit, head);
             const uint32_t tick = clock_.tick();
             const qint64 limit = static_cast<qint64>(std::max(settings_.errRepSeconds, 0)) * 1000;
-            write = !slot.reported || static_cast<qint64>(ReadingClock::elapsed(slot.lastReportTick, tick)) > limit;
+            write = !slot.reported
+                || static_cast<qint64>(ReadingClock::elapsed(slot.lastReportTick, tick)) > limit;
             if (write) {
                 slot.reported = true;
                 slot.lastReportTick = tick;

@@ -23,7 +23,8 @@ struct DefaultEntry {
 // Entry 2's and the panel entries' texts are rewritten while the console runs; these words are
 // what the list shows before that and what the configuration screen offers for editing.
 const std::array<DefaultEntry, 5> Defaults { {
-    { "Alarm", { "System error", "Systemfehler", "Erreur système", "Errore di sistema", "Error del sistema" } },
+    { "Alarm",
+        { "System error", "Systemfehler", "Erreur système", "Errore di sistema", "Error del sistema" } },
     { "Alarm",
         { "Measuring head lost", "Messkopf ausgefallen", "Tête de mesure perdue", "Testa di misura persa",
             "Cabezal de medición perdido" } },
@@ -64,7 +65,8 @@ QList<ErrorTableRow> ErrorTable::defaultRows(int languageCode)
     QList<ErrorTableRow> rows;
     int nr = 1;
     for (const DefaultEntry &e : Defaults)
-        rows.append({ nr++, QString::fromUtf8(e.texts[static_cast<size_t>(column)]), QLatin1String(e.severity) });
+        rows.append(
+            { nr++, QString::fromUtf8(e.texts[static_cast<size_t>(column)]), QLatin1String(e.severity) });
     return rows;
 }
 

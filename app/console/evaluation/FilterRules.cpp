@@ -26,7 +26,8 @@ int FilterCandidate(const SpectralCurve &d, bool cmyk)
             return VisualFilter;
         if (y > m * 199 / 100 && y > c * 199 / 100)
             return 3;
-        if ((m > 500 && y * 120 / 100 < m && c * 199 / 100 < m) || (m <= 500 && y * 110 / 100 < m && c * 199 / 100 < m))
+        if ((m > 500 && y * 120 / 100 < m && c * 199 / 100 < m)
+            || (m <= 500 && y * 110 / 100 < m && c * 199 / 100 < m))
             return 14;
         int code = 3;
         double value = y / 10;

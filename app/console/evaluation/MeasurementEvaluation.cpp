@@ -236,7 +236,8 @@ void MeasurementEvaluation::StoreReferenceSpectrum(int field, int head)
 void MeasurementEvaluation::appendHistory(FieldRun &r, int repeatCounter, double centi)
 {
     const qint64 since = peers_.clock.msecsSinceEpoch() - runStart_;
-    const auto msecs = static_cast<uint32_t>(std::clamp<qint64>(since, 0, std::numeric_limits<uint32_t>::max()));
+    const auto msecs
+        = static_cast<uint32_t>(std::clamp<qint64>(since, 0, std::numeric_limits<uint32_t>::max()));
     r.history.append(msecs, peers_.model.RepeatsToDistance(repeatCounter), centi);
 }
 
@@ -349,8 +350,8 @@ void MeasurementEvaluation::AddReading(const PatchReading &reading)
             slot.mark = PanelMark::Ok;
             peers_.panels.setPanelMark(u, h, PanelMark::Ok);
         }
-        peers_.stripes.DrawStripeField(h, f, static_cast<int>(cls), d, deviation,
-            static_cast<uint32_t>(recipe.colour), colour);
+        peers_.stripes.DrawStripeField(
+            h, f, static_cast<int>(cls), d, deviation, static_cast<uint32_t>(recipe.colour), colour);
         UpdateSpectralDeviation(f, h, reading.curve, reading.axis);
         peers_.charts.ShowFieldSpectrum(f, h, reading.curve, reading.axis);
     }

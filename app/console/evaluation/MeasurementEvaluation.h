@@ -130,7 +130,10 @@ private:
         uint32_t cellColour = 0;
     };
 
-    static bool valid(int field, int head) { return field >= 1 && field <= Fields && head >= 1 && head <= Heads; }
+    static bool valid(int field, int head)
+    {
+        return field >= 1 && field <= Fields && head >= 1 && head <= Heads;
+    }
     FieldRun &run(int field, int head) { return runs_[static_cast<size_t>((head - 1) * Fields + field - 1)]; }
     const FieldRun &run(int field, int head) const
     {

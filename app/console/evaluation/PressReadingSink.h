@@ -13,8 +13,8 @@ public:
     virtual ~PressReadingSink() = default;
     // Only with "Densities Only" ticked: the result record of the reading (unit, head, patch,
     // density and difference in hundredths, the head's repeat counter, display colour).
-    virtual void SendPressRecord(int unit, int head, int field, int density, int deviation, int counter,
-        uint32_t colour)
+    virtual void SendPressRecord(
+        int unit, int head, int field, int density, int deviation, int counter, uint32_t colour)
         = 0;
     // When the serial output's "Active" box is ticked while its port is not connected, the press
     // link picture shows the link without connection (ImgPrint instead of ImgPrintCon).

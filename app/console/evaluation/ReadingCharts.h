@@ -25,7 +25,8 @@ public:
     virtual void showDeltaE(int field, int head, double deltaE) = 0;
     // The reading's curve (densities x 1000 on its wavelengths), drawn when the field carries the
     // spectrum window's shown mark.
-    virtual void ShowFieldSpectrum(int field, int head, const SpectralCurve &curve, const SpectralAxis &axis) = 0;
+    virtual void ShowFieldSpectrum(int field, int head, const SpectralCurve &curve, const SpectralAxis &axis)
+        = 0;
 };
 
 } // namespace tintor

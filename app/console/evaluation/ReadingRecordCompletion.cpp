@@ -5,7 +5,8 @@
 namespace tintor
 {
 
-void MeasurementTableCompletion::CompleteMeasurement(double measured, double reference, int alarm, int prealarm)
+void MeasurementTableCompletion::CompleteMeasurement(
+    double measured, double reference, int alarm, int prealarm)
 {
     table_.CompleteMeasurement(measured, reference, alarm, prealarm);
 }
