@@ -103,3 +103,34 @@ TEST_F(ErrorTableTest, UnreachableFolderGivesAReason)
 }
 
 } // namespace
+
+#include "FileRegistryStore.h"
+#include "ProgramFolder.h"
+#include "ProgramLogs.h"
+#include "Settings.h"
+
+namespace
+{
+
+// A fresh installation: the database module creates the empty table, the console fills it.
+TEST(ErrorTableInstallationTest, FreshInstallationHasWordsForTheConsoleEntries)
+{
+    TempHome home;
+    QDir().mkpath(logFolder());
+    {
+        FileRegistryStore store;
+        Settings settings(store);
+        settings.setLanguage(5);
+        TTinDataDm dm(store);
+        ASSERT_TRUE(dm.create()) << dm.lastError().toStdString();
+        EXPECT_TRUE(ErrorTable::load(QLatin1String(dbname::Data)).isEmpty());
+        QString error;
+        ASSERT_TRUE(ErrorTable::ensure(dm, settings.language(), &error)) << error.toStdString();
+        const QList<ErrorTableRow> rows = ErrorTable::load(QLatin1String(dbname::Data));
+        ASSERT_EQ(rows.size(), 5);
+        EXPECT_EQ(rows[3].comment, QStringLiteral("Allarme"));
+    }
+    freeProgramLogs();
+}
+
+} // namespace

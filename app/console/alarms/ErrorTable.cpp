@@ -111,6 +111,11 @@ bool ErrorTable::ensure(const QString &connection, const QString &filePath, int 
     return true;
 }
 
+bool ErrorTable::ensure(TTinDataDm &database, int languageCode, QString *error)
+{
+    return ensure(QLatin1String(dbname::Data), database.tableFilePath(tables::MFError), languageCode, error);
+}
+
 QList<ErrorTableRow> ErrorTable::load(const QString &connection, QString *error)
 {
     QList<ErrorTableRow> rows;
