@@ -1,6 +1,10 @@
 #include "ErrorTable.h"
 
 #include "AlarmRegistry.h"
+#include "FileRegistryStore.h"
+#include "ProgramFolder.h"
+#include "ProgramLogs.h"
+#include "Settings.h"
 #include "TTinDataDm.h"
 #include "TableCatalogue.h"
 #include "tests/common/TestSupport.h"
@@ -103,11 +107,6 @@ TEST_F(ErrorTableTest, UnreachableFolderGivesAReason)
 }
 
 } // namespace
-
-#include "FileRegistryStore.h"
-#include "ProgramFolder.h"
-#include "ProgramLogs.h"
-#include "Settings.h"
 
 namespace
 {
