@@ -214,6 +214,8 @@ void HeadEmulator::execute(const QByteArray &command)
             }
         } else {
             head.armed = true;
+            if (!driftClock_.isValid())
+                driftClock_.start();
             head.triggerIndex = byte(3);
             head.mask = 0;
             for (int w = 0; w < 4; ++w)
@@ -263,8 +265,10 @@ void HeadEmulator::repeatTick()
         for (int bit = 0; bit < 64; ++bit) {
             if (!(head.mask & (uint64_t(1) << bit)))
                 continue;
-            const InkModel::Values values
+            InkModel::Values values
                 = ink_.measure((head.triggerIndex * 13 + bit) % 64, head.repeatCounter, head.relative);
+            if (!options_.drifts.empty())
+                ApplyInkDrifts(options_.drifts, head.position, bit + 1, driftMinutes(), values);
             char frame[128];
             int n = std::snprintf(frame, sizeof frame, "T%d %8d %2d", head.position,
                 head.repeatCounter % 100000000, patch % 100);
@@ -280,6 +284,11 @@ void HeadEmulator::repeatTick()
             ++patch;
         }
     }
+}
+
+double HeadEmulator::driftMinutes() const
+{
+    return driftClock_.isValid() ? driftClock_.elapsed() / 60000.0 : 0.0;
 }
 
 void HeadEmulator::send(QByteArray line)

@@ -4,6 +4,7 @@
 #include "InkModel.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -49,6 +50,8 @@ private:
     void send(QByteArray line);
     void scheduleRepeats();
     void trace(const QString &text);
+    // Minutes since the first arming, for the ink drifts.
+    double driftMinutes() const;
 
     HeadSimOptions options_;
     InkModel ink_;
@@ -59,6 +62,7 @@ private:
     QSocketNotifier *notifier_ = nullptr;
     QTimer repeatTimer_;
     QByteArray pending_;
+    QElapsedTimer driftClock_; // started by the first arming
 };
 
 } // namespace tintor::headsim

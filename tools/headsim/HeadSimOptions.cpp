@@ -119,10 +119,16 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &h
         QStringLiteral("Create a symbolic link PATH to the pseudo-terminal (removed at exit), so a restarted "
                        "emulator is found at the same path."),
         QStringLiteral("PATH"));
+    const QCommandLineOption driftOption(QStringLiteral("drift"),
+        QStringLiteral("Let one patch drift, repeatable: H:P:R makes patch P (1 to 64, the console's patch "
+                       "number) of the head at position H (0 to 3) darken by R density units per minute "
+                       "(negative: lighten), counted from the first arming, so its colour walks through "
+                       "the pre-alarm into the alarm (e.g. 0:5:0.05 reaches +0.10 after two minutes)."),
+        QStringLiteral("H:P:R"));
     const QCommandLineOption traceOption(QStringLiteral("trace"),
         QStringLiteral("Report received bytes (\"RX <hex>\") and commands (\"CMD ...\") on standard error."));
     parser.addOptions({ headsOption, serialsOption, numbersOption, speedOption, repeatOption,
-        standstillOption, seedOption, faultOption, deviceOption, linkOption, traceOption });
+        standstillOption, seedOption, faultOption, deviceOption, linkOption, driftOption, traceOption });
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -165,6 +171,12 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &h
     for (const QString &fault : parser.values(faultOption))
         if (!applyFault(fault, error))
             return false;
+    for (const QString &text : parser.values(driftOption)) {
+        InkDrift drift;
+        if (!ParseInkDrift(text, drift, error))
+            return false;
+        drifts.push_back(drift);
+    }
     device = parser.value(deviceOption);
     link = parser.value(linkOption);
     trace = parser.isSet(traceOption);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "InkDrift.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tintor::headsim
 {
@@ -24,6 +27,7 @@ struct HeadSimOptions {
     QString device; // serve this serial device instead of a new pseudo-terminal
     QString link; // symbolic link to the pseudo-terminal, kept while running
     bool trace = false;
+    std::vector<InkDrift> drifts; // --drift H:P:R, repeatable
 
     // Parses the arguments; on failure returns false with the reason in error.
     bool parse(const QStringList &arguments, QString &error, bool &helpShown);

@@ -1,0 +1,24 @@
+#include "AlarmSettings.h"
+
+#include "Settings.h"
+
+#include <algorithm>
+
+namespace tintor
+{
+
+AlarmSettings AlarmSettings::fromSettings(const Settings &settings)
+{
+    AlarmSettings s;
+    s.showPrealarm = settings.warning();
+    s.lampOn = settings.lampOn();
+    s.lampSound = settings.lampSoundOn();
+    bool ok = false;
+    const int rep = settings.editFieldOrDefault(QStringLiteral("eErrRep")).trimmed().toInt(&ok);
+    s.errRepSeconds = ok ? std::max(rep, 0) : 0;
+    s.colourUnits = std::clamp(settings.colourCount(), 1, 16);
+    s.headCount = std::clamp(settings.mkcount(), 1, 4);
+    return s;
+}
+
+} // namespace tintor

@@ -1,0 +1,105 @@
+#include "EvaluationFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tintor;
+using namespace tintor::test;
+
+namespace
+{
+
+TEST(FieldStatisticsTest, MovingWindowAgainstHandComputedValues)
+{
+    EvaluationRig rig;
+    EvaluationSettings s = rig.evaluation.settings();
+    s.maxDevCount = 3;
+    rig.evaluation.setSettings(s);
+    rig.evaluation.prepareRun();
+    rig.job.averaging = 1;
+    rig.job.field(2, 6).reference = 120;
+    rig.job.field(2, 6).filter = 3;
+
+    struct Step {
+        double y, mean, variance, movingMean, movingVariance;
+    };
+    // Worked by hand with the running formulas; from the fourth value on the moving mean is the
+    // mean of the last three values.
+    const Step steps[] = {
+        { 1.00, 1.0, 0.0, 1.0, 0.0 },
+        { 1.20, 1.1, 0.005, 1.1, 0.005 },
+        { 1.10, 1.1, 0.0033333333, 1.1, 0.0033333333 },
+        { 1.50, 1.2, 0.025, (1.20 + 1.10 + 1.50) / 3, 0.0214814815 },
+        { 1.30, 1.22, 0.02128, (1.10 + 1.50 + 1.30) / 3, 0.0181481481 },
+        { 0.90, 1.1666666667, 0.0295851852, (1.50 + 1.30 + 0.90) / 3, 0.0551851852 },
+    };
+    int refreshed = 0;
+    for (const Step &step : steps) {
+        rig.evaluation.AddReplayReading(rig.reading(2, 6, step.y * 100), 1);
+        const FieldStatistics &st = rig.evaluation.statistics(6, 2);
+        EXPECT_NEAR(st.mean, step.mean, 1e-6) << step.y;
+        EXPECT_NEAR(st.variance, step.variance, 1e-6) << step.y;
+        EXPECT_NEAR(st.movingMean, step.movingMean, 1e-6) << step.y;
+        EXPECT_NEAR(st.movingVariance, step.movingVariance, 1e-6) << step.y;
+        EXPECT_EQ(rig.log.statisticsRefreshed, ++refreshed);
+    }
+}
+
+TEST(FieldStatisticsTest, NoValuesGiveZeroAndAZeroWindowIsTakenAsOne)
+{
+    EvaluationRig rig;
+    rig.evaluation.UpdateFieldStatistics(1, 1);
+    EXPECT_EQ(rig.evaluation.statistics(1, 1).mean, 0);
+    EXPECT_EQ(rig.evaluation.statistics(1, 1).movingVariance, 0);
+
+    EvaluationSettings s = rig.evaluation.settings();
+    s.maxDevCount = 0;
+    rig.evaluation.setSettings(s);
+    rig.evaluation.prepareRun();
+    rig.job.averaging = 1;
+    rig.job.field(1, 1).reference = 100;
+    rig.job.field(1, 1).filter = 3;
+    for (double y : { 1.0, 2.0, 4.0 })
+        rig.evaluation.AddReplayReading(rig.reading(1, 1, y * 100), 1);
+    EXPECT_NEAR(rig.evaluation.statistics(1, 1).movingMean, 4.0, 1e-6);
+    EXPECT_TRUE(std::isfinite(rig.evaluation.statistics(1, 1).movingVariance));
+}
+
+TEST(ReplayTest, AutomaticReferenceAndDeviationCount)
+{
+    EvaluationRig rig;
+    rig.job.averaging = 1;
+    JobRecipe::Field &f = rig.job.field(1, 2);
+    f.reference = 0;
+    f.alarm = 10;
+    f.filter = 3;
+    rig.evaluation.AddReplayReading(rig.reading(1, 2, 130), 10);
+    EXPECT_EQ(f.reference, 0); // one value is not enough
+    rig.evaluation.AddReplayReading(rig.reading(1, 2, 131), 11);
+    EXPECT_EQ(f.reference, 131);
+    rig.evaluation.AddReplayReading(rig.reading(1, 2, 141), 12); // at reference + alarm
+    rig.evaluation.AddReplayReading(rig.reading(1, 2, 121), 13); // at reference - alarm
+    rig.evaluation.AddReplayReading(rig.reading(1, 2, 135), 14);
+    EXPECT_EQ(rig.evaluation.deviationCount(2, 1), 3); // the first reading against reference 0 counts too
+    EXPECT_EQ(rig.evaluation.history(2, 1).size(), 5);
+    EXPECT_FLOAT_EQ(rig.evaluation.history(2, 1).last(), 1.35f);
+    // the replay drives no panel, press or record
+    EXPECT_TRUE(rig.panels.panels.empty());
+    EXPECT_TRUE(rig.completions.completions.empty());
+}
+
+TEST(DensityHistoryTest, BlocksGrowByTheReadingAndClearKeepsOne)
+{
+    DensityHistory h;
+    for (int i = 0; i < DensityHistory::BlockPoints * 2 + 5; ++i)
+        h.append(static_cast<uint32_t>(i), i * 0.5, i / 100.0);
+    EXPECT_EQ(h.size(), DensityHistory::BlockPoints * 2 + 5);
+    EXPECT_FLOAT_EQ(h.at(DensityHistory::BlockPoints + 1).distance, (DensityHistory::BlockPoints + 1) * 0.5f);
+    EXPECT_EQ(h.at(DensityHistory::BlockPoints * 2 + 4).msecs,
+        static_cast<uint32_t>(DensityHistory::BlockPoints * 2 + 4));
+    EXPECT_LE(h.memoryBytes(), 3 * DensityHistory::BlockPoints * 12 + 1024);
+    h.clear();
+    EXPECT_TRUE(h.empty());
+    EXPECT_LE(h.memoryBytes(), DensityHistory::BlockPoints * 12 + 64);
+}
+
+} // namespace
