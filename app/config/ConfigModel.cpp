@@ -206,6 +206,30 @@ void ConfigModel::setValue(const QString &control, const QVariant &value)
     values_.insert(control, value);
 }
 
+void ConfigModel::put(const QString &name, const QString &value)
+{
+    // Each write reaches the disk; an unchanged value is not written again.
+    if (!settings_.contains(name) || settings_.text(name) != value)
+        write(settings_.setText(name, value));
+}
+
+void ConfigModel::putFlag(const QString &name, bool on)
+{
+    put(name, on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void ConfigModel::putEdit(const QString &control, const QString &value)
+{
+    if (!store_.read(RegRoot::LocalMachine, editFieldKeyPath(), control).isValid()
+        || settings_.editField(control) != value)
+        write(settings_.setEditField(control, value));
+}
+
+QString ConfigModel::trueFalse(bool on)
+{
+    return on ? QStringLiteral("True") : QStringLiteral("False");
+}
+
 void ConfigModel::write(const RegWriteResult &result)
 {
     if (!result && writeFailure_.isEmpty())
@@ -389,7 +413,7 @@ void ConfigModel::prepareShow()
     if (!settings_.contains(QStringLiteral("Company")))
         setValue(s("MemoPrint"), LangMsg(140));
     setValue(s("cbRawDensity"), false);
-    write(settings_.setAbsolute(0));
+    put(s("Absolute"), QStringLiteral("0"));
     // With the OPC channel active and the press connected, the OPC server refreshes its data.
     if (checked(s("CheckOPC")) && pressSystemConnected())
         effects_->sendPipeRefresh();
@@ -545,17 +569,17 @@ bool ConfigModel::ok()
     saveMiscNumbers(); // 6. and 7.
 
     // 8. Heads, inks, press.
-    write(settings_.setMkcount(heads()));
-    write(settings_.setPresstype(pressType()));
+    put(s("Mkcount"), QString::number(heads()));
+    put(s("Presstype"), QString::number(pressType()));
     const int colours = position(s("cbV"));
-    write(settings_.setVcount(colours >= 0 && colours < 4 ? colours + 1 : 6));
-    write(settings_.setDirection(direction()));
+    put(s("Vcount"), QString::number(colours >= 0 && colours < 4 ? colours + 1 : 6));
+    put(s("Direction"), QString::number(direction()));
     console_->rebuildPanelLayout();
-    write(settings_.setEditField(s("eCustomer"), text(s("eCustomer"))));
-    write(settings_.setSystem(pressSystemConnected()));
-    write(settings_.setSysport(serialPort()));
-    write(settings_.setSysbaud(serialBaud()));
-    write(settings_.setPrintCon(pressChannel()));
+    putEdit(s("eCustomer"), text(s("eCustomer")));
+    putFlag(s("System"), pressSystemConnected());
+    put(s("Sysport"), QString::number(serialPort()));
+    put(s("Sysbaud"), QString::number(serialBaud()));
+    put(s("PrintCon"), QString::number(int(pressChannel())));
     effects_->pressSystemSaved(pressSystemConnected());
     console_->showPressConnected(pressSystemConnected());
 
@@ -584,15 +608,15 @@ bool ConfigModel::structuralChange() const
 void ConfigModel::saveMain()
 {
     // 2.
-    write(settings_.setJobselection(jobSelection()));
-    write(settings_.setWarning(showPrealarm()));
+    put(s("Jobselection"), QString::number(jobSelection()));
+    putFlag(s("Warning"), showPrealarm());
     const int languagePositionNow = position(s("cbLang"));
-    write(settings_.setLanguage(languageCode(languagePositionNow)));
+    put(s("Language"), QString::number(languageCode(languagePositionNow)));
     if (languagePositionNow != loaded_.language)
         effects_->applyLanguage(languageCode(languagePositionNow));
-    write(settings_.setUpper(upperCase()));
-    write(settings_.setUnit(lengthUnit()));
-    write(settings_.setDiffUnit(diffUnit()));
+    putFlag(s("Upper"), upperCase());
+    put(s("Unit"), QString::number(lengthUnit()));
+    put(s("DiffUnit"), QString::number(diffUnit()));
     // 3. The report header.
     const QString companyFile = programFolderPath() + QStringLiteral("Company.txt");
     QSaveFile file(companyFile);
@@ -603,10 +627,10 @@ void ConfigModel::saveMain()
         write(RegWriteResult::failure(companyFile + QStringLiteral(": ") + file.errorString()));
     }
     // 4. Report options.
-    write(settings_.setEventsPrinted(eventsPrinted()));
-    write(settings_.setAlarmsPrinted(alarmsPrinted()));
-    write(settings_.setSettingsPrinted(settingsPrinted()));
-    write(settings_.setPreviewShown(showReport()));
+    putFlag(s("Prtevents"), !eventsPrinted());
+    putFlag(s("Prtalarms"), !alarmsPrinted());
+    putFlag(s("Prtsettings"), !settingsPrinted());
+    putFlag(s("Prtshow"), !showReport());
 }
 
 void ConfigModel::savePressControl()
@@ -615,7 +639,7 @@ void ConfigModel::savePressControl()
     if (const std::optional<int> sendTime = saveRanged(s("eSendTime"), std::nullopt)) {
         const QString stored = *sendTime < 200 ? QStringLiteral("0") : QString::number(*sendTime);
         setValue(s("eSendTime"), stored);
-        write(settings_.setEditField(s("eSendTime"), stored));
+        putEdit(s("eSendTime"), stored);
     }
     // Deltas, limits and lengths: a text that is not a whole number becomes the default.
     for (const char *field : { "eAniloxDelta", "eCylinderDelta", "eViscDelta", "eViscMin", "eViscMax",
@@ -623,7 +647,7 @@ void ConfigModel::savePressControl()
         if (!wholeNumber(text(s(field))))
             setValue(s(field), Settings::editFieldDefault(s(field)));
         if (saveRanged(s(field), std::nullopt))
-            write(settings_.setEditField(s(field), text(s(field)).trimmed()));
+            putEdit(s(field), text(s(field)).trimmed());
     }
     // Slot, polling and quantity when not empty; the tag when not empty.
     for (const char *field : { "eSlot", "eLogixTime", "eQty" }) {
@@ -632,27 +656,27 @@ void ConfigModel::savePressControl()
             continue;
         }
         if (saveRanged(s(field), std::nullopt))
-            write(settings_.setEditField(s(field), text(s(field)).trimmed()));
+            putEdit(s(field), text(s(field)).trimmed());
     }
     if (!text(s("eReadTag")).trimmed().isEmpty())
-        write(settings_.setEditField(s("eReadTag"), text(s("eReadTag"))));
+        putEdit(s("eReadTag"), text(s("eReadTag")));
     else
         setValue(s("eReadTag"), settings_.editFieldOrDefault(s("eReadTag")));
     // The controller's address only as a valid IPv4 text, otherwise the default.
     if (!ipv4Check(text(s("eIP")).trimmed()))
         setValue(s("eIP"), Settings::editFieldDefault(s("eIP")));
-    write(settings_.setEditField(s("eIP"), text(s("eIP")).trimmed()));
-    write(settings_.setCheckanilox(aniloxControl()));
-    write(settings_.setCheckcylinder(cylinderControl()));
-    write(settings_.setCheckvisc(viscosityControl()));
-    write(settings_.setChecksolid(clampPosition(position(s("rgSolid")), 2)));
+    putEdit(s("eIP"), text(s("eIP")).trimmed());
+    put(s("Checkanilox"), trueFalse(aniloxControl()));
+    put(s("Checkcylinder"), trueFalse(cylinderControl()));
+    put(s("Checkvisc"), trueFalse(viscosityControl()));
+    put(s("Checksolid"), QString::number(clampPosition(position(s("rgSolid")), 2)));
     saveMemoLabels();
 }
 
 void ConfigModel::saveMiscNumbers()
 {
-    write(settings_.setTouchscreen(touchScreen()));
-    write(settings_.setWaverange(waveRange()));
+    putFlag(s("Touchscreen"), touchScreen());
+    put(s("Waverange"), QString::number(waveRange()));
     effects_->setWaveSlider(10 * clampPosition(position(s("cbWaveRange")), 6));
 
     for (const MiscField &field : kMiscFields) {
@@ -671,16 +695,16 @@ void ConfigModel::saveMiscNumbers()
         if (!value)
             continue;
         if (entry)
-            write(settings_.setNumber(QLatin1String(entry->setting), *value));
+            put(QLatin1String(entry->setting), QString::number(*value));
         else
-            write(settings_.setEditField(control, QString::number(*value)));
+            putEdit(control, QString::number(*value));
         if (control == QLatin1String("eUpdateInterval"))
             console_->applyUpdateInterval(*value);
     }
 
     // 7. The keyboard size.
     if (const std::optional<int> size = saveRanged(s("seKeybSize"), settings_.storedNumber(s("Keybsize")))) {
-        write(settings_.setKeybsize(*size));
+        put(s("Keybsize"), QString::number(*size));
         effects_->resizeKeyboard(*size);
     }
 }
@@ -707,23 +731,23 @@ bool ConfigModel::saveFolder(const QString &control, const QString &setting)
         return false;
     }
     setValue(control, folder);
-    write(settings_.setText(setting, folder));
+    put(setting, folder);
     return true;
 }
 
 void ConfigModel::saveFlagsAndFolders()
 {
-    write(settings_.setStripesShown(stripsShown()));
+    putFlag(s("Showstripes"), !stripsShown());
     console_->allowStripButton(stripsShown());
     for (const FlagEntry &flag : kStepNineFlags)
-        write(settings_.setFlag(QLatin1String(flag.setting), checked(s(flag.control))));
+        putFlag(QLatin1String(flag.setting), checked(s(flag.control)));
     saveFolder(s("eDBDirectory"), s("Nexodata"));
     saveFolder(s("eDbDataDir"), s("Nexomeas"));
     saveFolder(s("eDbStripDir"), s("Nexostrip"));
-    write(settings_.setEditField(s("eDirPrg"), toolProgram()));
+    putEdit(s("eDirPrg"), toolProgram());
     for (const char *field : { "eMaxColorDelta", "eCheckBlack", "eScanTime", "eScantimeout" })
         if (saveRanged(s(field), std::nullopt))
-            write(settings_.setEditField(s(field), text(s(field)).trimmed()));
+            putEdit(s(field), text(s(field)).trimmed());
     effects_->stopHeadsCheckTimer();
 }
 

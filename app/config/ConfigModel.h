@@ -191,6 +191,10 @@ private:
     // the stored text back. Returns the value saved, nothing when refused.
     std::optional<int> saveRanged(const QString &control, std::optional<int> stored);
     void write(const RegWriteResult &result);
+    void put(const QString &name, const QString &value);
+    void putFlag(const QString &name, bool on);
+    void putEdit(const QString &control, const QString &value);
+    static QString trueFalse(bool on);
 
     RegistryStore &store_;
     Settings settings_;

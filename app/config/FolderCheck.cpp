@@ -10,7 +10,11 @@ FolderProblem FolderCheck::check(const QString &folder) const
 {
     if (folder.trimmed().isEmpty())
         return FolderProblem::None;
-    const QFileInfo info(folder);
+    // "name/" of a file is reported as missing by the file system; the file is what is meant.
+    QString path = folder.trimmed();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QFileInfo info(path);
     if (!info.exists())
         return FolderProblem::Missing;
     if (!info.isDir())
