@@ -1,0 +1,221 @@
+#include "ConfigModel.h"
+#include "ConfigTestSupport.h"
+#include "LoginSession.h"
+#include "ProcessFlags.h"
+#include "Settings.h"
+#include "TFrmSettings.h"
+#include "Tag.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tintor;
+using tintor::test::RecordingDialogs;
+
+namespace
+{
+
+class TFrmSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::loadEnglishMessages();
+        processFlags() = ProcessFlags {};
+        model.setConsole(&console);
+        model.setDatabase(db);
+        model.load();
+        CurrentLogin().user = QStringLiteral("SERVICE");
+        CurrentLogin().group = QStringLiteral("Service");
+    }
+    void TearDown() override
+    {
+        CurrentLogin().clear();
+        processFlags() = ProcessFlags {};
+    }
+    // One visit; `act` runs while the screen is shown.
+    void visit(const std::function<void()> &act)
+    {
+        QTimer::singleShot(0, &screen, [this, act] {
+            act();
+            if (screen.isVisible())
+                screen.btnCancel->click();
+        });
+        screen.runVisit();
+    }
+    QString tabText(QTabWidget *tabs, QWidget *page) { return tabs->tabText(tabs->indexOf(page)); }
+
+    test::ConfigHome home;
+    QSqlDatabase db = test::configDatabase();
+    RecordingDialogs dialogs;
+    test::RecordingConsole console;
+    ConfigModel model;
+    TFrmSettings screen { model };
+};
+
+} // namespace
+
+TEST_F(TFrmSettingsTest, PagesInOrderWithCaptionsAndTags)
+{
+    ASSERT_EQ(screen.PageControl->count(), 3);
+    EXPECT_EQ(tabText(screen.PageControl, screen.tsUser), QStringLiteral("User"));
+    EXPECT_EQ(tabText(screen.PageControl, screen.tsCustomer), QStringLiteral("Customer"));
+    EXPECT_EQ(tabText(screen.PageControl, screen.tsService), QStringLiteral("Service"));
+    EXPECT_EQ(TagOf(screen.tsUser), 1500);
+    EXPECT_EQ(TagOf(screen.tsCustomer), 1501);
+    EXPECT_EQ(TagOf(screen.tsService), 1502);
+    const QStringList service { QStringLiteral("Press configuration"), QStringLiteral("Meas. Head Location"),
+        QStringLiteral("Measurement"), QStringLiteral("Miscellaneous"), QStringLiteral("Database"),
+        QStringLiteral("Errors") };
+    ASSERT_EQ(screen.PageControlService->count(), service.size());
+    for (int i = 0; i < service.size(); ++i)
+        EXPECT_EQ(screen.PageControlService->tabText(i), service[i]);
+    EXPECT_FALSE(screen.PageControlService->isTabVisible(5)); // Errors: always hidden
+    EXPECT_EQ(TagOf(screen.tsPrintsystem), 1503);
+    EXPECT_EQ(TagOf(screen.tsExtra), 1507);
+    EXPECT_EQ(screen.PageControlSystem->tabText(0), QStringLiteral("General"));
+    EXPECT_EQ(screen.PageControlSystem->tabText(3), QStringLiteral("Viscosity"));
+    EXPECT_EQ(screen.pageInterface->tabText(2), QStringLiteral("OPC Data Access Server"));
+    EXPECT_FALSE(screen.pageInterface->isTabVisible(1)); // Ethernet: always hidden
+    EXPECT_EQ(screen.pcCustomer->tabText(0), QStringLiteral("Look && Feel"));
+    EXPECT_EQ(screen.pcCustomer->tabText(1), QStringLiteral("Substrate"));
+
+    const std::pair<QPushButton *, int> buttons[] = { { screen.btnCancel, 1508 }, { screen.btnLog, 1509 },
+        { screen.btnControl, 1510 }, { screen.btnSim, 1511 }, { screen.btnServiceOK, 1512 },
+        { screen.btnDetail, 1513 }, { screen.bntDefault, 1514 }, { screen.btnNew, 1515 }, { screen.btnChange, 1516 } };
+    for (const auto &[button, tag] : buttons)
+        EXPECT_EQ(TagOf(button), tag) << button->objectName().toStdString();
+    EXPECT_TRUE(screen.btnServiceOK->isDefault());
+    EXPECT_EQ(screen.btnCancel->text(), QStringLiteral("Close"));
+}
+
+TEST_F(TFrmSettingsTest, EveryControlExistsWithAnAccessibleName)
+{
+    for (const ConfigControl &control : configControls()) {
+        QWidget *widget = screen.findChild<QWidget *>(QLatin1String(control.name));
+        ASSERT_TRUE(widget) << control.name;
+        EXPECT_FALSE(widget->accessibleName().isEmpty()) << control.name;
+    }
+    for (QWidget *widget : screen.findChildren<QWidget *>()) {
+        const bool operated = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget)
+            || qobject_cast<QComboBox *>(widget) || qobject_cast<QTableWidget *>(widget)
+            || qobject_cast<QPlainTextEdit *>(widget);
+        if (operated && !widget->objectName().startsWith(QLatin1String("qt_")) && !widget->objectName().isEmpty())
+            EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
+    }
+}
+
+TEST_F(TFrmSettingsTest, LanguageListIsOnTheLookAndFeelPage)
+{
+    EXPECT_TRUE(screen.pcCustomer->widget(0)->isAncestorOf(screen.cbLang));
+    EXPECT_EQ(screen.cbLang->count(), 5);
+    EXPECT_EQ(screen.cbLang->itemText(2), QStringLiteral("Français"));
+}
+
+TEST_F(TFrmSettingsTest, OkSavesWhatWasChosen)
+{
+    visit([this] {
+        screen.findChild<QComboBox *>(QStringLiteral("cbMk"))->setCurrentIndex(2);
+        screen.findChild<QLineEdit *>(QStringLiteral("eUpdateInterval"))->setText(QStringLiteral("220"));
+        screen.btnServiceOK->click();
+    });
+    Settings settings;
+    EXPECT_EQ(settings.mkcount(), 3);
+    EXPECT_EQ(settings.number(QStringLiteral("Updatetimer")), 220);
+    EXPECT_EQ(console.resets, 1);
+    EXPECT_TRUE(CurrentLogin().user.isEmpty());
+}
+
+TEST_F(TFrmSettingsTest, CloseDiscardsEditsAndKeepsThePages)
+{
+    visit([this] {
+        screen.findChild<QComboBox *>(QStringLiteral("cbMk"))->setCurrentIndex(3);
+        screen.PageControl->setCurrentWidget(screen.tsService);
+        screen.pcCustomer->setCurrentIndex(1);
+    });
+    EXPECT_FALSE(Settings().storedMkcount());
+    EXPECT_EQ(model.heads(), 2);
+    EXPECT_EQ(Settings().pagecontrol(), 2);
+    EXPECT_EQ(Settings().pcCustomer(), 1);
+    CurrentLogin().group = QStringLiteral("Admin");
+    visit([this] {
+        EXPECT_EQ(screen.PageControl->currentWidget(), screen.tsService);
+        EXPECT_EQ(screen.pcCustomer->currentIndex(), 1);
+        EXPECT_EQ(screen.findChild<QComboBox *>(QStringLiteral("cbMk"))->currentIndex(), 1);
+    });
+}
+
+TEST_F(TFrmSettingsTest, UserGroupSeesOnlyTheServicePage)
+{
+    CurrentLogin().user = QStringLiteral("Maria");
+    CurrentLogin().group = QStringLiteral("User");
+    visit([this] {
+        EXPECT_FALSE(screen.PageControl->isTabVisible(0));
+        EXPECT_FALSE(screen.PageControl->isTabVisible(1));
+        EXPECT_EQ(screen.PageControl->currentWidget(), screen.tsService);
+        EXPECT_FALSE(screen.btnNew->isEnabled());
+        EXPECT_FALSE(screen.btnDelete->isEnabled());
+    });
+}
+
+TEST_F(TFrmSettingsTest, DensitiesOnlyHidesTheControlPages)
+{
+    visit([this] {
+        auto *densOnly = screen.findChild<QCheckBox *>(QStringLiteral("checkDensOnly"));
+        EXPECT_TRUE(densOnly->isChecked());
+        EXPECT_FALSE(screen.PageControlSystem->isTabVisible(1));
+        densOnly->setChecked(false);
+        EXPECT_TRUE(screen.PageControlSystem->isTabVisible(1));
+        EXPECT_TRUE(screen.PageControlSystem->isTabVisible(3));
+        EXPECT_FALSE(screen.findChild<QWidget *>(QStringLiteral("rgSolid"))->isEnabled());
+    });
+}
+
+TEST_F(TFrmSettingsTest, PressTypeChangesTheDirectionEntries)
+{
+    visit([this] {
+        auto *direction = screen.findChild<QComboBox *>(QStringLiteral("cbDirection"));
+        EXPECT_EQ(direction->itemText(0), QStringLiteral("Clockwise"));
+        screen.findChild<QComboBox *>(QStringLiteral("cbPressType"))->setCurrentIndex(1);
+        EXPECT_EQ(direction->itemText(0), QStringLiteral("Left-Right"));
+        EXPECT_EQ(direction->itemText(1), QStringLiteral("Right-Left"));
+    });
+}
+
+TEST_F(TFrmSettingsTest, SubstrateCellsTurnRedWithTheMessage)
+{
+    visit([this] {
+        screen.sgPaper->item(0, 1)->setText(QStringLiteral("Coated"));
+        screen.sgPaper->item(0, 2)->setText(QStringLiteral("16"));
+        screen.sgPaper->item(0, 3)->setText(QStringLiteral("20"));
+        screen.sgPaper->item(0, 4)->setText(QStringLiteral("4"));
+        EXPECT_EQ(screen.sgPaper->item(0, 2)->background().color(), QColor(Qt::red));
+        EXPECT_EQ(screen.sgPaper->item(0, 3)->background().color(), QColor(Qt::white));
+        EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("error: ") + LangMsg(104)));
+    });
+}
+
+TEST_F(TFrmSettingsTest, UsersPageAddsAUser)
+{
+    visit([this] {
+        screen.PageControl->setCurrentWidget(screen.tsUser);
+        screen.btnNewClick();
+        EXPECT_TRUE(screen.eNewUser->isVisible());
+        screen.eNewUser->setText(QStringLiteral("Maria"));
+        screen.ePass1->setText(QStringLiteral("pw"));
+        screen.ePass2->setText(QStringLiteral("pw"));
+        screen.btnUserOKClick();
+        EXPECT_EQ(screen.lBUser->count(), 1);
+        EXPECT_EQ(screen.lBUser->item(0)->text(), QStringLiteral("Maria"));
+    });
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("info: ") + LangMsg(68)));
+}
