@@ -87,7 +87,9 @@ public:
     bool addError(const QString &comment, const QString &alarm);
 
     HeadAssignment &headAssignment() { return heads_; }
+    // Heads found on the link and not assigned (the list), and all heads found.
     QStringList foundHeads() const;
+    QStringList effectsFoundHeads() const { return effects_->foundHeads(); }
     // Assigns a found head to a position 0..3 (the head there returns to the list) or frees it.
     bool assignHead(int position, const QString &serial);
     void freeHead(int position);

@@ -5,6 +5,7 @@
 #include "Settings.h"
 #include "TFrmSettings.h"
 #include "Tag.h"
+#include "WindowState.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -218,4 +219,62 @@ TEST_F(TFrmSettingsTest, UsersPageAddsAUser)
         EXPECT_EQ(screen.lBUser->item(0)->text(), QStringLiteral("Maria"));
     });
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("info: ") + LangMsg(68)));
+}
+
+TEST_F(TFrmSettingsTest, WindowPositionIsKeptUnderTheWindowKey)
+{
+    visit([this] { screen.move(40, 30); });
+    const QString key = windowKeyPath(QStringLiteral("FrmSettings"));
+    const QPoint stored(RegistryStore::toInt(home.store.read(RegRoot::CurrentUser, key, QStringLiteral("Left"))),
+        RegistryStore::toInt(home.store.read(RegRoot::CurrentUser, key, QStringLiteral("Top"))));
+    EXPECT_EQ(stored, screen.geometry().topLeft());
+    screen.move(300, 200);
+    visit([this, stored] { EXPECT_EQ(screen.pos(), stored); });
+}
+
+namespace
+{
+class AllOpeners final : public ConfigScreenOpeners
+{
+public:
+    void openStatistics() override { opened.append(QStringLiteral("statistics")); }
+    void openControl() override { opened.append(QStringLiteral("control")); }
+    void openSimulation() override { opened.append(QStringLiteral("simulation")); }
+    void openAdvanced() override { opened.append(QStringLiteral("advanced")); }
+    bool canOpen(const QString &) const override { return true; }
+    QStringList opened;
+};
+} // namespace
+
+TEST_F(TFrmSettingsTest, PageButtonsOpenTheirScreens)
+{
+    visit([this] { EXPECT_FALSE(screen.btnLog->isEnabled()); }); // nothing to open
+    AllOpeners openers;
+    screen.setOpeners(&openers);
+    visit([this] {
+        screen.btnLog->click();
+        screen.btnSim->click();
+        screen.btnDetail->click();
+    });
+    EXPECT_EQ(openers.opened,
+        (QStringList { QStringLiteral("statistics"), QStringLiteral("simulation"), QStringLiteral("advanced") }));
+}
+
+TEST_F(TFrmSettingsTest, HeadPositionsShowAssignedHeadsAndRedForHeadsNotFound)
+{
+    test::RecordingEffects effects;
+    effects.found = { QStringLiteral("1201"), QStringLiteral("1202") };
+    model.setEffects(&effects);
+    model.load();
+    model.assignHead(0, QStringLiteral("1201"));
+    model.headAssignment().serial[1] = QStringLiteral("999");
+    visit([this] {
+        EXPECT_EQ(screen.E[0]->text(), QStringLiteral("1201"));
+        EXPECT_EQ(screen.E[0]->palette().color(QPalette::Text), QColor(Qt::black));
+        EXPECT_EQ(screen.E[1]->palette().color(QPalette::Text), QColor(Qt::red));
+        EXPECT_FALSE(screen.E[1]->isHidden());
+        EXPECT_TRUE(screen.E[2]->isHidden()); // two heads
+        EXPECT_EQ(screen.HeadList->count(), 1);
+    });
+    model.setEffects(nullptr);
 }

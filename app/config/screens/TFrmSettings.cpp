@@ -265,6 +265,7 @@ QWidget *TFrmSettings::buildUsersPage()
     QWidget *widget = page("tsUser");
     auto *layout = new QGridLayout(widget);
     lCurrentUser = new QLabel(widget);
+    lCurrentUser->setFont(look::arialPx(16, true));
     lCurrentUser->setObjectName(QStringLiteral("lCurrentUser"));
     lCurrentUser->setAccessibleName(QStringLiteral("Current user"));
     layout->addWidget(lCurrentUser, 0, 0, 1, 3);
@@ -318,6 +319,7 @@ QWidget *TFrmSettings::buildUsersPage()
     layout->addWidget(edit, 1, 2, 4, 1);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(2, 2);
+    layout->setRowStretch(4, 1);
 
     connect(lBUser, &QListWidget::currentRowChanged, this, [this](int row) {
         if (users_) {
@@ -743,7 +745,7 @@ void TFrmSettings::densOnlyChanged()
         PageControlSystem->setTabVisible(i, !densOnly);
     findChild<QGroupBox *>(QStringLiteral("rgSolid"))->setEnabled(densOnly);
     if (!densOnly)
-        btnControl->setEnabled(true);
+        btnControl->setEnabled(openers_->canOpen(btnControl->objectName()));
 }
 
 void TFrmSettings::pressTypeChanged()
@@ -850,7 +852,8 @@ void TFrmSettings::showErrors()
 void TFrmSettings::showHeadLocation()
 {
     const QStringList found = model_.foundHeads();
-    QStringList all = found;
+    const QStringList all = model_.effectsFoundHeads();
+    auto assignedFound = [&all](const QString &serial) { return all.contains(serial.trimmed()); };
     for (int i = 0; i < 4; ++i) {
         const QString serial = model_.headAssignment().serial[static_cast<size_t>(i)];
         const bool used = i < model_.heads();
@@ -860,6 +863,11 @@ void TFrmSettings::showHeadLocation()
                 static_cast<QFormLayout *>(E[i]->parentWidget()->layout())->labelForField(E[i])))
             label->setVisible(used);
         E[i]->setText(serial == QLatin1String("-1") ? QString() : serial);
+        // A head that is not among the heads found is shown in red.
+        QPalette palette = E[i]->palette();
+        palette.setColor(QPalette::Text,
+            serial == QLatin1String("-1") || assignedFound(serial) ? QColor(Qt::black) : QColor(Qt::red));
+        E[i]->setPalette(palette);
     }
     HeadList->clear();
     HeadList->addItems(found);
@@ -915,6 +923,8 @@ void TFrmSettings::showEditArea()
 {
     const UsersPage::EditArea &area = users_->editArea();
     eNewUser->setVisible(area.userFieldVisible);
+    if (QWidget *label = static_cast<QFormLayout *>(eNewUser->parentWidget()->layout())->labelForField(eNewUser))
+        label->setVisible(area.userFieldVisible);
     eNewUser->setText(area.name);
     eNewUser->setEnabled(area.enabled && !area.changeMode);
     ePass1->clear();
@@ -1008,6 +1018,11 @@ void TFrmSettings::showEvent(QShowEvent *event)
         PageControlService->setCurrentIndex(3);
     }
     selectChannelPage();
+    // Buttons of screens that are not there (yet) cannot be pressed.
+    btnLog->setEnabled(openers_->canOpen(btnLog->objectName()));
+    btnControl->setEnabled(openers_->canOpen(btnControl->objectName()));
+    btnSim->setEnabled(openers_->canOpen(btnSim->objectName()));
+    btnDetail->setEnabled(openers_->canOpen(btnDetail->objectName()));
     const bool locked = model_.unitsLocked();
     findChild<QComboBox *>(QStringLiteral("cbUnit"))->setEnabled(!locked);
     findChild<QComboBox *>(QStringLiteral("cbDiffUnit"))->setEnabled(!locked);
