@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <unistd.h>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -507,15 +509,47 @@ TEST_F(ConfigModelTest, BadFoldersAreRefusedAndKeepTheirOldValue)
     EXPECT_EQ(settings.nexomeas(), good);
 }
 
-TEST_F(ConfigModelTest, RealCheckFindsAReadOnlyFolder)
+// Run inside a private mount namespace by the test below, with a read-only file system mounted
+// on the folder named by TINTOR_TEST_READONLY_FOLDER; skipped otherwise.
+TEST_F(ConfigModelTest, ReadOnlyFolderInside)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes everywhere; the read-only case is covered by the probe test";
-    const QString folder = home.home.file(QStringLiteral("locked"));
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const QString folder = qEnvironmentVariable("TINTOR_TEST_READONLY_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only inside the read-only mount of ReadOnlyFolderIsRefused";
     EXPECT_EQ(FolderCheck().check(folder), FolderProblem::NotWritable);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    okWith(QStringLiteral("eDbStripDir"), folder);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].contains(LangMsg(108)));
+    EXPECT_TRUE(settings.nexostrip().isEmpty());
+}
+
+TEST_F(ConfigModelTest, ReadOnlyFolderIsRefused)
+{
+    const QString folder = home.home.file(QStringLiteral("readonly"));
+    QDir().mkpath(folder);
+    if (::geteuid() != 0) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        EXPECT_EQ(FolderCheck().check(folder), FolderProblem::NotWritable);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return;
+    }
+    // Permissions do not bind the superuser: a read-only mount in a private namespace does.
+    QProcess inner;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TINTOR_TEST_READONLY_FOLDER"), folder);
+    inner.setProcessEnvironment(environment);
+    inner.start(QStringLiteral("unshare"),
+        { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount -t tmpfs -o ro,size=64k tmpfs \"$1\" || exit 77; exec \"$2\" "
+                           "--gtest_filter=ConfigModelTest.ReadOnlyFolderInside"),
+            QStringLiteral("sh"), folder, QCoreApplication::applicationFilePath() });
+    if (!inner.waitForFinished(60000) || inner.exitStatus() != QProcess::NormalExit)
+        GTEST_SKIP() << "no private mount namespace here";
+    if (inner.exitCode() == 77 || inner.error() == QProcess::FailedToStart)
+        GTEST_SKIP() << "mounting is not allowed here";
+    const QString output = QString::fromLocal8Bit(inner.readAllStandardOutput());
+    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
 TEST_F(ConfigModelTest, DefaultStripFolderIsMadeWhenMissing)

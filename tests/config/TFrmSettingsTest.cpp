@@ -6,6 +6,11 @@
 #include "TFrmSettings.h"
 #include "Tag.h"
 #include "WindowState.h"
+#include "ConfigurationScreen.h"
+#include "LanguageTables.h"
+#include "TfrmKeyboard.h"
+#include "TouchKeyboard.h"
+#include <QTest>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -277,4 +282,52 @@ TEST_F(TFrmSettingsTest, HeadPositionsShowAssignedHeadsAndRedForHeadsNotFound)
         EXPECT_EQ(screen.HeadList->count(), 1);
     });
     model.setEffects(nullptr);
+}
+
+TEST_F(TFrmSettingsTest, ChangedLanguageIsAppliedAtOnce)
+{
+    {
+        QSqlDatabase lang = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dbLang"));
+        lang.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(lang.open());
+        ASSERT_TRUE(LanguageTables::installBuiltIn(lang).ok);
+    }
+    FrameConfigEffects effects;
+    model.setEffects(&effects);
+    visit([this] {
+        screen.cbLang->setCurrentIndex(1);
+        screen.btnServiceOK->click();
+    });
+    EXPECT_EQ(Settings().language(), 2);
+    EXPECT_EQ(tabText(screen.PageControl, screen.tsUser), QStringLiteral("Benutzer"));
+    EXPECT_EQ(screen.btnCancel->text(), QStringLiteral("Schließen"));
+    EXPECT_EQ(screen.windowTitle(), QStringLiteral("Tintor - ") + LangMsg(162));
+    EXPECT_EQ(screen.cbLang->currentIndex(), 1);
+
+    CurrentLogin().group = QStringLiteral("Admin");
+    visit([this] {
+        screen.cbLang->setCurrentIndex(0);
+        screen.btnServiceOK->click();
+    });
+    EXPECT_EQ(tabText(screen.PageControl, screen.tsUser), QStringLiteral("User"));
+    model.setEffects(nullptr);
+    QSqlDatabase::database(QStringLiteral("dbLang")).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("dbLang"));
+}
+
+TEST_F(TFrmSettingsTest, TouchScreenOpensTheKeyboardOnEditFields)
+{
+    Settings().setTouchscreen(true);
+    frmKeyboard = new TfrmKeyboard;
+    visit([this] {
+        auto *edit = screen.findChild<QLineEdit *>(QStringLiteral("eCustomer"));
+        screen.PageControl->setCurrentWidget(screen.tsCustomer);
+        screen.PageControlService->setCurrentWidget(screen.tsLaf);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        EXPECT_TRUE(frmKeyboard->isVisible());
+        EXPECT_EQ(frmKeyboard->Keyboard->linkedControl(), edit);
+    });
+    EXPECT_FALSE(frmKeyboard->isVisible());
+    delete frmKeyboard;
+    frmKeyboard = nullptr;
 }
