@@ -331,3 +331,17 @@ TEST_F(TFrmSettingsTest, TouchScreenOpensTheKeyboardOnEditFields)
     delete frmKeyboard;
     frmKeyboard = nullptr;
 }
+
+TEST_F(TFrmSettingsTest, RefusedFieldIsShownWithItsOldValueAndFocused)
+{
+    Settings().setEditField(QStringLiteral("eScanTime"), QStringLiteral("25000"));
+    model.load();
+    visit([this] {
+        screen.PageControl->setCurrentWidget(screen.tsService);
+        screen.findChild<QLineEdit *>(QStringLiteral("eScanTime"))->setText(QStringLiteral("-1"));
+        screen.btnServiceOKClick();
+    });
+    EXPECT_EQ(screen.findChild<QLineEdit *>(QStringLiteral("eScanTime"))->text(), QStringLiteral("25000"));
+    EXPECT_EQ(screen.PageControl->currentWidget(), screen.tsCustomer);
+    EXPECT_EQ(screen.PageControlService->currentWidget(), screen.tsMeasSys);
+}

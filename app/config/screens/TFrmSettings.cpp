@@ -786,10 +786,13 @@ void TFrmSettings::focusControl(const QString &name)
     // The refused or reset value is shown at once.
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
         edit->setText(model_.text(name));
-    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-        if (auto *stack = qobject_cast<QTabWidget *>(parent->parentWidget() ? parent->parentWidget()->parentWidget() : nullptr))
-            if (stack->indexOf(parent) >= 0)
-                stack->setCurrentWidget(parent);
+    // Bring every page on the way up to the front (a tab widget keeps its pages in an inner stack).
+    for (QWidget *page = widget; page; page = page->parentWidget()) {
+        QWidget *stack = page->parentWidget();
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(page) >= 0)
+            tabs->setCurrentWidget(page);
+    }
     widget->setFocus();
 }
 
