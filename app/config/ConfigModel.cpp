@@ -350,13 +350,15 @@ void ConfigModel::saveMemoLabels()
 
 void ConfigModel::loadPaperAndErrors()
 {
+    paperUnreadable_ = false;
     if (!db_.isValid() || !db_.isOpen())
         return;
     QString error;
-    if (paper_.load(db_, &error))
-        effects_->substratesChanged(paper_.paperNames());
-    else
+    paperUnreadable_ = !paper_.load(db_, &error);
+    if (paperUnreadable_)
         writeErrlog(LangMsg(222) + QLatin1Char(' ') + error);
+    else
+        effects_->substratesChanged(paper_.paperNames());
     reloadErrors();
 }
 

@@ -71,6 +71,8 @@ public:
 
     // --- Grids and head location ----------------------------------------------------------
     PaperGrid &paper() { return paper_; }
+    // The substrate table could not be read at the last load.
+    bool paperUnreadable() const { return paperUnreadable_; }
     const PaperGrid &paper() const { return paper_; }
     // Runs the substrate checks, shows the message of the first rule broken and returns the
     // result (red cells are the screen's part).
@@ -212,6 +214,7 @@ private:
     HeadAssignment heads_;
     HeadAssignment loadedHeads_;
     bool structuralMark_ = false;
+    bool paperUnreadable_ = false;
     int unitShown_ = 0;
     QString logoPath_;
     QString writeFailure_;

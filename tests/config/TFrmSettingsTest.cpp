@@ -7,6 +7,7 @@
 #include "Tag.h"
 #include "WindowState.h"
 #include "ConfigurationScreen.h"
+#include "AppTermination.h"
 #include "LanguageTables.h"
 #include "TfrmKeyboard.h"
 #include "TouchKeyboard.h"
@@ -344,4 +345,15 @@ TEST_F(TFrmSettingsTest, RefusedFieldIsShownWithItsOldValueAndFocused)
     EXPECT_EQ(screen.findChild<QLineEdit *>(QStringLiteral("eScanTime"))->text(), QStringLiteral("25000"));
     EXPECT_EQ(screen.PageControl->currentWidget(), screen.tsCustomer);
     EXPECT_EQ(screen.PageControlService->currentWidget(), screen.tsMeasSys);
+}
+
+TEST_F(TFrmSettingsTest, UnreadableSubstrateTableAfterCloseAsksForTheLoginOrEnds)
+{
+    QSqlQuery(db).exec(QStringLiteral("drop table Paper"));
+    ClearTerminationRequest();
+    visit([] { });
+    EXPECT_TRUE(model.paperUnreadable());
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("info: ") + LangMsg(75)));
+    EXPECT_TRUE(TerminationRequested()); // no login window here: the login fails
+    ClearTerminationRequest();
 }

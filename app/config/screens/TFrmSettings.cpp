@@ -1087,17 +1087,19 @@ void TFrmSettings::runVisit()
         Dialogs().information(LangMsg(77));
         return;
     }
-    if (processFlags().databaseMissing) {
-        Dialogs().information(LangMsg(75));
-        if (ShowLogin()) {
-            exec();
-            model_.load();
-        } else {
-            RequestTermination();
-        }
-        return;
+    if (!processFlags().databaseMissing) {
+        model_.load();
+        if (!model_.paperUnreadable())
+            return;
     }
-    model_.load();
+    // The data cannot be read: log in and set the folders again, or end the program.
+    Dialogs().information(LangMsg(75));
+    if (ShowLogin()) {
+        exec();
+        model_.load();
+    } else {
+        RequestTermination();
+    }
 }
 
 bool TFrmSettings::eventFilter(QObject *watched, QEvent *event)
