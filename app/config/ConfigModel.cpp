@@ -375,7 +375,9 @@ bool ConfigModel::reloadErrors()
     while (query.next()) {
         ErrorRow row { query.value(0).toInt(), query.value(1).toString(), query.value(2).toString() };
         errors_.append(row);
-        const int level = row.alarm == QLatin1String("Alarm") ? 1 : row.alarm == QLatin1String("Warning") ? 2 : 3;
+        const int level = row.alarm == QLatin1String("Alarm") ? 1
+            : row.alarm == QLatin1String("Warning")           ? 2
+                                                              : 3;
         texts.append({ row.comment, level });
     }
     console_->setErrorTexts(texts);
@@ -433,12 +435,12 @@ void ConfigModel::unitLeft()
     if (unit == unitShown_)
         return;
     if (effects_->recipeShown()) {
-        const std::optional<QString> converted = convertPaperLength(
-            effects_->recipePaperLength(), LengthUnit(unitShown_), LengthUnit(unit));
+        const std::optional<QString> converted
+            = convertPaperLength(effects_->recipePaperLength(), LengthUnit(unitShown_), LengthUnit(unit));
         if (converted)
             effects_->setRecipePaperLength(*converted);
-        effects_->setRecipeLengthLabel(LangMsg(19) + QStringLiteral("  (") + lengthUnitName(LengthUnit(unit))
-            + QLatin1Char(')'));
+        effects_->setRecipeLengthLabel(
+            LangMsg(19) + QStringLiteral("  (") + lengthUnitName(LengthUnit(unit)) + QLatin1Char(')'));
     }
     unitShown_ = unit;
 }
@@ -477,18 +479,54 @@ int ConfigModel::direction() const
     return clampPosition(position(s("cbDirection")), 2);
 }
 
-int ConfigModel::updateInterval() const { return numberOrDefault(s("eUpdateInterval")); }
-int ConfigModel::maxMemoLines() const { return numberOrDefault(s("eMaxMemo")); }
-int ConfigModel::maxColourBuffer() const { return numberOrDefault(s("eMaxColBuf")); }
-int ConfigModel::minFieldLength() const { return numberOrDefault(s("eMinLength")); }
-int ConfigModel::continueTimeout() const { return numberOrDefault(s("eCont")); }
-int ConfigModel::machineStopTimeout() const { return numberOrDefault(s("eStop")); }
-int ConfigModel::errorRepetitionMs() const { return numberOrDefault(s("eErrRep")) * 1000; }
-int ConfigModel::deviationCount() const { return numberOrDefault(s("eMaxDevCount")); }
-int ConfigModel::equalColourLimit() const { return numberOrDefault(s("eMaxColorDelta")); }
-int ConfigModel::blackRange() const { return numberOrDefault(s("eCheckBlack")); }
-int ConfigModel::scanTime() const { return numberOrDefault(s("eScanTime")); }
-int ConfigModel::scanTimeout() const { return numberOrDefault(s("eScantimeout")); }
+int ConfigModel::updateInterval() const
+{
+    return numberOrDefault(s("eUpdateInterval"));
+}
+int ConfigModel::maxMemoLines() const
+{
+    return numberOrDefault(s("eMaxMemo"));
+}
+int ConfigModel::maxColourBuffer() const
+{
+    return numberOrDefault(s("eMaxColBuf"));
+}
+int ConfigModel::minFieldLength() const
+{
+    return numberOrDefault(s("eMinLength"));
+}
+int ConfigModel::continueTimeout() const
+{
+    return numberOrDefault(s("eCont"));
+}
+int ConfigModel::machineStopTimeout() const
+{
+    return numberOrDefault(s("eStop"));
+}
+int ConfigModel::errorRepetitionMs() const
+{
+    return numberOrDefault(s("eErrRep")) * 1000;
+}
+int ConfigModel::deviationCount() const
+{
+    return numberOrDefault(s("eMaxDevCount"));
+}
+int ConfigModel::equalColourLimit() const
+{
+    return numberOrDefault(s("eMaxColorDelta"));
+}
+int ConfigModel::blackRange() const
+{
+    return numberOrDefault(s("eCheckBlack"));
+}
+int ConfigModel::scanTime() const
+{
+    return numberOrDefault(s("eScanTime"));
+}
+int ConfigModel::scanTimeout() const
+{
+    return numberOrDefault(s("eScantimeout"));
+}
 
 int ConfigModel::keyboardSize() const
 {
@@ -689,8 +727,8 @@ void ConfigModel::saveMiscNumbers()
         if (!wholeNumber(text(control))) {
             // Not a whole number: warning, the default, the focus; the default is saved.
             Dialogs().error(LangMsg(field.message));
-            setValue(control,
-                entry ? QString::number(entry->defaultValue) : Settings::editFieldDefault(control));
+            setValue(
+                control, entry ? QString::number(entry->defaultValue) : Settings::editFieldDefault(control));
             emit focusRequested(control);
         }
         const std::optional<int> value = saveRanged(control, stored);
@@ -716,7 +754,8 @@ bool ConfigModel::saveFolder(const QString &control, const QString &setting)
     const QString folder = withTrailingSeparator(text(control).trimmed());
     // The default folders beside the program are made when missing.
     static const QHash<QString, QString> defaults { { QStringLiteral("Nexodata"), QStringLiteral("Data/") },
-        { QStringLiteral("Nexomeas"), QStringLiteral("Meas/") }, { QStringLiteral("Nexostrip"), QStringLiteral("Strip/") } };
+        { QStringLiteral("Nexomeas"), QStringLiteral("Meas/") },
+        { QStringLiteral("Nexostrip"), QStringLiteral("Strip/") } };
     if (QDir::cleanPath(folder) == QDir::cleanPath(programFolderPath() + defaults.value(setting)))
         QDir().mkpath(folder);
     const FolderProblem problem = folders_->check(folder);

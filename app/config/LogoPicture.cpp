@@ -65,8 +65,7 @@ QImage scaleByAreaAveraging(const QImage &source, QSize target)
                     blue += line[3 * x + 2];
                 }
             }
-            const float count
-                = static_cast<float>((lastRow - firstRow + 1) * (lastColumn - firstColumn + 1));
+            const float count = static_cast<float>((lastRow - firstRow + 1) * (lastColumn - firstColumn + 1));
             outLine[3 * column] = static_cast<uchar>(roundHalfUp(static_cast<float>(red) / count));
             outLine[3 * column + 1] = static_cast<uchar>(roundHalfUp(static_cast<float>(green) / count));
             outLine[3 * column + 2] = static_cast<uchar>(roundHalfUp(static_cast<float>(blue) / count));
@@ -101,7 +100,8 @@ QImage defaultLogo()
     QImage image(boxWidth, boxHeight, QImage::Format_RGB888);
     image.fill(Qt::white);
     QPainter painter(&image);
-    const QColor inks[] = { QColor(0, 160, 227), QColor(228, 0, 124), QColor(255, 237, 0), QColor(30, 30, 30) };
+    const QColor inks[]
+        = { QColor(0, 160, 227), QColor(228, 0, 124), QColor(255, 237, 0), QColor(30, 30, 30) };
     for (int i = 0; i < 4; ++i)
         painter.fillRect(20 + i * 52, 90, 44, 20, inks[i]);
     painter.setPen(QColor(0, 0, 96));

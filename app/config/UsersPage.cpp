@@ -76,8 +76,9 @@ UsersPage::SaveResult UsersPage::ok(
     const QString trimmed = name.trimmed();
     if (!edit_.enabled || trimmed.isEmpty())
         return result;
-    const QString chosenGroup
-        = group.compare(QLatin1String("Admin"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Admin") : QStringLiteral("User");
+    const QString chosenGroup = group.compare(QLatin1String("Admin"), Qt::CaseInsensitive) == 0
+        ? QStringLiteral("Admin")
+        : QStringLiteral("User");
     if (!edit_.changeMode && password == confirmation) {
         // A name that exists in any letter case, or the service account's, is not added again.
         bool exists = trimmed.toUpper() == QLatin1String("SERVICE");

@@ -47,8 +47,8 @@ public:
         bool clearPasswords = false; // the passwords differed: empty both, focus the password
     };
     // "OK" of the edit area.
-    SaveResult ok(const QString &name, const QString &password, const QString &confirmation,
-        const QString &group);
+    SaveResult ok(
+        const QString &name, const QString &password, const QString &confirmation, const QString &group);
     // "Delete" of the selected user; true when it was deleted.
     bool remove();
 

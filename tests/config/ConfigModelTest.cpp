@@ -1,4 +1,5 @@
 #include "ConfigModel.h"
+
 #include "ConfigTestSupport.h"
 #include "HeadAssignment.h"
 #include "MemoLabels.h"
@@ -9,9 +10,9 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <unistd.h>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace tintor;
 using tintor::test::RecordingDialogs;
@@ -70,38 +71,55 @@ const RoundTrip kRoundTrips[] = {
     { "CheckSerial", Where::Program, "PrintCon", "0", true, true, "0" },
     { "cbComPort", Where::Program, "Sysport", "5", 5, 7, "7" },
     { "cbBaud", Where::Program, "Sysbaud", "4", 4, 0, "0" },
-    { "eReadTag", Where::EditField, "eReadTag", "plc[1]", QStringLiteral("plc[1]"), QStringLiteral("tag[2]"), "tag[2]" },
-    { "eIP", Where::EditField, "eIP", "10.0.0.7", QStringLiteral("10.0.0.7"), QStringLiteral("172.16.1.9"), "172.16.1.9" },
+    { "eReadTag", Where::EditField, "eReadTag", "plc[1]", QStringLiteral("plc[1]"), QStringLiteral("tag[2]"),
+        "tag[2]" },
+    { "eIP", Where::EditField, "eIP", "10.0.0.7", QStringLiteral("10.0.0.7"), QStringLiteral("172.16.1.9"),
+        "172.16.1.9" },
     { "eSlot", Where::EditField, "eSlot", "3", QStringLiteral("3"), QStringLiteral("4"), "4" },
-    { "eLogixTime", Where::EditField, "eLogixTime", "300", QStringLiteral("300"), QStringLiteral("500"), "500" },
+    { "eLogixTime", Where::EditField, "eLogixTime", "300", QStringLiteral("300"), QStringLiteral("500"),
+        "500" },
     { "eQty", Where::EditField, "eQty", "12", QStringLiteral("12"), QStringLiteral("20"), "20" },
-    { "eSendTime", Where::EditField, "eSendTime", "400", QStringLiteral("400"), QStringLiteral("250"), "250" },
+    { "eSendTime", Where::EditField, "eSendTime", "400", QStringLiteral("400"), QStringLiteral("250"),
+        "250" },
     { "rgSolid", Where::Program, "Checksolid", "1", 1, 0, "0" },
-    { "eAniloxLength", Where::EditField, "eAniloxLength", "5000", QStringLiteral("5000"), QStringLiteral("6000"), "6000" },
-    { "eAniloxDelta", Where::EditField, "eAniloxDelta", "30", QStringLiteral("30"), QStringLiteral("31"), "31" },
+    { "eAniloxLength", Where::EditField, "eAniloxLength", "5000", QStringLiteral("5000"),
+        QStringLiteral("6000"), "6000" },
+    { "eAniloxDelta", Where::EditField, "eAniloxDelta", "30", QStringLiteral("30"), QStringLiteral("31"),
+        "31" },
     { "CheckAnilox", Where::Program, "Checkanilox", "True", true, false, "False" },
-    { "eCylinderLength", Where::EditField, "eCylinderLength", "7000", QStringLiteral("7000"), QStringLiteral("7100"), "7100" },
-    { "eCylinderDelta", Where::EditField, "eCylinderDelta", "25", QStringLiteral("25"), QStringLiteral("26"), "26" },
+    { "eCylinderLength", Where::EditField, "eCylinderLength", "7000", QStringLiteral("7000"),
+        QStringLiteral("7100"), "7100" },
+    { "eCylinderDelta", Where::EditField, "eCylinderDelta", "25", QStringLiteral("25"), QStringLiteral("26"),
+        "26" },
     { "CheckCylinder", Where::Program, "Checkcylinder", "False", false, true, "True" },
-    { "eViscLength", Where::EditField, "eViscLength", "8000", QStringLiteral("8000"), QStringLiteral("8100"), "8100" },
+    { "eViscLength", Where::EditField, "eViscLength", "8000", QStringLiteral("8000"), QStringLiteral("8100"),
+        "8100" },
     { "eViscMin", Where::EditField, "eViscMin", "5", QStringLiteral("5"), QStringLiteral("6"), "6" },
     { "eViscMax", Where::EditField, "eViscMax", "200", QStringLiteral("200"), QStringLiteral("201"), "201" },
     { "eViscDelta", Where::EditField, "eViscDelta", "15", QStringLiteral("15"), QStringLiteral("16"), "16" },
     { "CheckVisc", Where::Program, "Checkvisc", "True", true, true, "True" },
-    { "eMaxColorDelta", Where::EditField, "eMaxColorDelta", "12", QStringLiteral("12"), QStringLiteral("13"), "13" },
-    { "eCheckBlack", Where::EditField, "eCheckBlack", "18", QStringLiteral("18"), QStringLiteral("19"), "19" },
-    { "eScanTime", Where::EditField, "eScanTime", "20000", QStringLiteral("20000"), QStringLiteral("21000"), "21000" },
-    { "eScantimeout", Where::EditField, "eScantimeout", "1500", QStringLiteral("1500"), QStringLiteral("1600"), "1600" },
+    { "eMaxColorDelta", Where::EditField, "eMaxColorDelta", "12", QStringLiteral("12"), QStringLiteral("13"),
+        "13" },
+    { "eCheckBlack", Where::EditField, "eCheckBlack", "18", QStringLiteral("18"), QStringLiteral("19"),
+        "19" },
+    { "eScanTime", Where::EditField, "eScanTime", "20000", QStringLiteral("20000"), QStringLiteral("21000"),
+        "21000" },
+    { "eScantimeout", Where::EditField, "eScantimeout", "1500", QStringLiteral("1500"),
+        QStringLiteral("1600"), "1600" },
     { "cbWaveRange", Where::Program, "Waverange", "30", 3, 5, "50" },
     { "eMaxMemo", Where::Program, "Maxmemo", "5000", QStringLiteral("5000"), QStringLiteral("6000"), "6000" },
-    { "eUpdateInterval", Where::Program, "Updatetimer", "200", QStringLiteral("200"), QStringLiteral("250"), "250" },
-    { "eMaxColBuf", Where::EditField, "eMaxColBuf", "300", QStringLiteral("300"), QStringLiteral("400"), "400" },
-    { "eCustomer", Where::EditField, "eCustomer", "Acme", QStringLiteral("Acme"), QStringLiteral("Beta Print"), "Beta Print" },
+    { "eUpdateInterval", Where::Program, "Updatetimer", "200", QStringLiteral("200"), QStringLiteral("250"),
+        "250" },
+    { "eMaxColBuf", Where::EditField, "eMaxColBuf", "300", QStringLiteral("300"), QStringLiteral("400"),
+        "400" },
+    { "eCustomer", Where::EditField, "eCustomer", "Acme", QStringLiteral("Acme"),
+        QStringLiteral("Beta Print"), "Beta Print" },
     { "eCont", Where::EditField, "eCont", "12", QStringLiteral("12"), QStringLiteral("13"), "13" },
     { "eMinLength", Where::Program, "Minlength", "25", QStringLiteral("25"), QStringLiteral("26"), "26" },
     { "eDev", Where::EditField, "eDev", "6", QStringLiteral("6"), QStringLiteral("7"), "7" },
     { "eStop", Where::EditField, "eStop", "40", QStringLiteral("40"), QStringLiteral("41"), "41" },
-    { "eMaxDevCount", Where::EditField, "eMaxDevCount", "22", QStringLiteral("22"), QStringLiteral("23"), "23" },
+    { "eMaxDevCount", Where::EditField, "eMaxDevCount", "22", QStringLiteral("22"), QStringLiteral("23"),
+        "23" },
     { "seKeybSize", Where::Program, "Keybsize", "80", QStringLiteral("80"), QStringLiteral("60"), "60" },
     { "eErrRep", Where::EditField, "eErrRep", "5", QStringLiteral("5"), QStringLiteral("6"), "6" },
     { "cbShutdown", Where::Program, "Shutdown", "1", true, false, "0" },
@@ -113,7 +131,8 @@ const RoundTrip kRoundTrips[] = {
     { "cbLampOn", Where::Program, "LampON", "0", false, true, "1" },
     { "cbCheckHeads", Where::Program, "CheckHeads", "1", true, false, "0" },
     { "CheckStart", Where::Program, "Startprgfile", "1", true, false, "0" },
-    { "eDirPrg", Where::EditField, "eDirPrg", "/opt/tool", QStringLiteral("/opt/tool"), QStringLiteral("/opt/other"), "/opt/other" },
+    { "eDirPrg", Where::EditField, "eDirPrg", "/opt/tool", QStringLiteral("/opt/tool"),
+        QStringLiteral("/opt/other"), "/opt/other" },
     { "cbUpper", Where::Program, "Upper", "1", true, false, "0" },
     { "cbUnit", Where::Program, "Unit", "1", 1, 0, "0" },
     { "cbPreAlarm", Where::Program, "Warning", "0", false, true, "1" },
@@ -162,8 +181,8 @@ TEST_F(ConfigModelTest, EveryCatalogueControlHasAValueAndAnEntryInTheRoundTrips)
 {
     // Controls stored elsewhere than a plain setting have their own tests below.
     const QStringList own { "CheckEthernet", "CheckOPC", "checkDensOnly", "cbRawDensity", "eDBDirectory",
-        "eDbDataDir", "eDbStripDir", "MemoPrint", "eLabMemo1", "eLabMemo2", "eLabMemo3", "eLabMemo4", "eLabMemo5",
-        "cbMemo1", "cbMemo2", "cbMemo3", "cbMemo4", "cbMemo5" };
+        "eDbDataDir", "eDbStripDir", "MemoPrint", "eLabMemo1", "eLabMemo2", "eLabMemo3", "eLabMemo4",
+        "eLabMemo5", "cbMemo1", "cbMemo2", "cbMemo3", "cbMemo4", "cbMemo5" };
     for (const ConfigControl &control : configControls()) {
         const QString name = QLatin1String(control.name);
         EXPECT_TRUE(model.value(name).isValid()) << control.name;
@@ -413,7 +432,8 @@ TEST_P(BadNumberInput, IsRefusedOrReplacedByTheDefault)
     settings.setEditField(QStringLiteral("eScanTime"), QStringLiteral("25000"));
     settings.setText(QStringLiteral("Keybsize"), QStringLiteral("70"));
     QString focused;
-    QObject::connect(&model, &ConfigModel::focusRequested, [&focused](const QString &name) { focused = name; });
+    QObject::connect(
+        &model, &ConfigModel::focusRequested, [&focused](const QString &name) { focused = name; });
     okWith(QLatin1String(c.control), QLatin1String(c.typed));
     ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join(QLatin1Char('|')).toStdString();
     if (c.rangeMessage)
@@ -422,9 +442,10 @@ TEST_P(BadNumberInput, IsRefusedOrReplacedByTheDefault)
         EXPECT_EQ(dialogs.shown[0], QStringLiteral("error: ") + LangMsg(c.message));
     EXPECT_EQ(model.text(QLatin1String(c.control)), QLatin1String(c.shownAfter));
     const QString control = QLatin1String(c.control);
-    const QString stored = control == QLatin1String("eUpdateInterval") ? settings.text(QStringLiteral("Updatetimer"))
-        : control == QLatin1String("seKeybSize")                     ? settings.text(QStringLiteral("Keybsize"))
-                                                                      : settings.editField(control);
+    const QString stored = control == QLatin1String("eUpdateInterval")
+        ? settings.text(QStringLiteral("Updatetimer"))
+        : control == QLatin1String("seKeybSize") ? settings.text(QStringLiteral("Keybsize"))
+                                                 : settings.editField(control);
     EXPECT_EQ(stored, QLatin1String(c.storedAfter));
     EXPECT_EQ(focused, control);
 }
@@ -457,7 +478,8 @@ TEST_F(ConfigModelTest, PressControlRulesOfTheSaveOrder)
     EXPECT_EQ(settings.editField(QStringLiteral("eSendTime")), QStringLiteral("0"));
     EXPECT_EQ(settings.editField(QStringLiteral("eAniloxDelta")), QStringLiteral("20"));
     EXPECT_EQ(settings.editField(QStringLiteral("eIP")), QStringLiteral("192.168.1.2"));
-    EXPECT_FALSE(settings.store().read(RegRoot::LocalMachine, editFieldKeyPath(), QStringLiteral("eSlot")).isValid());
+    EXPECT_FALSE(
+        settings.store().read(RegRoot::LocalMachine, editFieldKeyPath(), QStringLiteral("eSlot")).isValid());
     EXPECT_EQ(model.text(QStringLiteral("eSlot")), QStringLiteral("0"));
     model.setValue(QStringLiteral("eSendTime"), QStringLiteral("-50"));
     model.ok();
@@ -470,7 +492,8 @@ class StubbornFolders final : public FolderCheck
 public:
     FolderProblem check(const QString &folder) const override
     {
-        return folder.contains(QLatin1String("readonly")) ? FolderProblem::NotWritable : FolderCheck::check(folder);
+        return folder.contains(QLatin1String("readonly")) ? FolderProblem::NotWritable
+                                                          : FolderCheck::check(folder);
     }
 };
 

@@ -8,9 +8,9 @@
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QHash>
 #include <QUuid>
 #include <optional>
 
@@ -35,7 +35,8 @@ public:
         const auto found = values_.constFind(id(root, keyPath, name));
         return found == values_.constEnd() ? std::nullopt : std::optional<RegValue>(*found);
     }
-    RegWriteResult setValue(RegRoot root, const QString &keyPath, const QString &name, const RegValue &value) override
+    RegWriteResult setValue(
+        RegRoot root, const QString &keyPath, const QString &name, const RegValue &value) override
     {
         if (!values_.contains(id(root, keyPath, name)))
             names_[key(root, keyPath)].append(name);
@@ -93,9 +94,12 @@ inline QSqlDatabase configDatabase()
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(QStringLiteral(":memory:"));
     db.open();
-    QSqlQuery(db).exec(QStringLiteral("create table Paper (Paper varchar(20), Alarm smallint, Prealarm smallint, AvCount smallint)"));
-    QSqlQuery(db).exec(QStringLiteral("create table MFError (Nr integer, Comment varchar(200), Alarm varchar(20))"));
-    QSqlQuery(db).exec(QStringLiteral("create table mfp (tinuser varchar(50), pass varchar(255), tingroup varchar(20))"));
+    QSqlQuery(db).exec(QStringLiteral(
+        "create table Paper (Paper varchar(20), Alarm smallint, Prealarm smallint, AvCount smallint)"));
+    QSqlQuery(db).exec(
+        QStringLiteral("create table MFError (Nr integer, Comment varchar(200), Alarm varchar(20))"));
+    QSqlQuery(db).exec(
+        QStringLiteral("create table mfp (tinuser varchar(50), pass varchar(255), tingroup varchar(20))"));
     return db;
 }
 

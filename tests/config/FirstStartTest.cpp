@@ -137,7 +137,8 @@ protected:
         StartupSequence::Services services;
         services.display = &display;
         services.printers = [] { return QStringList { QStringLiteral("P") }; };
-        services.instanceName = QStringLiteral("TintorFirstStart-") + QUuid::createUuid().toString(QUuid::Id128);
+        services.instanceName
+            = QStringLiteral("TintorFirstStart-") + QUuid::createUuid().toString(QUuid::Id128);
         startup = std::make_unique<StartupSequence>(services);
         startup->registerScreen(QStringLiteral("TFrmMain"), [] { FrmMain = new TFrmMain; });
         startup->registerScreen(QStringLiteral("TFrmPass"), [] { FrmPass = new TFrmPass; });

@@ -62,11 +62,16 @@ TEST(Logo, FileThatIsNotAPictureIsRefused)
 TEST(LengthUnit, PaperLengthFollowsTheUnit)
 {
     const QLocale c = QLocale::c();
-    EXPECT_EQ(convertPaperLength(QStringLiteral("254"), LengthUnit::Mm, LengthUnit::Inch, c), QStringLiteral("10"));
-    EXPECT_EQ(convertPaperLength(QStringLiteral("10"), LengthUnit::Inch, LengthUnit::Mm, c), QStringLiteral("254"));
-    EXPECT_EQ(convertPaperLength(QStringLiteral("100"), LengthUnit::Mm, LengthUnit::Inch, c), QStringLiteral("3.937"));
-    EXPECT_EQ(convertPaperLength(QStringLiteral("3.937"), LengthUnit::Inch, LengthUnit::Mm, c), QStringLiteral("100"));
-    EXPECT_EQ(convertPaperLength(QStringLiteral("25400"), LengthUnit::Mm, LengthUnit::Inch, c), QStringLiteral("1000"));
+    EXPECT_EQ(
+        convertPaperLength(QStringLiteral("254"), LengthUnit::Mm, LengthUnit::Inch, c), QStringLiteral("10"));
+    EXPECT_EQ(
+        convertPaperLength(QStringLiteral("10"), LengthUnit::Inch, LengthUnit::Mm, c), QStringLiteral("254"));
+    EXPECT_EQ(convertPaperLength(QStringLiteral("100"), LengthUnit::Mm, LengthUnit::Inch, c),
+        QStringLiteral("3.937"));
+    EXPECT_EQ(convertPaperLength(QStringLiteral("3.937"), LengthUnit::Inch, LengthUnit::Mm, c),
+        QStringLiteral("100"));
+    EXPECT_EQ(convertPaperLength(QStringLiteral("25400"), LengthUnit::Mm, LengthUnit::Inch, c),
+        QStringLiteral("1000"));
     EXPECT_FALSE(convertPaperLength(QStringLiteral("abc"), LengthUnit::Mm, LengthUnit::Inch, c));
     EXPECT_FALSE(convertPaperLength(QString(), LengthUnit::Mm, LengthUnit::Inch, c));
 }
@@ -74,6 +79,8 @@ TEST(LengthUnit, PaperLengthFollowsTheUnit)
 TEST(LengthUnit, DecimalSeparatorOfTheLocale)
 {
     const QLocale german(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(convertPaperLength(QStringLiteral("100"), LengthUnit::Mm, LengthUnit::Inch, german), QStringLiteral("3,937"));
-    EXPECT_EQ(convertPaperLength(QStringLiteral("3,937"), LengthUnit::Inch, LengthUnit::Mm, german), QStringLiteral("100"));
+    EXPECT_EQ(convertPaperLength(QStringLiteral("100"), LengthUnit::Mm, LengthUnit::Inch, german),
+        QStringLiteral("3,937"));
+    EXPECT_EQ(convertPaperLength(QStringLiteral("3,937"), LengthUnit::Inch, LengthUnit::Mm, german),
+        QStringLiteral("100"));
 }

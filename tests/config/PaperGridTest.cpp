@@ -1,5 +1,6 @@
-#include "ConfigTestSupport.h"
 #include "PaperGrid.h"
+
+#include "ConfigTestSupport.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Substrate, PaperRefusal,
 
 TEST(PaperGrid, ValidRowsAndRowsWithoutNamePass)
 {
-    const PaperGrid grid = gridOf({ { "Coated", "1", "2", "3" }, { "", "99", "x", "" }, { "Film", "15", "30", "8" } });
+    const PaperGrid grid
+        = gridOf({ { "Coated", "1", "2", "3" }, { "", "99", "x", "" }, { "Film", "15", "30", "8" } });
     const PaperGrid::Validation v = grid.validate();
     EXPECT_TRUE(v.valid);
     EXPECT_EQ(v.message, 0);
@@ -63,7 +65,8 @@ TEST(PaperGrid, ValidRowsAndRowsWithoutNamePass)
 
 TEST(PaperGrid, TextThatIsNotANumberOnlyTurnsRed)
 {
-    const PaperGrid::Validation v = gridOf({ { "Coated", "abc", "8", "4" }, { "Film", "4", "", "-" } }).validate();
+    const PaperGrid::Validation v
+        = gridOf({ { "Coated", "abc", "8", "4" }, { "Film", "4", "", "-" } }).validate();
     EXPECT_FALSE(v.valid);
     EXPECT_EQ(v.message, 0);
     EXPECT_FALSE(v.cellValid[0][2]);

@@ -1,17 +1,17 @@
+#include "TFrmSettings.h"
+
+#include "AppTermination.h"
 #include "ConfigModel.h"
 #include "ConfigTestSupport.h"
+#include "ConfigurationScreen.h"
+#include "LanguageTables.h"
 #include "LoginSession.h"
 #include "ProcessFlags.h"
 #include "Settings.h"
-#include "TFrmSettings.h"
 #include "Tag.h"
-#include "WindowState.h"
-#include "ConfigurationScreen.h"
-#include "AppTermination.h"
-#include "LanguageTables.h"
 #include "TfrmKeyboard.h"
 #include "TouchKeyboard.h"
-#include <QTest>
+#include "WindowState.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -96,9 +97,10 @@ TEST_F(TFrmSettingsTest, PagesInOrderWithCaptionsAndTags)
     EXPECT_EQ(screen.pcCustomer->tabText(0), QStringLiteral("Look && Feel"));
     EXPECT_EQ(screen.pcCustomer->tabText(1), QStringLiteral("Substrate"));
 
-    const std::pair<QPushButton *, int> buttons[] = { { screen.btnCancel, 1508 }, { screen.btnLog, 1509 },
-        { screen.btnControl, 1510 }, { screen.btnSim, 1511 }, { screen.btnServiceOK, 1512 },
-        { screen.btnDetail, 1513 }, { screen.bntDefault, 1514 }, { screen.btnNew, 1515 }, { screen.btnChange, 1516 } };
+    const std::pair<QPushButton *, int> buttons[]
+        = { { screen.btnCancel, 1508 }, { screen.btnLog, 1509 }, { screen.btnControl, 1510 },
+              { screen.btnSim, 1511 }, { screen.btnServiceOK, 1512 }, { screen.btnDetail, 1513 },
+              { screen.bntDefault, 1514 }, { screen.btnNew, 1515 }, { screen.btnChange, 1516 } };
     for (const auto &[button, tag] : buttons)
         EXPECT_EQ(TagOf(button), tag) << button->objectName().toStdString();
     EXPECT_TRUE(screen.btnServiceOK->isDefault());
@@ -116,8 +118,11 @@ TEST_F(TFrmSettingsTest, EveryControlExistsWithAnAccessibleName)
         const bool operated = qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget)
             || qobject_cast<QComboBox *>(widget) || qobject_cast<QTableWidget *>(widget)
             || qobject_cast<QPlainTextEdit *>(widget);
-        if (operated && !widget->objectName().startsWith(QLatin1String("qt_")) && !widget->objectName().isEmpty())
+        // Unnamed and "qt_" widgets are the inner parts of Qt's own controls.
+        if (operated && !widget->objectName().startsWith(QLatin1String("qt_"))
+            && !widget->objectName().isEmpty()) {
             EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
+        }
     }
 }
 
@@ -231,7 +236,8 @@ TEST_F(TFrmSettingsTest, WindowPositionIsKeptUnderTheWindowKey)
 {
     visit([this] { screen.move(40, 30); });
     const QString key = windowKeyPath(QStringLiteral("FrmSettings"));
-    const QPoint stored(RegistryStore::toInt(home.store.read(RegRoot::CurrentUser, key, QStringLiteral("Left"))),
+    const QPoint stored(
+        RegistryStore::toInt(home.store.read(RegRoot::CurrentUser, key, QStringLiteral("Left"))),
         RegistryStore::toInt(home.store.read(RegRoot::CurrentUser, key, QStringLiteral("Top"))));
     EXPECT_EQ(stored, screen.geometry().topLeft());
     screen.move(300, 200);
@@ -263,7 +269,8 @@ TEST_F(TFrmSettingsTest, PageButtonsOpenTheirScreens)
         screen.btnDetail->click();
     });
     EXPECT_EQ(openers.opened,
-        (QStringList { QStringLiteral("statistics"), QStringLiteral("simulation"), QStringLiteral("advanced") }));
+        (QStringList {
+            QStringLiteral("statistics"), QStringLiteral("simulation"), QStringLiteral("advanced") }));
 }
 
 TEST_F(TFrmSettingsTest, HeadPositionsShowAssignedHeadsAndRedForHeadsNotFound)
@@ -351,7 +358,7 @@ TEST_F(TFrmSettingsTest, UnreadableSubstrateTableAfterCloseAsksForTheLoginOrEnds
 {
     QSqlQuery(db).exec(QStringLiteral("drop table Paper"));
     ClearTerminationRequest();
-    visit([] { });
+    visit([] {});
     EXPECT_TRUE(model.paperUnreadable());
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("info: ") + LangMsg(75)));
     EXPECT_TRUE(TerminationRequested()); // no login window here: the login fails

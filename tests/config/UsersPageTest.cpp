@@ -1,7 +1,8 @@
+#include "UsersPage.h"
+
 #include "ConfigTestSupport.h"
 #include "PasswordHash.h"
 #include "PasswordScrambler.h"
-#include "UsersPage.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -68,7 +69,8 @@ TEST_F(UsersPageTest, NewUserIsAddedWithAHashedPasswordAndLogsIn)
     page.newUser();
     EXPECT_TRUE(page.editArea().enabled);
     EXPECT_EQ(page.editArea().group, QStringLiteral("User"));
-    const auto result = page.ok(QStringLiteral("  Maria "), QStringLiteral("pw1"), QStringLiteral("pw1"), QStringLiteral("Admin"));
+    const auto result = page.ok(
+        QStringLiteral("  Maria "), QStringLiteral("pw1"), QStringLiteral("pw1"), QStringLiteral("Admin"));
     EXPECT_TRUE(result.saved);
     EXPECT_EQ(dialogs.shown, QStringList { info(68) });
     EXPECT_TRUE(page.users().contains(QStringLiteral("Maria")));
@@ -93,7 +95,8 @@ TEST_F(UsersPageTest, ExistingNameInAnyCaseIsRefused)
 TEST_F(UsersPageTest, DifferentPasswordsClearBothFields)
 {
     page.newUser();
-    const auto result = page.ok(QStringLiteral("Maria"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("User"));
+    const auto result
+        = page.ok(QStringLiteral("Maria"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("User"));
     EXPECT_TRUE(result.clearPasswords);
     EXPECT_EQ(dialogs.shown, QStringList { warning(69) });
     EXPECT_EQ(page.users().size(), 2);
@@ -174,7 +177,8 @@ TEST_F(UsersPageTest, ServiceAccountIsNotAUserOfTheTable)
 {
     EXPECT_TRUE(accounts.check(QStringLiteral("service"), QStringLiteral("Service-1")).ok);
     page.newUser();
-    page.ok(QStringLiteral("SERVICE"), QStringLiteral("mine"), QStringLiteral("mine"), QStringLiteral("Admin"));
+    page.ok(
+        QStringLiteral("SERVICE"), QStringLiteral("mine"), QStringLiteral("mine"), QStringLiteral("Admin"));
     EXPECT_FALSE(page.users().contains(QStringLiteral("SERVICE"), Qt::CaseInsensitive));
     EXPECT_FALSE(accounts.check(QStringLiteral("service"), QStringLiteral("mine")).ok);
 }

@@ -13,7 +13,8 @@ namespace tintor
 
 void FrameConfigEffects::applyLanguage(int code)
 {
-    QSqlDatabase db = TinDataDm() ? TinDataDm()->dbLang() : QSqlDatabase::database(QStringLiteral("dbLang"), false);
+    QSqlDatabase db
+        = TinDataDm() ? TinDataDm()->dbLang() : QSqlDatabase::database(QStringLiteral("dbLang"), false);
     const LanguageLoader::Result result = LanguageLoader::apply(code, db);
     if (result.failure != LanguageLoader::Failure::None)
         ReportError(LangMsg(result.messageNumber()));

@@ -11,14 +11,14 @@
 #include "ProcessFlags.h"
 #include "ScreenLook.h"
 #include "Settings.h"
-#include "Tag.h"
 #include "TFrmPass.h"
+#include "Tag.h"
 #include "TfrmKeyboard.h"
 #include "WindowState.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -536,7 +536,8 @@ QWidget *TFrmSettings::buildDatabasePage()
         auto *label = new QLabel(caption(name), folders);
         QLineEdit *edit = addEdit(folders, nullptr, name);
         label->setBuddy(edit);
-        QPushButton *browse = addButton(folders, QLatin1String(name) + QStringLiteral("Browse"), QStringLiteral("..."));
+        QPushButton *browse
+            = addButton(folders, QLatin1String(name) + QStringLiteral("Browse"), QStringLiteral("..."));
         browse->setAccessibleName(QStringLiteral("Choose ") + caption(name));
         connect(browse, &QPushButton::clicked, this, [this, edit] { folderButton(edit); });
         grid->addWidget(label, row, 0);
@@ -584,7 +585,8 @@ QWidget *TFrmSettings::buildErrorPage()
     sgError = new QTableWidget(0, 3, widget);
     sgError->setObjectName(QStringLiteral("sgError"));
     sgError->setAccessibleName(QStringLiteral("Error texts"));
-    sgError->setHorizontalHeaderLabels({ QStringLiteral("Nr"), QStringLiteral("Comment"), QStringLiteral("Alarm") });
+    sgError->setHorizontalHeaderLabels(
+        { QStringLiteral("Nr"), QStringLiteral("Comment"), QStringLiteral("Alarm") });
     sgError->installEventFilter(this);
     layout->addWidget(sgError);
     return widget;
@@ -753,7 +755,8 @@ void TFrmSettings::pressTypeChanged()
     auto *direction = findChild<QComboBox *>(QStringLiteral("cbDirection"));
     const int position = direction->currentIndex();
     direction->clear();
-    direction->addItems(directionEntries(findChild<QComboBox *>(QStringLiteral("cbPressType"))->currentIndex()));
+    direction->addItems(
+        directionEntries(findChild<QComboBox *>(QStringLiteral("cbPressType"))->currentIndex()));
     direction->setCurrentIndex(position < 0 ? 0 : position);
 }
 
@@ -926,7 +929,8 @@ void TFrmSettings::showEditArea()
 {
     const UsersPage::EditArea &area = users_->editArea();
     eNewUser->setVisible(area.userFieldVisible);
-    if (QWidget *label = static_cast<QFormLayout *>(eNewUser->parentWidget()->layout())->labelForField(eNewUser))
+    if (QWidget *label
+        = static_cast<QFormLayout *>(eNewUser->parentWidget()->layout())->labelForField(eNewUser))
         label->setVisible(area.userFieldVisible);
     eNewUser->setText(area.name);
     eNewUser->setEnabled(area.enabled && !area.changeMode);
