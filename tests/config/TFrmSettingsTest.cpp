@@ -364,3 +364,24 @@ TEST_F(TFrmSettingsTest, UnreadableSubstrateTableAfterCloseAsksForTheLoginOrEnds
     EXPECT_TRUE(TerminationRequested()); // no login window here: the login fails
     ClearTerminationRequest();
 }
+
+TEST_F(TFrmSettingsTest, DeleteKeyClearsASubstrateRowAfterTheQuestion)
+{
+    QSqlQuery(db).exec(QStringLiteral("insert into Paper values ('Coated',3,8,4)"));
+    QSqlQuery(db).exec(QStringLiteral("insert into Paper values ('Film',2,6,5)"));
+    model.load();
+    visit([this] {
+        screen.sgPaper->setCurrentCell(0, 1);
+        dialogs.answer = false;
+        QTest::keyClick(screen.sgPaper, Qt::Key_Delete);
+        EXPECT_EQ(screen.sgPaper->item(0, 1)->text(), QStringLiteral("Coated"));
+        dialogs.answer = true;
+        QTest::keyClick(screen.sgPaper, Qt::Key_Delete);
+        EXPECT_TRUE(screen.sgPaper->item(0, 1)->text().isEmpty());
+        screen.btnServiceOKClick();
+    });
+    EXPECT_EQ(dialogs.shown.count(QStringLiteral("confirm: ") + LangMsg(187)), 2);
+    // Saved without the empty row; the rows below move up.
+    EXPECT_EQ(model.paper().rowCount(), 1);
+    EXPECT_EQ(model.paper().cell(0, 1), QStringLiteral("Film"));
+}
