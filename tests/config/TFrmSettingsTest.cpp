@@ -385,3 +385,15 @@ TEST_F(TFrmSettingsTest, DeleteKeyClearsASubstrateRowAfterTheQuestion)
     EXPECT_EQ(model.paper().rowCount(), 1);
     EXPECT_EQ(model.paper().cell(0, 1), QStringLiteral("Film"));
 }
+
+TEST_F(TFrmSettingsTest, ConsoleOpensTheHeadLocationPageForANewHead)
+{
+    Settings().setPagecontrol(2);
+    QTimer::singleShot(0, &screen, [this] {
+        EXPECT_EQ(screen.PageControl->currentWidget(), screen.tsCustomer);
+        EXPECT_EQ(screen.PageControlService->currentWidget(), screen.tsHeadLocation);
+        screen.btnCancel->click();
+    });
+    screen.runVisit(true);
+    visit([this] { EXPECT_EQ(screen.PageControl->currentWidget(), screen.tsCustomer); }); // stored at close
+}

@@ -1016,8 +1016,13 @@ void TFrmSettings::showEvent(QShowEvent *event)
         if (index >= 0 && index < tabs->count() && tabs->isTabVisible(index))
             tabs->setCurrentIndex(index);
     };
-    restore(PageControl, settings.pagecontrol());
-    restore(pcCustomer, settings.pcCustomer());
+    if (openedOnHeadLocation_) {
+        PageControl->setCurrentWidget(tsCustomer);
+        PageControlService->setCurrentWidget(tsHeadLocation);
+    } else {
+        restore(PageControl, settings.pagecontrol());
+        restore(pcCustomer, settings.pcCustomer());
+    }
     restore(PageControlSystem, settings.pcControl());
     applyRights();
     if (processFlags().databaseMissing && PageControl->isTabVisible(PageControl->indexOf(tsCustomer))) {
@@ -1083,9 +1088,11 @@ void TFrmSettings::done(int result)
     QDialog::done(result);
 }
 
-void TFrmSettings::runVisit()
+void TFrmSettings::runVisit(bool onHeadLocation)
 {
+    openedOnHeadLocation_ = onHeadLocation;
     exec();
+    openedOnHeadLocation_ = false;
     if (processFlags().configurationRequired) {
         // The program restarts with the new configuration.
         Dialogs().information(LangMsg(77));

@@ -41,7 +41,9 @@ public:
     // One visit: shows the screen modally and runs what follows its close (normal: settings
     // loaded again; database missing: message 75, login, the screen once more or the end of the
     // program; first start: message 77, the program then restarts).
-    void runVisit();
+    // With onHeadLocation the screen opens on the head location page (the console does so for
+    // a newly found head) instead of the pages last used.
+    void runVisit(bool onHeadLocation = false);
 
     // Pages and page controls.
     QTabWidget *PageControl = nullptr;
