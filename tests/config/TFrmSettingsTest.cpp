@@ -395,5 +395,7 @@ TEST_F(TFrmSettingsTest, ConsoleOpensTheHeadLocationPageForANewHead)
         screen.btnCancel->click();
     });
     screen.runVisit(true);
-    visit([this] { EXPECT_EQ(screen.PageControl->currentWidget(), screen.tsCustomer); }); // stored at close
+    EXPECT_EQ(Settings().pagecontrol(), 1); // stored at close
+    CurrentLogin().group = QStringLiteral("Admin"); // every close ends the login
+    visit([this] { EXPECT_EQ(screen.PageControl->currentIndex(), 1); });
 }
