@@ -1,5 +1,6 @@
 // Tintor, the operator application.
 #include "AppTermination.h"
+#include "ConfigurationScreen.h"
 #include "HeadLinkMonitor.h"
 #include "HeadPortSettings.h"
 #include "HeadService.h"
@@ -196,6 +197,11 @@ int main(int argc, char **argv)
             headService->link().Disconnect();
         QCoreApplication::processEvents();
     });
+    // The configuration screen and its settings object, loaded from the data database.
+    std::unique_ptr<ConfigurationScreen> configuration;
+    startup.registerScreen(QStringLiteral("TFrmSettings"), [&configuration, &dataModule] {
+        configuration = std::make_unique<ConfigurationScreen>(dataModule ? dataModule->db() : QSqlDatabase());
+    });
     // TINTOR_STARTUP_REPORT prints how long the start took until the main window was shown.
     bool reported = false;
     startup.setShowMainWindow([&mainScreen, &sinceStart, &reported] {
@@ -253,6 +259,7 @@ int main(int argc, char **argv)
     FrmConfirm = nullptr;
     progressScreen.reset();
     FrmProgress = nullptr;
+    configuration.reset();
     dataModule.reset();
     headMonitor.reset();
     headService.reset();

@@ -131,7 +131,7 @@ TEST(JobLoader, LoadsEveryBlockOfTheHeadsWithStrips)
             EXPECT_EQ(b.reference, a.reference);
             EXPECT_EQ(b.filter, a.filter);
             // a field without spectral reference is stored as 31 pairs of "0" and loads so
-            EXPECT_EQ(b.spectrum.pointCount, JobRecipe::SpectralPoints);
+            EXPECT_EQ(b.spectrum.pointCount, SpectralPoints);
             for (int j = a.spectrum.pointCount; j < b.spectrum.pointCount; ++j)
                 EXPECT_EQ(b.spectrum.wavelength[j] + b.spectrum.density[j], 0) << f << " " << j;
             for (int j = 0; j < a.spectrum.pointCount; ++j) {

@@ -205,7 +205,7 @@ TEST_F(JobRecordTest, CreatedEndedAndLoadedBackWithEveryBlockEqual)
             EXPECT_EQ(y.reference, x.reference);
             EXPECT_EQ(y.filter, x.filter);
             // a field without spectral reference is stored as 31 pairs of "0" and loads so
-            ASSERT_EQ(y.spectrum.pointCount, JobRecipe::SpectralPoints);
+            ASSERT_EQ(y.spectrum.pointCount, SpectralPoints);
             for (int j = x.spectrum.pointCount; j < y.spectrum.pointCount; ++j)
                 EXPECT_EQ(y.spectrum.wavelength[j] + y.spectrum.density[j], 0) << f << " " << j;
             for (int j = 0; j < x.spectrum.pointCount; ++j) {

@@ -203,7 +203,7 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
 
     // What the table holds: every head position whose frames were recorded, configured or not.
     out << "table: " << table.path() << '\n';
-    for (int head = 1; head <= HeadLink::HeadPositions; ++head)
+    for (int head = 1; head <= HeadPositions; ++head)
         if (head <= model.headCount || table.recordsPerHead()[head - 1] > 0)
             out << "head " << head << ": " << table.storedPerHead()[head - 1] << " records\n";
     if (linkLosses > 0)
