@@ -335,14 +335,14 @@ void PipeListener::finishMessage(Client &client)
     PipeServerModel *model = &model_;
     if (step.action == PipeConversation::Action::Clear)
         handOver([model] { model->ClearStore(); });
-    if (!step.reply.isEmpty())
-        ::send(client.fd, step.reply.constData(), static_cast<size_t>(step.reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::close(client.fd);
-    client.fd = -1;
     {
         std::lock_guard lock(mutex_);
         lastReply_ = conversation_.lastReply();
     }
+    if (!step.reply.isEmpty())
+        ::send(client.fd, step.reply.constData(), static_cast<size_t>(step.reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(client.fd);
+    client.fd = -1;
     if (step.action != PipeConversation::Action::Drop)
         ++messagesAnswered_;
     switch (step.action) {
