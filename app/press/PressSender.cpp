@@ -37,7 +37,7 @@ bool PressSender::connectedShown() const
 bool PressSender::refreshDue() const
 {
     return options_.opcActive() && options_.printSystemConnected
-        && PressClock::elapsed(lastPipeCall_, clock_.tick()) > RefreshIntervalMs;
+        && (!called_ || PressClock::elapsed(lastPipeCall_, clock_.tick()) > RefreshIntervalMs);
 }
 
 void PressSender::SendPressRecord(
@@ -101,6 +101,7 @@ void PressSender::SendClear()
 PipeCallResult PressSender::callPipe(const QByteArray &message)
 {
     lastPipeCall_ = clock_.tick();
+    called_ = true;
     PipeCallResult result = pipe_.call(message);
     if (!result.ok())
         recordsHeld_ = true;

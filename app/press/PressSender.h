@@ -58,7 +58,7 @@ public:
     void SendRefresh() override;
 
     // The update cycle's keep-alive rule: OPC active, "Print System Connected" ticked and more
-    // than 3000 ms since the last pipe call.
+    // than 3000 ms since the last pipe call (or no call yet).
     bool refreshDue() const;
 
     bool connected() const { return connected_; }
@@ -93,6 +93,7 @@ private:
     quint64 heldRecordCount_ = 0;
     QString errorText_;
     std::uint32_t lastPipeCall_ = 0;
+    bool called_ = false;
 };
 
 } // namespace tintor

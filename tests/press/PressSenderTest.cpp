@@ -161,6 +161,7 @@ TEST(PressSenderLink, AfterAFailureRecordsWaitForTheNextKeepAlive)
     PressSender sender(transport, clock);
     sender.setOptions(opcOptions());
     QSignalSpy shown(&sender, &PressSender::linkStateChanged);
+    EXPECT_TRUE(sender.refreshDue()); // nothing sent yet
 
     sender.SendPressRecord(3, 2, 7, 145, -12, 1234, 65280); // no server yet
     EXPECT_FALSE(sender.connected());
