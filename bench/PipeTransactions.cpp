@@ -9,8 +9,8 @@
 #include "PressRecord.h"
 
 #include <QCoreApplication>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <atomic>
 #include <benchmark/benchmark.h>
 
@@ -33,7 +33,8 @@ public:
     ~BenchServer()
     {
         listener_->stop();
-        QMetaObject::invokeMethod(model_, [m = model_] { delete m; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            model_, [m = model_] { delete m; }, Qt::BlockingQueuedConnection);
         uiThread_.quit();
         uiThread_.wait();
     }
@@ -67,7 +68,8 @@ void BM_RecordTransaction(benchmark::State &state)
         if (!result.ok() || result.reply != "OK")
             ++failed;
     }
-    state.counters["transactions/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["transactions/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["failed"] = static_cast<double>(failed);
 }
 BENCHMARK(BM_RecordTransaction)->UseRealTime()->MinTime(2.0);
@@ -80,7 +82,8 @@ void BM_KeepAlive(benchmark::State &state)
     tintor::LocalPipeTransport transport(server->name(), clock, 1000);
     for (auto _ : state)
         benchmark::DoNotOptimize(transport.call("REFERESH"));
-    state.counters["transactions/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["transactions/s"]
+        = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_KeepAlive)->UseRealTime()->MinTime(1.0);
 

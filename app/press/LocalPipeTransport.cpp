@@ -87,11 +87,13 @@ PipeCallResult LocalPipeTransport::call(const QByteArray &message)
         if (left == 0)
             return timedOut();
         if (!socket.waitForReadyRead(left)) {
-            if (socket.error() == QLocalSocket::PeerClosedError || socket.state() != QLocalSocket::ConnectedState) {
+            if (socket.error() == QLocalSocket::PeerClosedError
+                || socket.state() != QLocalSocket::ConnectedState) {
                 result.reply += socket.read(ReplyCapacity - result.reply.size());
                 break;
             }
-            return socket.error() == QLocalSocket::SocketTimeoutError || socket.error() == QLocalSocket::UnknownSocketError
+            return socket.error() == QLocalSocket::SocketTimeoutError
+                    || socket.error() == QLocalSocket::UnknownSocketError
                 ? timedOut()
                 : failedCall(socket);
         }

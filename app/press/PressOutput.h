@@ -15,8 +15,8 @@ public:
     virtual ~PressOutput() = default;
 
     // One evaluated patch: densities and the difference in hundredths.
-    virtual void SendPressRecord(int ink, int head, int patch, int density, int difference, qint64 sheet,
-        qint64 colour)
+    virtual void SendPressRecord(
+        int ink, int head, int patch, int density, int difference, qint64 sheet, qint64 colour)
         = 0;
     // A job starts: the receiver empties its stored values.
     virtual void SendClear() = 0;

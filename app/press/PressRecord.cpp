@@ -19,10 +19,11 @@ QByteArray SerialPressLine(const PressValues &v)
     // library can change the two decimals.
     const int magnitude = v.density < 0 ? -v.density : v.density;
     char density[32];
-    std::snprintf(density, sizeof density, "%s%d.%02d", v.density < 0 ? "-" : "", magnitude / 100, magnitude % 100);
+    std::snprintf(
+        density, sizeof density, "%s%d.%02d", v.density < 0 ? "-" : "", magnitude / 100, magnitude % 100);
     char text[160];
-    const int length = std::snprintf(text, sizeof text, "%2d %d %2d %s %4d %16lld %8lld", v.ink, v.head, v.patch,
-        density, v.difference, static_cast<long long>(v.sheet), static_cast<long long>(v.colour));
+    const int length = std::snprintf(text, sizeof text, "%2d %d %2d %s %4d %16lld %8lld", v.ink, v.head,
+        v.patch, density, v.difference, static_cast<long long>(v.sheet), static_cast<long long>(v.colour));
     return QByteArray(text, qBound(0, length, int(sizeof text) - 1));
 }
 

@@ -52,8 +52,8 @@ public:
     // The serial output's send queue; none: serial lines are dropped.
     void setSerialQueue(SerialPressQueue *queue) { serialQueue_ = queue; }
 
-    void SendPressRecord(int ink, int head, int patch, int density, int difference, qint64 sheet,
-        qint64 colour) override;
+    void SendPressRecord(
+        int ink, int head, int patch, int density, int difference, qint64 sheet, qint64 colour) override;
     void SendClear() override;
     void SendRefresh() override;
 

@@ -7,9 +7,9 @@
 #include <QRegularExpression>
 
 using tintor::RegRoot;
+using tintor::RegType;
 using tintor::RegValue;
 using tintor::RegWriteResult;
-using tintor::RegType;
 
 namespace opcserver
 {
@@ -73,15 +73,28 @@ StartWord startWordFrom(const QStringList &arguments)
 RegWriteResult writeProgramValues(tintor::RegistryStore &store, const QString &programFolder)
 {
     Steps steps(store);
-    steps.set(identity::programKeyPath(), QStringLiteral("PrgDir"), tintor::withTrailingSeparator(programFolder));
+    steps.set(
+        identity::programKeyPath(), QStringLiteral("PrgDir"), tintor::withTrailingSeparator(programFolder));
     steps.set(identity::programKeyPath(), QStringLiteral("Version"), tintor::programVersionText(4));
     return steps.result();
 }
 
-QString classKeyPath() { return classesKey(QStringLiteral("CLSID\\") + identity::classId()); }
-QString appIdKeyPath() { return classesKey(QStringLiteral("AppID\\") + identity::classId()); }
-QString progIdKeyPath() { return classesKey(identity::progId()); }
-QString categoryKeyPath() { return classesKey(QStringLiteral("Component Categories\\") + identity::categoryId()); }
+QString classKeyPath()
+{
+    return classesKey(QStringLiteral("CLSID\\") + identity::classId());
+}
+QString appIdKeyPath()
+{
+    return classesKey(QStringLiteral("AppID\\") + identity::classId());
+}
+QString progIdKeyPath()
+{
+    return classesKey(identity::progId());
+}
+QString categoryKeyPath()
+{
+    return classesKey(QStringLiteral("Component Categories\\") + identity::categoryId());
+}
 
 RegWriteResult registerServer(tintor::RegistryStore &store, const QString &programPath)
 {
@@ -100,7 +113,8 @@ RegWriteResult registerServer(tintor::RegistryStore &store, const QString &progr
     steps.set(appIdKeyPath(), QStringLiteral("RunAs"), identity::runAs());
 
     steps.set(categoryKeyPath(), identity::categoryLocale(), identity::categoryDescription());
-    steps.set(classKey + QStringLiteral("\\Implemented Categories\\") + identity::categoryId(), defaultValue, QString());
+    steps.set(classKey + QStringLiteral("\\Implemented Categories\\") + identity::categoryId(), defaultValue,
+        QString());
     return steps.result();
 }
 

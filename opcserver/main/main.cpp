@@ -65,7 +65,8 @@ void shutDownOnSignals(opcserver::TFrmMain &window)
         notifier->setEnabled(false);
         window.requestShutdown();
     });
-    struct sigaction action {};
+    struct sigaction action {
+    };
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -100,7 +101,8 @@ int main(int argc, char **argv)
     opcserver::TFrmMain window(model, objects, objects);
 
     tintor::FileRegistryStore settings;
-    if (const auto written = opcserver::writeProgramValues(settings, QCoreApplication::applicationDirPath()); !written)
+    if (const auto written = opcserver::writeProgramValues(settings, QCoreApplication::applicationDirPath());
+        !written)
         QTextStream(stderr) << "TintorOPCServer: program values not written: " << written.message << '\n';
     window.setStatusFolder(QDir::currentPath());
 
@@ -111,8 +113,10 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "TintorOPCServer: pipe not created yet (" << error << "); trying again\n";
 
     objects.Run();
-    QObject::connect(&instance, &tintor::SingleInstance::showRequested, &window, &opcserver::TFrmMain::showWindow);
-    QObject::connect(&window, &opcserver::TFrmMain::shutdownFinished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(
+        &instance, &tintor::SingleInstance::showRequested, &window, &opcserver::TFrmMain::showWindow);
+    QObject::connect(
+        &window, &opcserver::TFrmMain::shutdownFinished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     shutDownOnSignals(window);
     window.startInTray();
 

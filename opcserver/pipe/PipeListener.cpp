@@ -58,7 +58,8 @@ PipeListener::PipeListener(QString pipeName, PipeServerModel &model, const Liste
 {
 }
 
-PipeListener::PipeListener(QString pipeName, PipeServerModel &model, const ListenerClock &clock, Limits limits)
+PipeListener::PipeListener(
+    QString pipeName, PipeServerModel &model, const ListenerClock &clock, Limits limits)
     : pipeName_(std::move(pipeName))
     , model_(model)
     , clock_(clock)
@@ -156,8 +157,9 @@ bool PipeListener::createSocket(QString *error)
     ::umask(previousMask);
     if (bound < 0) {
         ::close(fd);
-        return fail(bindError == EADDRINUSE ? QStringLiteral("another server listens on %1").arg(path)
-                                            : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(bindError))));
+        return fail(bindError == EADDRINUSE
+                ? QStringLiteral("another server listens on %1").arg(path)
+                : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(bindError))));
     }
     if (::listen(fd, SOMAXCONN) < 0) {
         const int listenError = errno;
@@ -340,7 +342,8 @@ void PipeListener::finishMessage(Client &client)
         lastReply_ = conversation_.lastReply();
     }
     if (!step.reply.isEmpty())
-        ::send(client.fd, step.reply.constData(), static_cast<size_t>(step.reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::send(client.fd, step.reply.constData(), static_cast<size_t>(step.reply.size()),
+            MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(client.fd);
     client.fd = -1;
     if (step.action != PipeConversation::Action::Drop)

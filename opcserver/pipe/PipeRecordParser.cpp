@@ -68,7 +68,9 @@ std::optional<PipeRecord> ParsePipeRecord(QByteArrayView text, QString *reason)
 {
     if (text.size() != PipeRecordLength) {
         if (reason)
-            *reason = QStringLiteral("record of %1 characters instead of %2").arg(text.size()).arg(PipeRecordLength);
+            *reason = QStringLiteral("record of %1 characters instead of %2")
+                          .arg(text.size())
+                          .arg(PipeRecordLength);
         return std::nullopt;
     }
     std::array<qint64, fields.size()> values {};

@@ -19,7 +19,8 @@ void PipeServerModel::ClearStore()
 
 bool PipeServerModel::StoreRecord(const PipeRecord &r)
 {
-    const bool stored = store_.StoreRecord(r.ink, r.head, r.patch, r.density, r.difference, r.sheet, r.colour);
+    const bool stored
+        = store_.StoreRecord(r.ink, r.head, r.patch, r.density, r.difference, r.sheet, r.colour);
     if (stored)
         ++recordsStored_;
     return stored;

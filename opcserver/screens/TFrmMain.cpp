@@ -64,7 +64,8 @@ TFrmMain::TFrmMain(PipeServerModel &model, ServerCounts &counts, ServerControl &
     imgPrint_ = named(new QLabel(symbol), QStringLiteral("ImgPrint"), QStringLiteral("Data: no data"));
     imgPrint_->setPixmap(pressPicture(false));
     imgPrint_->setGeometry(0, 0, 32, 32);
-    imgPrintCon_ = named(new QLabel(symbol), QStringLiteral("ImgPrintCon"), QStringLiteral("Data: receiving"));
+    imgPrintCon_
+        = named(new QLabel(symbol), QStringLiteral("ImgPrintCon"), QStringLiteral("Data: receiving"));
     imgPrintCon_->setPixmap(pressPicture(true));
     imgPrintCon_->setGeometry(0, 0, 32, 32);
     imgPrintCon_->setAutoFillBackground(true);
@@ -90,7 +91,8 @@ TFrmMain::TFrmMain(PipeServerModel &model, ServerCounts &counts, ServerControl &
     grid->addLayout(buttons, 3, 0, 1, 2);
     setCentralWidget(central);
 
-    statusFolder_ = named(new QLabel(this), QStringLiteral("StatusBarFolder"), QStringLiteral("Current folder"));
+    statusFolder_
+        = named(new QLabel(this), QStringLiteral("StatusBarFolder"), QStringLiteral("Current folder"));
     statusBar()->addWidget(statusFolder_, 1);
     statusBar()->setSizeGripEnabled(false);
 
@@ -120,7 +122,8 @@ TFrmMain::TFrmMain(PipeServerModel &model, ServerCounts &counts, ServerControl &
             showWindow();
     });
     // The desktop session ends: agree, and shut down.
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { requestShutdown(); });
+    connect(
+        qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { requestShutdown(); });
 
     // Single border: the window keeps its size.
     adjustSize();

@@ -38,8 +38,8 @@ inline QString uniquePipeName()
 class PipeTestServer
 {
 public:
-    explicit PipeTestServer(const opcserver::ListenerClock &clock, opcserver::PipeListener::Limits limits = {},
-        QString name = uniquePipeName())
+    explicit PipeTestServer(const opcserver::ListenerClock &clock,
+        opcserver::PipeListener::Limits limits = {}, QString name = uniquePipeName())
     {
         model_ = new opcserver::PipeServerModel(store_);
         model_->moveToThread(&uiThread_);

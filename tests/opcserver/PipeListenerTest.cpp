@@ -256,7 +256,8 @@ TEST(PipeListenerFlood, SeveralClientsLoseAndMixUpNothing)
             EXPECT_EQ(store.value(StorePlane::Sheet, head, patch), sent ? Rounds : 0);
             EXPECT_DOUBLE_EQ(store.value(StorePlane::Density, head, patch), sent ? Rounds / 100.0 : 0);
             EXPECT_EQ(store.value(StorePlane::Difference, head, patch), sent ? patch - Rounds : 0);
-            EXPECT_EQ(store.value(StorePlane::Colour, head, patch), sent ? head * 1000000 + patch * 1000 + Rounds : 0);
+            EXPECT_EQ(store.value(StorePlane::Colour, head, patch),
+                sent ? head * 1000000 + patch * 1000 + Rounds : 0);
         }
 }
 

@@ -1,5 +1,6 @@
-#include "PipeConversation.h"
 #include "PipeRecordParser.h"
+
+#include "PipeConversation.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MalformedRecords,
         BadRecord { "loneSign", "3 2 7145   -            1234   65280" },
         BadRecord { "blankInsideField", "3 2 7145 -12          12 34   65280" },
         BadRecord { "nulByte", QByteArray("3 2 7145 -12            1234   6") + QByteArray(1, '\0') + "280" },
-        BadRecord { "highByte", "3 2 7145 -12            1234   6\xe9" "280" },
+        BadRecord { "highByte",
+            "3 2 7145 -12            1234   6\xe9"
+            "280" },
         BadRecord { "hexDigits", "3 2 7145 -12          0x1234   65280" },
         BadRecord { "decimalPoint", "3 2 71.5 -12            1234   65280" }),
     [](const auto &info) { return std::string(info.param.name); });

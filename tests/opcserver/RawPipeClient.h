@@ -39,8 +39,8 @@ public:
     {
         qsizetype written = 0;
         while (written < bytes.size()) {
-            const ssize_t n = ::send(fd_, bytes.constData() + written, static_cast<size_t>(bytes.size() - written),
-                MSG_NOSIGNAL);
+            const ssize_t n = ::send(
+                fd_, bytes.constData() + written, static_cast<size_t>(bytes.size() - written), MSG_NOSIGNAL);
             if (n <= 0)
                 break;
             written += n;

@@ -111,8 +111,8 @@ TEST_F(ServerProcessTest, AnswersTheClientOfTintor)
 
     // The program values are written at every start.
     FileRegistryStore store;
-    EXPECT_EQ(RegistryStore::toText(store.read(RegRoot::LocalMachine, QStringLiteral("Software\\Marovel\\TintorOPCServer"),
-                  QStringLiteral("PrgDir"))),
+    EXPECT_EQ(RegistryStore::toText(store.read(RegRoot::LocalMachine,
+                  QStringLiteral("Software\\Marovel\\TintorOPCServer"), QStringLiteral("PrgDir"))),
         QFileInfo(test::binFile(QStringLiteral("TintorOPCServer"))).absolutePath() + QLatin1Char('/'));
 }
 
@@ -166,9 +166,11 @@ TEST(ServerProcessRegistration, RegServerThenUnregServerLeaveTheStoreAsBefore)
     ASSERT_TRUE(reg.process().waitForFinished(20000));
     EXPECT_EQ(reg.process().exitCode(), 0);
     FileRegistryStore store;
-    EXPECT_EQ(RegistryStore::toText(store.read(RegRoot::LocalMachine, opcserver::appIdKeyPath(), QStringLiteral("RunAs"))),
+    EXPECT_EQ(RegistryStore::toText(
+                  store.read(RegRoot::LocalMachine, opcserver::appIdKeyPath(), QStringLiteral("RunAs"))),
         QStringLiteral("Interactive User"));
-    EXPECT_EQ(RegistryStore::toText(store.read(RegRoot::LocalMachine, opcserver::classKeyPath() + "\\LocalServer32", {})),
+    EXPECT_EQ(RegistryStore::toText(
+                  store.read(RegRoot::LocalMachine, opcserver::classKeyPath() + "\\LocalServer32", {})),
         QFileInfo(test::binFile(QStringLiteral("TintorOPCServer"))).absoluteFilePath());
 
     reg.start({ QStringLiteral("/UnregServer") });

@@ -45,8 +45,8 @@ TEST(ServerRegistration, RegisterThenUnregisterLeavesTheStoreAsBefore)
     // Entries of other programs that must survive.
     ASSERT_TRUE(store.write(RegRoot::LocalMachine, QStringLiteral("Software\\Ferovan\\Tintor"),
         QStringLiteral("Mkcount"), QStringLiteral("4"), tintor::regcode::Binary));
-    ASSERT_TRUE(store.write(RegRoot::LocalMachine, QStringLiteral("Software\\Classes\\Other.Server.1"), QString(),
-        QStringLiteral("Another server"), tintor::regcode::Sz));
+    ASSERT_TRUE(store.write(RegRoot::LocalMachine, QStringLiteral("Software\\Classes\\Other.Server.1"),
+        QString(), QStringLiteral("Another server"), tintor::regcode::Sz));
     const QJsonDocument before = machineRoot(store);
     ASSERT_FALSE(before.isNull());
 
@@ -64,8 +64,10 @@ TEST(ServerRegistration, RegisterThenUnregisterLeavesTheStoreAsBefore)
     EXPECT_EQ(text(classKeyPath() + "\\TypeLib", ""), identity::typeLibId());
     EXPECT_EQ(text(progIdKeyPath() + "\\Clsid", ""), identity::classId());
     EXPECT_EQ(text(categoryKeyPath(), "409"), QStringLiteral("OPC Daten Server V2.0"));
-    EXPECT_FALSE(store.valueNames(RegRoot::LocalMachine,
-        classKeyPath() + "\\Implemented Categories\\{63D5F432-CFE4-11d1-B2C8-0060083BA1FB}").isEmpty());
+    EXPECT_FALSE(store
+                     .valueNames(RegRoot::LocalMachine,
+                         classKeyPath() + "\\Implemented Categories\\{63D5F432-CFE4-11d1-B2C8-0060083BA1FB}")
+                     .isEmpty());
 
     ASSERT_TRUE(registerServer(store, QStringLiteral("/opt/tintor/TintorOPCServer"))); // twice is harmless
     ASSERT_TRUE(unregisterServer(store));

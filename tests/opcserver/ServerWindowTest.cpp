@@ -40,7 +40,10 @@ protected:
     CountingObjects objects;
     TFrmMain window { model, objects, objects };
 
-    template <typename T> T *child(const char *name) { return window.findChild<T *>(QString::fromLatin1(name)); }
+    template <typename T> T *child(const char *name)
+    {
+        return window.findChild<T *>(QString::fromLatin1(name));
+    }
 };
 
 TEST_F(ServerWindowTest, ShowsCaptionCountsAndFolder)

@@ -1,9 +1,10 @@
+#include "PressSender.h"
+
+#include "FileRegistryStore.h"
 #include "LocalPipeTransport.h"
 #include "PipeTestServer.h"
 #include "PressPipeName.h"
-#include "PressSender.h"
 #include "SerialPressQueue.h"
-#include "FileRegistryStore.h"
 #include "TestSupport.h"
 
 #include <QLocalServer>
