@@ -108,6 +108,11 @@ struct BadShape {
     QByteArray reply;
 };
 
+void PrintTo(const BadShape &shape, std::ostream *os)
+{
+    *os << shape.name;
+}
+
 class PipeListenerBadInput : public PipeListenerTest, public ::testing::WithParamInterface<BadShape>
 {
 };

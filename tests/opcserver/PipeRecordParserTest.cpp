@@ -28,6 +28,11 @@ struct BadRecord {
     QByteArray text;
 };
 
+void PrintTo(const BadRecord &record, std::ostream *os)
+{
+    *os << record.name;
+}
+
 class MalformedRecords : public ::testing::TestWithParam<BadRecord>
 {
 };

@@ -12,6 +12,11 @@ struct RecordCase {
     const char *record;
 };
 
+void PrintTo(const RecordCase &c, std::ostream *os)
+{
+    *os << c.record;
+}
+
 class PressRecordCases : public ::testing::TestWithParam<RecordCase>
 {
 };
