@@ -83,19 +83,25 @@ PipeCallResult LocalPipeTransport::call(const QByteArray &message)
         result.reply += socket.read(ReplyCapacity - result.reply.size());
         if (result.reply.size() >= ReplyCapacity || socket.state() != QLocalSocket::ConnectedState)
             break;
+        // A server that answered but keeps the connection open has still answered.
         const int left = remaining();
-        if (left == 0)
+        if (left == 0) {
+            if (result.reply.isEmpty() && socket.waitForReadyRead(0))
+                result.reply += socket.read(ReplyCapacity);
+            if (!result.reply.isEmpty())
+                break;
             return timedOut();
+        }
         if (!socket.waitForReadyRead(left)) {
             if (socket.error() == QLocalSocket::PeerClosedError
                 || socket.state() != QLocalSocket::ConnectedState) {
                 result.reply += socket.read(ReplyCapacity - result.reply.size());
                 break;
             }
-            return socket.error() == QLocalSocket::SocketTimeoutError
-                    || socket.error() == QLocalSocket::UnknownSocketError
-                ? timedOut()
-                : failedCall(socket);
+            if (socket.error() == QLocalSocket::SocketTimeoutError
+                || socket.error() == QLocalSocket::UnknownSocketError)
+                continue; // the clock decides whether time is left
+            return failedCall(socket);
         }
     }
     socket.abort();

@@ -341,13 +341,13 @@ void PipeListener::finishMessage(Client &client)
         std::lock_guard lock(mutex_);
         lastReply_ = conversation_.lastReply();
     }
+    if (step.action != PipeConversation::Action::Drop)
+        ++messagesAnswered_;
     if (!step.reply.isEmpty())
         ::send(client.fd, step.reply.constData(), static_cast<size_t>(step.reply.size()),
             MSG_NOSIGNAL | MSG_DONTWAIT);
     ::close(client.fd);
     client.fd = -1;
-    if (step.action != PipeConversation::Action::Drop)
-        ++messagesAnswered_;
     switch (step.action) {
     case PipeConversation::Action::Drop:
         break;

@@ -79,7 +79,7 @@ protected:
     ServerProcess server { home.path() };
     SteadyPressClock clock;
     // A generous limit: the test machine may be busy starting processes.
-    LocalPipeTransport transport { server.pipe(), clock, 2000 };
+    LocalPipeTransport transport { server.pipe(), clock, 10000 };
 
     void SetUp() override
     {

@@ -2,14 +2,23 @@
 
 #include "FileRegistryStore.h"
 #include "LocalPipeTransport.h"
+#include "OpcPipeName.h"
 #include "PipeTestServer.h"
 #include "PressPipeName.h"
 #include "SerialPressQueue.h"
 #include "TestSupport.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace tintor;
 using tintor::test::PipeTestServer;
@@ -38,6 +47,17 @@ private:
     mutable std::uint32_t now_ = 4294960000u; // close to the wrap of the tick
 };
 
+// A press clock that another thread moves.
+class SharedPressClock final : public PressClock
+{
+public:
+    std::uint32_t tick() const override { return now_.load(); }
+    void advance(std::uint32_t ms) { now_ += ms; }
+
+private:
+    std::atomic<std::uint32_t> now_ { 1000 };
+};
+
 class CollectingSerialQueue final : public SerialPressQueue
 {
 public:
@@ -60,7 +80,8 @@ class PressSenderTest : public ::testing::Test
 protected:
     PipeTestServer server;
     SteadyPressClock steady;
-    LocalPipeTransport transport { server.name(), steady };
+    // A generous limit: these tests are about what arrives, not about time (see PressSenderLink).
+    LocalPipeTransport transport { server.name(), steady, 10000 };
     PressSender sender { transport, steady };
 
     void SetUp() override
@@ -195,7 +216,7 @@ TEST(PressSenderLink, ConnectedPicturesNeedOpcActiveAndPrintSystemConnected)
 {
     PipeTestServer server;
     SteadyPressClock clock;
-    LocalPipeTransport transport(server.name(), clock);
+    LocalPipeTransport transport(server.name(), clock, 10000);
     PressSender sender(transport, clock);
     PressOptions options = opcOptions();
     options.printSystemConnected = false;
@@ -280,6 +301,46 @@ TEST(PressOptions, ComeFromTheSettings)
     EXPECT_TRUE(options.printSystemConnected);
     EXPECT_EQ(options.channel, Settings::PressChannel::Serial);
     EXPECT_EQ(options.dataSelection, PressOptions::DataSelection::Ink);
+}
+
+} // namespace
+
+namespace
+{
+
+// A server that answers with something else and keeps the connection open (on the bare
+// socket: a local socket of Qt closes itself once the client has ended its message).
+TEST(PressSenderLink, AnyAnswerWithinTheTimeLimitCounts)
+{
+    const QString name = tintor::test::uniquePipeName();
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(opcserver::opcPipeSocketPath(name));
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 4), 0);
+
+    SharedPressClock clock;
+    LocalPipeTransport transport(name, clock);
+    PipeCallResult result;
+    // The client's call runs on a thread of its own so that this thread can serve.
+    std::thread client([&] { result = transport.call("REFERESH"); });
+    const int peer = ::accept(listening, nullptr, nullptr);
+    QByteArray message;
+    char buffer[64];
+    ssize_t n = 0;
+    while (peer >= 0 && (n = ::recv(peer, buffer, sizeof buffer, 0)) > 0)
+        message.append(buffer, n); // until the client has ended its message
+    EXPECT_EQ(message, QByteArray("REFERESH"));
+    EXPECT_EQ(::send(peer, "garbage\n", 8, MSG_NOSIGNAL), 8);
+    clock.advance(100); // the time limit is spent while the connection stays open
+    client.join();
+    ::close(peer);
+    ::close(listening);
+    ::unlink(address.sun_path);
+    EXPECT_EQ(result.outcome, PipeCallResult::Outcome::Done);
+    EXPECT_EQ(result.reply, QByteArray("garbage\n"));
 }
 
 } // namespace
