@@ -1,10 +1,126 @@
 // TintorOPCServer: receives result records from Tintor and serves them to OPC DA clients.
+#include "FileRegistryStore.h"
+#include "ListenerClock.h"
+#include "OpcPipeName.h"
+#include "OpcServerIdentity.h"
+#include "PatchValueStore.h"
+#include "PipeListener.h"
+#include "PipeServerModel.h"
+#include "ServerObjects.h"
+#include "ServerStart.h"
+#include "SingleInstance.h"
+#include "opcserver/screens/TFrmMain.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
 #include <QTextStream>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// "REGSERVER" and "UNREGSERVER" change the registration and end; a failure is reported and the
+// program still ends normally.
+int changeRegistration(int argc, char **argv, opcserver::StartWord word)
+{
+    QCoreApplication app(argc, argv);
+    tintor::FileRegistryStore store;
+    const tintor::RegWriteResult result = word == opcserver::StartWord::RegServer
+        ? opcserver::registerServer(store, QCoreApplication::applicationFilePath())
+        : opcserver::unregisterServer(store);
+    if (!result)
+        QTextStream(stderr) << "TintorOPCServer: registration failed: " << result.message << '\n';
+    return 0;
+}
+
+// SIGTERM and SIGINT end the server as "ShutDown" does, so the pipe's socket is removed.
+int signalPipe[2] = { -1, -1 };
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+void shutDownOnSignals(opcserver::TFrmMain &window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
+        char byte;
+        [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        window.requestShutdown();
+    });
+    struct sigaction action {
+    };
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "TintorOPCServer " << TINTOR_VERSION << '\n';
-    return 0;
+    const opcserver::StartWord word = opcserver::startWordFrom(argumentsOf(argc, argv));
+    if (word == opcserver::StartWord::RegServer || word == opcserver::StartWord::UnregServer)
+        return changeRegistration(argc, argv, word);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("TintorOPCServer"));
+    QApplication::setApplicationDisplayName(opcserver::identity::description());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString pipeName = opcserver::opcPipeName();
+    tintor::SingleInstance instance(opcserver::instanceNameFor(pipeName));
+    if (!instance.acquire())
+        return 0; // the running server has been asked to show its window
+
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    PatchValueStore store;
+    opcserver::PipeServerModel model(store);
+    // The OPC object model attaches here; until then no clients and no groups.
+    opcserver::NoServerObjects objects;
+    opcserver::TFrmMain window(model, objects, objects);
+
+    tintor::FileRegistryStore settings;
+    if (const auto written = opcserver::writeProgramValues(settings, QCoreApplication::applicationDirPath());
+        !written)
+        QTextStream(stderr) << "TintorOPCServer: program values not written: " << written.message << '\n';
+    window.setStatusFolder(QDir::currentPath());
+
+    opcserver::SteadyListenerClock clock;
+    opcserver::PipeListener listener(pipeName, model, clock);
+    QString error;
+    if (!listener.start(&error))
+        QTextStream(stderr) << "TintorOPCServer: pipe not created yet (" << error << "); trying again\n";
+
+    objects.Run();
+    QObject::connect(
+        &instance, &tintor::SingleInstance::showRequested, &window, &opcserver::TFrmMain::showWindow);
+    QObject::connect(
+        &window, &opcserver::TFrmMain::shutdownFinished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    shutDownOnSignals(window);
+    window.startInTray();
+
+    const int result = app.exec();
+    listener.stop();
+    return result;
 }

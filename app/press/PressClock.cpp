@@ -1,0 +1,14 @@
+#include "PressClock.h"
+
+#include <chrono>
+
+namespace tintor
+{
+
+std::uint32_t SteadyPressClock::tick() const
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+} // namespace tintor
