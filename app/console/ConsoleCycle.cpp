@@ -53,6 +53,9 @@ ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &li
     panels_.setColourDefaults(out_.colourDefaults);
     panels_.setAlarms(out_.alarms);
     model_.consumers.AddReading = [this](const PatchReading &reading) { readingArrived(reading); };
+    model_.consumers.showDistance = [this](double distance, DistanceUnit unit) {
+        display_.distance = FormatDistance(distance, unit);
+    };
     connect(&updTimer_, &ConsoleTimer::timeout, this, [this] {
         supervisor_.UpdTimerTimer();
         emit changed();
@@ -65,6 +68,7 @@ ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &li
 ConsoleCycle::~ConsoleCycle()
 {
     model_.consumers.AddReading = nullptr;
+    model_.consumers.showDistance = nullptr;
 }
 
 void ConsoleCycle::readingArrived(const PatchReading &reading)
@@ -98,6 +102,7 @@ void ConsoleCycle::show()
     if (out_.press)
         out_.press->setLastPipeCallTick(now);
     emit changed();
+    emit shown();
 }
 
 void ConsoleCycle::ShowMode(int mode)
@@ -309,7 +314,7 @@ void ConsoleCycle::ResetConsole()
 {
     if (link_.connected())
         link_.Disconnect();
-    display_.distance.clear();
+    display_.distance = FormatDistance(0, model_.unit);
     display_.show(C::btnPos);
     if (out_.alarms) {
         out_.alarms->resetAlarmList();
@@ -318,7 +323,6 @@ void ConsoleCycle::ResetConsole()
     display_.statusLightColour = ConsoleColours::White;
     display_.statusLightText = QStringLiteral("OK");
     panels_.clearPanels();
-    colourAssignedPanels();
     if (out_.alarms)
         out_.alarms->clearErrorEntries();
     modes_.ShowMode(2);

@@ -84,6 +84,8 @@ public:
 
 signals:
     void changed();
+    // FormShow's part has run (the first time: after ResetConsole).
+    void shown();
     // A job ended: the screen closes windows that belong to the run.
     void runEnded();
 

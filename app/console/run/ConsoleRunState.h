@@ -50,7 +50,6 @@ struct ConsoleDisplay {
     bool enabled = true; // the screen takes input
     std::array<bool, HeadPositions> headPresentShown { true, true, true, true }; // TinC1..TinC4
     std::array<bool, HeadPositions> headLostShown {}; // TinC1Err..TinC4Err
-    QString headLink; // the head link's state as its monitor words it
     bool referenceEdits = false; // the panels show their reference edits (set-up) instead of deviation boxes
 };
 
