@@ -1,6 +1,7 @@
 #include "ConsoleAssembly.h"
 
 #include "HeadService.h"
+#include "LanguageTexts.h"
 #include "MeasurementModel.h"
 #include "OperatorDialogs.h"
 #include "Settings.h"
@@ -13,6 +14,39 @@
 namespace tintor
 {
 
+MeasurementTableRunRecording::MeasurementTableRunRecording(HeadService &heads, MeasurementModel &model)
+    : heads_(heads)
+    , recorder_(table_, model)
+{
+    table_.reportFailure = [](int message, const QString &detail) {
+        ReportError(LangMsg(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
+    };
+    table_.showPath = [this](const QString &text) { heads_.status().setText(ServiceStatusBar::TablePath, text); };
+    table_.showFlushTime = [this](const QString &text) { heads_.status().setText(ServiceStatusBar::Flush, text); };
+    table_.clearPanes = [this] { heads_.protocol().clearPanes(); };
+}
+
+MeasurementTableRunRecording::~MeasurementTableRunRecording()
+{
+    stopRecording();
+}
+
+bool MeasurementTableRunRecording::openTable(const QString &jobCode)
+{
+    table_.setFolder(Settings().measFolder());
+    if (!table_.OpenMeasurementTable(jobCode))
+        return false;
+    heads_.pipeline().setRecorder(&recorder_);
+    return true;
+}
+
+void MeasurementTableRunRecording::stopRecording()
+{
+    heads_.pipeline().setRecorder(nullptr);
+    if (table_.isOpen())
+        table_.CloseMeasurementTable();
+}
+
 ConsoleAssembly::ConsoleAssembly(
     HeadService &heads, MeasurementModel &model, QSqlDatabase db, TFrmMain &screen, QObject *parent)
     : QObject(parent)
@@ -24,6 +58,7 @@ ConsoleAssembly::ConsoleAssembly(
     , multiTriggerTimer_(HeadArmingSequence::MultiTriggerInterval)
     , record_(db)
     , rows_(record_, CurrentJob())
+    , recording_(heads, model)
 {
     Settings settings;
     updTimer_.setInterval(settings.updatetimer());
@@ -44,8 +79,9 @@ ConsoleAssembly::ConsoleAssembly(
     ConsoleCycle::Outputs outputs;
     outputs.dialogs = &dialogs_;
     outputs.jobRows = &rows_;
+    outputs.recording = &recording_;
     // Not present yet: evaluation (readings, measurements), alarms, press, lamp, recipe editor,
-    // configuration screen, log screen, measurement recording.
+    // configuration screen, log screen.
     cycle_ = std::make_unique<ConsoleCycle>(CurrentJob(), model_, heads_.link(), heads_.protocol(),
         heads_.link().clock(), settings_, updTimer_, startTimer_, multiTriggerTimer_, outputs);
     cycle_->create(settings.absolute(), settings.reflection(), settings.mkcount(), settings.vcount());

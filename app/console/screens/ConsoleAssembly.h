@@ -5,6 +5,8 @@
 #include "ConsoleTimer.h"
 #include "JobRecord.h"
 #include "JobRecordRows.h"
+#include "MeasurementTable.h"
+#include "MeasurementTableRecorder.h"
 #include "TFrmMain.h"
 
 #include <QSqlDatabase>
@@ -15,6 +17,21 @@ namespace tintor
 
 class HeadService;
 class MeasurementModel;
+
+// The running job's measurement table in the measurements folder, fed by the production pipeline.
+class MeasurementTableRunRecording final : public RunRecording
+{
+public:
+    MeasurementTableRunRecording(HeadService &heads, MeasurementModel &model);
+    ~MeasurementTableRunRecording() override;
+    bool openTable(const QString &jobCode) override;
+    void stopRecording() override;
+
+private:
+    HeadService &heads_;
+    MeasurementTable table_;
+    MeasurementTableRecorder recorder_;
+};
 
 // The operator console put together for the program: the console cycle on the head service and
 // the current job, its timers, the job rows, the strip tables, and the screen that shows it.
@@ -44,6 +61,7 @@ private:
     ScreenConsoleDialogs dialogs_;
     JobRecord record_;
     JobRecordRows rows_;
+    MeasurementTableRunRecording recording_;
     std::unique_ptr<ConsoleCycle> cycle_;
     QString pendingTemplate_;
 };
