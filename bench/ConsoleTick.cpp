@@ -61,19 +61,23 @@ struct RunningConsole {
             protocol.setHeadPresent(h, true);
     }
 
-    // Every head delivered data just now, as during production.
+    // Every head delivered data just now, as during production, and every one of the 64 panels
+    // shows a new deviation and glyph (the worst case of a tick).
     void freshData()
     {
         const uint32_t now = clock.tick();
         for (HeadState &head : model.heads)
             head.lastDataTick = now;
+        ++round;
         for (int h = 1; h <= 4; ++h)
             for (int u = 1; u <= 16; ++u) {
                 PanelSlot &slot = cycle->panels().slot(u, h);
-                slot.deviationText = QString::number((u * h + now / 150) % 40 - 20);
-                slot.buttonText = (now / 150 + u) % 2 ? QStringLiteral("OK") : QStringLiteral("\u2191");
+                slot.deviationText = QString::number((u * h + round) % 40 - 20);
+                slot.buttonText = (round + u) % 2 ? QStringLiteral("OK") : QStringLiteral("\u2191");
             }
     }
+
+    int round = 0;
 
     QTemporaryDir home;
     BenchClock clock;

@@ -95,7 +95,7 @@ TEST_F(ScreenFixture, ReadyStateShowsRunAndTheAssignedPanel)
     EXPECT_TRUE(screen.btnBack->isVisibleTo(&screen));
     EXPECT_FALSE(screen.btnStart->isVisibleTo(&screen));
     EXPECT_EQ(screen.lRecipe->text(), QStringLiteral("Demo_1"));
-    EXPECT_TRUE(screen.colourButton[0][0]->styleSheet().contains(QStringLiteral("#ff0000")));
+    EXPECT_EQ(screen.colourButton[0][0]->palette().color(QPalette::Button), QColor(255, 0, 0));
 }
 
 TEST_F(ScreenFixture, StopHasItsOwnCaptionInEveryLanguage)

@@ -130,11 +130,6 @@ QPixmap headPicture(HeadPicture kind, int number)
     return pixmap;
 }
 
-QString colourStyle(const QColor &background, const QColor &text)
-{
-    return QStringLiteral("background-color: %1; color: %2;").arg(background.name(), text.name());
-}
-
 void setVisibleIfChanged(QWidget *widget, bool visible)
 {
     if (widget->isVisibleTo(widget->parentWidget()) != visible)
@@ -145,6 +140,13 @@ void setTextIfChanged(QLabel *l, const QString &text)
 {
     if (l->text() != text)
         l->setText(text);
+}
+
+// Style sheets are costly to apply: only when they change.
+void setStyleIfChanged(QWidget *w, const QString &style)
+{
+    if (w->styleSheet() != style)
+        w->setStyleSheet(style);
 }
 
 } // namespace
@@ -554,14 +556,15 @@ void TFrmMain::refresh()
     if (!d.contText.isEmpty())
         setTextIfChanged(lCont, d.contText);
     setTextIfChanged(lSetupColor, d.setupColorText);
-    lSetupColor->setStyleSheet(QStringLiteral("color: %1;").arg(d.setupColorColour.name()));
+    setStyleIfChanged(lSetupColor, QStringLiteral("color: %1;").arg(d.setupColorColour.name()));
     if (!d.contCaption.isEmpty() && btnCont->text() != d.contCaption) {
         btnCont->setText(d.contCaption);
         QFont f = btnCont->font();
         f.setPointSize(FitCaptionSize(btnCont->width(), d.contCaption));
         btnCont->setFont(f);
     }
-    btnCont->setToolTip(d.contHint);
+    if (btnCont->toolTip() != d.contHint)
+        btnCont->setToolTip(d.contHint);
     setTextIfChanged(StatusMsgPanel, d.statusText);
     fill(StatusMsgPanel, d.statusColour);
     setTextIfChanged(lStatus, d.statusLightText);
@@ -578,8 +581,9 @@ void TFrmMain::refresh()
         setVisibleIfChanged(TinCErr[h], d.headLostShown[h]);
         setVisibleIfChanged(TinC[h], d.headPresentShown[h] && !d.headLostShown[h] && h < console_->state().headCount);
     }
+    const QString columnStyle = QStringLiteral("color: %1;").arg(d.columnNumberColour.name());
     for (QLabel *n : columnNumber)
-        n->setStyleSheet(QStringLiteral("color: %1;").arg(d.columnNumberColour.name()));
+        setStyleIfChanged(n, columnStyle);
 
     ColourPanels &panels = console_->panels();
     for (int h = 1; h <= HeadPositions; ++h)
@@ -588,9 +592,13 @@ void TFrmMain::refresh()
             if (!b->isVisibleTo(PanelMain) && !panels.used(u, h))
                 continue;
             const PanelSlot &s = panels.slot(u, h);
-            const QString style = colourStyle(s.buttonColour, s.buttonFontColour);
-            if (b->styleSheet() != style)
-                b->setStyleSheet(style);
+            QPalette palette = b->palette();
+            if (palette.color(QPalette::Button) != s.buttonColour
+                || palette.color(QPalette::ButtonText) != s.buttonFontColour) {
+                palette.setColor(QPalette::Button, s.buttonColour);
+                palette.setColor(QPalette::ButtonText, s.buttonFontColour);
+                b->setPalette(palette);
+            }
             if (b->text() != s.buttonText)
                 b->setText(s.buttonText);
             QLabel *box = deviationBox[h - 1][u - 1];
@@ -602,11 +610,15 @@ void TFrmMain::refresh()
             setVisibleIfChanged(box, used && !d.referenceEdits);
             if (e->text() != s.editText)
                 e->setText(s.editText);
-            e->setEnabled(s.editEnabled);
-            e->setStyleSheet(QStringLiteral("background-color: %1;").arg(s.editColour.name()));
+            if (e->isEnabled() != s.editEnabled)
+                e->setEnabled(s.editEnabled);
+            setStyleIfChanged(e, QStringLiteral("background-color: %1;").arg(s.editColour.name()));
         }
-    setCursor(d.busy ? Qt::WaitCursor : Qt::ArrowCursor);
-    setEnabled(d.enabled);
+    const Qt::CursorShape shape = d.busy ? Qt::WaitCursor : Qt::ArrowCursor;
+    if (cursor().shape() != shape)
+        setCursor(shape);
+    if (isEnabled() != d.enabled)
+        setEnabled(d.enabled);
     // Accessible names follow the captions, in every language.
     for (QAbstractButton *b : findChildren<QPushButton *>())
         if (!b->text().isEmpty() && b->accessibleName() != b->text())
@@ -616,7 +628,9 @@ void TFrmMain::refresh()
         if (l->accessibleName() != name)
             l->setAccessibleName(name);
     }
-    lStatus->setAccessibleName(QStringLiteral("Status light: ") + lStatus->text());
+    const QString light = QStringLiteral("Status light: ") + lStatus->text();
+    if (lStatus->accessibleName() != light)
+        lStatus->setAccessibleName(light);
 }
 
 void TFrmMain::updateClock()
