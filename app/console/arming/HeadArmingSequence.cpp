@@ -210,6 +210,8 @@ void HeadArmingSequence::ArmRunHead(int head, bool fullScan, int t)
         engineHead.armedStrip = strip;
     }
     fields.patchMask = MaskFromWords(MaskWords(std::clamp(patches, 0, PatchSlots)));
+    if (!custom)
+        s_.model.counters.repeatLength = fields.repeatLength; // the distance shown counts in repeats
     s_.protocol.SendArm(head, suppressStop, fields);
 }
 

@@ -228,6 +228,7 @@ void RunSupervisor::TogglePause(PauseBy by)
         display.contHint = LangMsg(266);
         arming_.StartHeads(false, false);
         state.distanceContinues = true;
+        s_.model.restartMark = true; // the restarted heads count from zero: the distance goes on from its total
         state.paused = false;
         state.statusLocked = 0;
         s_.modes.ShowMode(1);
