@@ -462,3 +462,40 @@ TEST_F(ConsoleFixture, OperatorPauseStopsTheHeadsAfterConfirmation)
             ++stops;
     EXPECT_GE(stops, 4);
 }
+
+TEST_F(ConsoleFixture, StopThatOnlyLeavesTheSetUpTurnsTheWebSupervisionOff)
+{
+    openLink();
+    run();
+    cycle->btnColorSetupClick();
+    ASSERT_TRUE(cycle->display().isVisible(ConsoleControl::btnSetupColor));
+    // No supervision while the set-up is shown.
+    clock.advance(12000);
+    EXPECT_FALSE(cycle->state().webStopped);
+
+    cycle->btnStopClick();
+    EXPECT_TRUE(dialogs.asked.empty()); // leaving the set-up asks nothing
+    EXPECT_FALSE(cycle->display().isVisible(ConsoleControl::btnSetupColor));
+    EXPECT_TRUE(cycle->display().isVisible(ConsoleControl::btnStop));
+    EXPECT_FALSE(cycle->state().jobRunning);
+    EXPECT_TRUE(cycle->state().recording); // the heads go on measuring
+    for (HeadState &head : model.heads)
+        head.lastDataTick = clock.tick();
+    clock.advance(40000);
+    EXPECT_FALSE(cycle->state().webStopped);
+    EXPECT_EQ(cycle->state().pauseRequested, 0);
+}
+
+TEST_F(ConsoleFixture, ReadingsReachTheSinkOnlyWhileRecording)
+{
+    PatchReading reading;
+    reading.head = 1;
+    reading.patch = 1;
+    model.modes.Measuring = true;
+    model.HandOver(reading);
+    EXPECT_TRUE(readings.readings.empty());
+    openLink();
+    run();
+    model.HandOver(reading);
+    EXPECT_EQ(readings.readings.size(), 1u);
+}
