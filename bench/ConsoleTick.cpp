@@ -48,8 +48,8 @@ struct RunningConsole {
                 job.field(h, f).colour = 0x102030 * (f % 7);
         }
         settings.pressType = 1;
-        cycle = std::make_unique<ConsoleCycle>(job, model, link, protocol, clock, settings, upd, start, multi,
-            ConsoleCycle::Outputs {});
+        cycle = std::make_unique<ConsoleCycle>(
+            job, model, link, protocol, clock, settings, upd, start, multi, ConsoleCycle::Outputs {});
         cycle->create(0, false, 4, 7); // four heads, 16 colour units
         cycle->acceptJob(QStringLiteral("Bench"), QStringLiteral("1"));
         // The running state without arming: job running, recording, measuring.

@@ -53,9 +53,8 @@ ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &li
     panels_.setColourDefaults(out_.colourDefaults);
     panels_.setAlarms(out_.alarms);
     model_.consumers.AddReading = [this](const PatchReading &reading) { readingArrived(reading); };
-    model_.consumers.showDistance = [this](double distance, DistanceUnit unit) {
-        display_.distance = FormatDistance(distance, unit);
-    };
+    model_.consumers.showDistance
+        = [this](double distance, DistanceUnit unit) { display_.distance = FormatDistance(distance, unit); };
     connect(&updTimer_, &ConsoleTimer::timeout, this, [this] {
         supervisor_.UpdTimerTimer();
         emit changed();

@@ -40,8 +40,8 @@ public:
     };
 
     // The timers are the screen's UpdTimer, StartTimer and StartMultiTriggerTimer.
-    ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &link, HeadProtocol &protocol, HeadClock &clock,
-        const ConsoleSettings &settings, ConsoleTimer &updTimer, ConsoleTimer &startTimer,
+    ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &link, HeadProtocol &protocol,
+        HeadClock &clock, const ConsoleSettings &settings, ConsoleTimer &updTimer, ConsoleTimer &startTimer,
         ConsoleTimer &multiTriggerTimer, Outputs outputs, QObject *parent = nullptr);
     ~ConsoleCycle() override;
 
@@ -49,7 +49,10 @@ public:
     void create(int absolute, bool reflection, int mkcount, int vcount);
     // FormShow's part after the start-up checks.
     void show();
-    void setIdentification(const HeadIdentification *identification) { services_.identification = identification; }
+    void setIdentification(const HeadIdentification *identification)
+    {
+        services_.identification = identification;
+    }
 
     // The recipe editor accepted a job (or a job was loaded as a template): the ready state.
     void acceptJob(const QString &name, const QString &code);

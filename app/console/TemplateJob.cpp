@@ -19,8 +19,8 @@ QString TemplateJob::RunName(const QString &templateName, const QDateTime &when)
     return name + QLatin1Char('_') + when.toString(QStringLiteral("yyMMdd_HHmmss"));
 }
 
-bool TemplateJob::Load(QSqlDatabase db, JobRecord &record, const QString &templateName, JobRecipe &job,
-    QString &error)
+bool TemplateJob::Load(
+    QSqlDatabase db, JobRecord &record, const QString &templateName, JobRecipe &job, QString &error)
 {
     if (templateName.trimmed().isEmpty()) {
         error = QStringLiteral("no template job named");

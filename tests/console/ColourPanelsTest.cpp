@@ -1,4 +1,5 @@
 #include "ColourPanels.h"
+
 #include "ConsoleTestSupport.h"
 #include "LanguageTexts.h"
 #include "ShowModeRules.h"
@@ -120,8 +121,8 @@ TEST_P(SetReference, TakesValuesBelow299)
     EXPECT_EQ(panels.slot(3, 1).editColour, c.taken ? ConsoleColours::Lime : ConsoleColours::Red);
     if (c.taken) {
         ASSERT_EQ(log.settings.size(), 1);
-        EXPECT_EQ(log.settings[0],
-            QStringLiteral("Reference set: Head 1 Field 5 Unit 3 (1.50->%1)").arg(c.text));
+        EXPECT_EQ(
+            log.settings[0], QStringLiteral("Reference set: Head 1 Field 5 Unit 3 (1.50->%1)").arg(c.text));
         EXPECT_EQ(job.field(1, 5).spectrum.pointCount, 2);
     } else {
         EXPECT_TRUE(log.settings.isEmpty());
@@ -131,8 +132,8 @@ TEST_P(SetReference, TakesValuesBelow299)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SetReference,
-    ::testing::Values(SetCase { "2.98", 298, true }, SetCase { "2.99", 150, false }, SetCase { "3.00", 150, false },
-        SetCase { "-0.10", 150, false }, SetCase { "x", 150, false }));
+    ::testing::Values(SetCase { "2.98", 298, true }, SetCase { "2.99", 150, false },
+        SetCase { "3.00", 150, false }, SetCase { "-0.10", 150, false }, SetCase { "x", 150, false }));
 
 TEST_F(PanelsFixture, SetLeavesFieldsWithoutMeasurementAlone)
 {

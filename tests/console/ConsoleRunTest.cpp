@@ -234,13 +234,13 @@ TEST_F(EmulatedRun, RunArmsEveryHeadLastTriggerFirstAndFramesOfAllTriggersArrive
     EXPECT_EQ(arms[0][0] - opened, 400u + 180u); // after its stop and the stop's pause
     EXPECT_EQ(multi.fired.front() - opened, 800u + 250u);
     EXPECT_EQ(arms[1][0] - arms[0][0], 1050u - 400u);
-    EXPECT_EQ(arms[2][0] - (multi.fired.front() + 180u), 400u); // 250 ms skipped in the stop's and arm's waits
+    EXPECT_EQ(
+        arms[2][0] - (multi.fired.front() + 180u), 400u); // 250 ms skipped in the stop's and arm's waits
     EXPECT_EQ(arms[3][0] - arms[2][0], 250u);
 
     // Frames of all three triggers of head 2 and of head 1's one trigger arrive.
-    ASSERT_TRUE(waitUntil([this] {
-        return readings.patchesOf(2).size() >= 18 && readings.patchesOf(1).size() >= 8;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [this] { return readings.patchesOf(2).size() >= 18 && readings.patchesOf(1).size() >= 8; }));
     EXPECT_EQ(*readings.patchesOf(2).rbegin(), 18);
     EXPECT_EQ(*readings.patchesOf(1).rbegin(), 8);
 }
@@ -257,8 +257,8 @@ TEST_F(EmulatedRun, StopEndsTheRunAndTheJobRow)
         return strip ? int(strip->stripNo) : 0;
     };
     record.stripPosition = [](int number) { return number; };
-    record.reportFailure = [](int, const QString &) { };
-    record.logLine = [](const QString &) { };
+    record.reportFailure = [](int, const QString &) {};
+    record.logLine = [](const QString &) {};
     record.clock = [] { return QDateTime(QDate(2026, 12, 13), QTime(14, 5, 33)); };
     JobRecordRows rows(record, job);
     ConsoleCycle::Outputs outputs;
@@ -267,7 +267,8 @@ TEST_F(EmulatedRun, StopEndsTheRunAndTheJobRow)
     outputs.log = &log;
     outputs.jobRows = &rows;
     cycle.reset();
-    cycle = std::make_unique<ConsoleCycle>(job, model, link, protocol, clock, settings, upd, start, multi, outputs);
+    cycle = std::make_unique<ConsoleCycle>(
+        job, model, link, protocol, clock, settings, upd, start, multi, outputs);
     cycle->create(0, false, 2, 3);
 
     ASSERT_TRUE(emulator.start(dir.filePath("heads"), { "--heads", "2" }));

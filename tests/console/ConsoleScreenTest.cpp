@@ -33,8 +33,8 @@ struct ScreenFixture : ::testing::Test {
         job.head(1).strip = 0;
         job.head(1).panelSlots[0] = 1;
         job.field(1, 1).colour = 0x0000FF;
-        cycle = std::make_unique<ConsoleCycle>(job, model, link, protocol, clock, settings, upd, start, multi,
-            ConsoleCycle::Outputs {});
+        cycle = std::make_unique<ConsoleCycle>(
+            job, model, link, protocol, clock, settings, upd, start, multi, ConsoleCycle::Outputs {});
         cycle->create(0, false, 2, 3);
         screen.attachConsole(cycle.get());
     }
@@ -82,9 +82,11 @@ TEST_F(ScreenFixture, TheWindowAndItsPanels)
         EXPECT_EQ(TagOf(widget), tag) << widget->objectName().toStdString();
     EXPECT_EQ(TagOf(screen.colourButton[1][4]), 205);
     // Idle: Start, Reset, Position and Exit.
-    for (QWidget *w : std::initializer_list<QWidget *> { screen.btnStart, screen.btnReset, screen.btnPos, screen.btnClose })
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { screen.btnStart, screen.btnReset, screen.btnPos, screen.btnClose })
         EXPECT_TRUE(w->isVisibleTo(&screen)) << w->objectName().toStdString();
-    for (QWidget *w : std::initializer_list<QWidget *> { screen.btnOK, screen.btnStop, screen.btnCont, screen.lCont })
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { screen.btnOK, screen.btnStop, screen.btnCont, screen.lCont })
         EXPECT_FALSE(w->isVisibleTo(&screen)) << w->objectName().toStdString();
 }
 
@@ -120,8 +122,10 @@ TEST_F(ScreenFixture, EveryControlHasAnAccessibleName)
         const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
             || (qobject_cast<QLabel *>(w) && w != screen.DummyL && w->parentWidget() != nullptr
                 && !w->objectName().isEmpty());
-        if (control)
-            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString() << " " << w->metaObject()->className() << " " << (w->parentWidget() ? w->parentWidget()->metaObject()->className() : "");
+        if (control) {
+            EXPECT_FALSE(w->accessibleName().isEmpty())
+                << w->objectName().toStdString() << " " << w->metaObject()->className();
+        }
     }
     EXPECT_EQ(screen.TinCErr[1]->accessibleName(), QStringLiteral("Head 2 lost"));
 }

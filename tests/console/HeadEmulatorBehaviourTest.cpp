@@ -12,8 +12,8 @@
 #include "TtyHeadPort.h"
 
 #include <QTemporaryDir>
-#include <set>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace tintor;
 using test::waitUntil;
@@ -114,7 +114,8 @@ TEST_F(EmulatorLink, CountersStandWithTheWebAndAreNotInStep)
     start();
     arm(1, 0, 1);
     arm(2, 0, 1);
-    ASSERT_TRUE(waitUntil([this] { return protocol.MKMemo(0).count() >= 2 && protocol.MKMemo(1).count() >= 2; }));
+    ASSERT_TRUE(
+        waitUntil([this] { return protocol.MKMemo(0).count() >= 2 && protocol.MKMemo(1).count() >= 2; }));
     EXPECT_NE(counterOf(protocol.MKMemo(0).last()), counterOf(protocol.MKMemo(1).last()));
 
     emulator.control("stop-web");

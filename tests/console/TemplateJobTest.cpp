@@ -1,4 +1,6 @@
 // "tintor-tool demo-data" prepares a program folder; the console takes its job "Demo" as template.
+#include "TemplateJob.h"
+
 #include "FileRegistryStore.h"
 #include "HeadAssignment.h"
 #include "JobRecord.h"
@@ -6,7 +8,6 @@
 #include "ProgramLogs.h"
 #include "StripTables.h"
 #include "TTinDataDm.h"
-#include "TemplateJob.h"
 #include "TestSupport.h"
 #include "TriggerStripStore.h"
 
@@ -65,11 +66,12 @@ TEST(TemplateJob, DemoDataGivesATemplateWithStripsReferencesAndPanels)
                 return s;
         return 0;
     };
-    record.reportFailure = [](int, const QString &) { };
-    record.logLine = [](const QString &) { };
+    record.reportFailure = [](int, const QString &) {};
+    record.logLine = [](const QString &) {};
     JobRecipe job;
     QString error;
-    ASSERT_TRUE(TemplateJob::Load(dm.db(), record, QStringLiteral("Demo"), job, error)) << error.toStdString();
+    ASSERT_TRUE(TemplateJob::Load(dm.db(), record, QStringLiteral("Demo"), job, error))
+        << error.toStdString();
     ASSERT_GE(job.head(1).strip, 1);
     EXPECT_EQ(tables.strip(job.head(1).strip)->stripNo, 91);
     EXPECT_EQ(tables.strip(job.head(2).strip)->stripNo, 92);

@@ -344,8 +344,9 @@ void HeadEmulator::planFrames(int headIndex, int speed, int repeatInterval)
         for (int bit = 0; bit < Patches; ++bit) {
             if (!(trigger.mask & (uint64_t(1) << bit)))
                 continue;
-            const qint64 place = (static_cast<qint64>(trigger.delay) + trigger.distances[static_cast<size_t>(t)]
-                                     + static_cast<qint64>(patch) * trigger.patchLength)
+            const qint64 place
+                = (static_cast<qint64>(trigger.delay) + trigger.distances[static_cast<size_t>(t)]
+                      + static_cast<qint64>(patch) * trigger.patchLength)
                 % std::max(1, repeat);
             const qint64 offset = speed == 0 ? 0 : place * repeatInterval / std::max(1, repeat);
             planned_.push_back({ now + offset, headIndex, t, patch, bit, head.repeatCounter, speed });
@@ -375,17 +376,19 @@ void HeadEmulator::sendFrame(const PlannedFrame &frame)
         return; // stopped or fallen silent since the frame was planned
     const double solid = head.solidDensity[static_cast<size_t>(frame.patch % Patches)];
     const int inkPatch = (frame.trigger * 13 + frame.bit) % Patches;
-    const InkModel::Values values = solid > 0
-        ? ink_.measureSolid(inkPatch, solid, trigger.relative)
-        : ink_.measure(inkPatch, frame.repeatCounter, trigger.relative);
+    const InkModel::Values values = solid > 0 ? ink_.measureSolid(inkPatch, solid, trigger.relative)
+                                              : ink_.measure(inkPatch, frame.repeatCounter, trigger.relative);
     char text[128];
-    int n = std::snprintf(text, sizeof text, "T%d %8d %2d", head.position, frame.repeatCounter % 100000000,
-        frame.patch % 100);
+    int n = std::snprintf(
+        text, sizeof text, "T%d %8d %2d", head.position, frame.repeatCounter % 100000000, frame.patch % 100);
     for (int k = 0; k < 15; ++k) {
-        const int value = k < InkModel::Channels ? values[static_cast<size_t>(k)] : k == 14 ? frame.trigger : 0;
+        const int value = k < InkModel::Channels ? values[static_cast<size_t>(k)]
+            : k == 14                            ? frame.trigger
+                                                 : 0;
         n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %4d", value);
     }
-    n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %5d %3d", ink_.reference(), frame.speed);
+    n += std::snprintf(
+        text + n, sizeof text - static_cast<size_t>(n), " %5d %3d", ink_.reference(), frame.speed);
     send(QByteArray(text, n));
 }
 
@@ -454,8 +457,10 @@ void HeadEmulator::control(const QString &line)
     } else if (verb == QLatin1String("ink")) {
         bool ok = false;
         const double density = words.value(3).toDouble(&ok);
-        if (words.size() != 4 || a < 0 || a > 3 || b < 1 || b > Patches || !ok || density < 0 || density > 4) {
-            trace(QStringLiteral("ERR ink takes H (0-3), P (1-64) and D (0 to 4): \"%1\"").arg(line.trimmed()));
+        if (words.size() != 4 || a < 0 || a > 3 || b < 1 || b > Patches || !ok || density < 0
+            || density > 4) {
+            trace(
+                QStringLiteral("ERR ink takes H (0-3), P (1-64) and D (0 to 4): \"%1\"").arg(line.trimmed()));
             return;
         }
         setInk(a, b, density);

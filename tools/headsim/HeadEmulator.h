@@ -4,8 +4,8 @@
 #include "InkModel.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QTimer>
 #include <array>
 #include <random>

@@ -46,7 +46,8 @@ int runDemoData(const QStringList &arguments, QTextStream &, QTextStream &out, Q
     }
     QStringList failures;
     const auto report = [&failures](int message, const QString &detail) {
-        failures << languageMessage(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail));
+        failures << languageMessage(message)
+                + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail));
     };
     const auto fail = [&err, &failures](const QString &what) {
         err << "tintor-tool demo-data: " << what;
@@ -60,7 +61,7 @@ int runDemoData(const QStringList &arguments, QTextStream &, QTextStream &out, Q
     strips.reportFailure = report;
     JobRecord record(dm.db());
     record.reportFailure = report;
-    record.logLine = [](const QString &) { };
+    record.logLine = [](const QString &) {};
 
     // Refuse before changing anything.
     const auto triggers = strips.triggerRecords();
@@ -87,7 +88,8 @@ int runDemoData(const QStringList &arguments, QTextStream &, QTextStream &out, Q
     newTriggers.push_back({ first + 3, 4, 6000, 0, 0, 0, 0, 500, 0 });
     std::vector<StripGridModel::Row> newStrips = *stripRows;
     newStrips.push_back({ OneTriggerStrip, QStringLiteral("Demo one trigger"), { first, 0, 0, 0, 0 }, true });
-    newStrips.push_back({ ThreeTriggerStrip, QStringLiteral("Demo three triggers"), { first + 1, first + 2, first + 3, 0, 0 }, true });
+    newStrips.push_back({ ThreeTriggerStrip, QStringLiteral("Demo three triggers"),
+        { first + 1, first + 2, first + 3, 0, 0 }, true });
     if (static_cast<int>(newStrips.size()) > TriggerStripStore::MaxStrips)
         return fail(QStringLiteral("the strip table is full"));
     if (!strips.replaceTriggerRecords(newTriggers) || !strips.replaceStripRows(newStrips))

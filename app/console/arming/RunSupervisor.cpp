@@ -156,7 +156,8 @@ void RunSupervisor::supervise(uint32_t now)
         }
     }
 
-    const bool anyLost = std::any_of(state.headLost.begin(), state.headLost.end(), [](int t) { return t != 0; });
+    const bool anyLost
+        = std::any_of(state.headLost.begin(), state.headLost.end(), [](int t) { return t != 0; });
     if (!anyLost && s_.alarms)
         s_.alarms->clearLostHead();
     if (!state.paused && !state.jobRunning) {
@@ -228,7 +229,8 @@ void RunSupervisor::TogglePause(PauseBy by)
         display.contHint = LangMsg(266);
         arming_.StartHeads(false, false);
         state.distanceContinues = true;
-        s_.model.restartMark = true; // the restarted heads count from zero: the distance goes on from its total
+        s_.model.restartMark
+            = true; // the restarted heads count from zero: the distance goes on from its total
         state.paused = false;
         state.statusLocked = 0;
         s_.modes.ShowMode(1);

@@ -58,7 +58,8 @@ QString ColourPanels::panelLine(int head, int field, int unit)
 
 bool ColourPanels::fieldMeasured(int field, int head) const
 {
-    return measurements_ && field >= 1 && field <= PatchSlots && measurements_->hasMeasuredValues(field, head);
+    return measurements_ && field >= 1 && field <= PatchSlots
+        && measurements_->hasMeasuredValues(field, head);
 }
 
 void ColourPanels::clearUnit(int unit)
@@ -315,7 +316,8 @@ void ColourPanels::StoreReferenceSpectrum(int field, int head)
         return;
     std::array<int, SpectralPoints> wavelength {};
     std::array<double, SpectralPoints> density {};
-    const int points = std::min(measurements_->currentSpectrum(field, head, wavelength, density), SpectralPoints);
+    const int points
+        = std::min(measurements_->currentSpectrum(field, head, wavelength, density), SpectralPoints);
     if (points <= 0)
         return;
     f.spectrum.clear();

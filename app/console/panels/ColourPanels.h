@@ -53,7 +53,10 @@ public:
     PanelSlot &slot(int unit, int head) { return slots_[head - 1][unit - 1]; }
     const PanelSlot &slot(int unit, int head) const { return slots_[head - 1][unit - 1]; }
     int units() const;
-    bool used(int unit, int head) const { return unit >= 1 && unit <= units() && head >= 1 && head <= state_.headCount; }
+    bool used(int unit, int head) const
+    {
+        return unit >= 1 && unit <= units() && head >= 1 && head <= state_.headCount;
+    }
 
     int Sysfield(int unit, int head) const { return job_.head(head).panelSlots[unit - 1]; }
     int fieldUnit(int field, int head) const { return fieldToUnit_[head - 1][field - 1]; }

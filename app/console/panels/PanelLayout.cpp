@@ -16,9 +16,8 @@ struct Point {
 
 // Head 1's buttons around the drum, unit 1 first, "Left-Right".
 constexpr std::array<Point, 4> Cylinder4 { { { 656, 115 }, { 656, 308 }, { 297, 308 }, { 297, 115 } } };
-constexpr std::array<Point, 6> Cylinder6 {
-    { { 613, 66 }, { 672, 211 }, { 613, 356 }, { 341, 356 }, { 282, 211 }, { 341, 66 } }
-};
+constexpr std::array<Point, 6> Cylinder6 { { { 613, 66 }, { 672, 211 }, { 613, 356 }, { 341, 356 },
+    { 282, 211 }, { 341, 66 } } };
 constexpr std::array<Point, 10> Cylinder10 { { { 593, 18 }, { 656, 115 }, { 672, 211 }, { 656, 308 },
     { 593, 404 }, { 361, 404 }, { 297, 308 }, { 282, 211 }, { 297, 115 }, { 361, 18 } } };
 constexpr std::array<Point, 8> Cylinder8 { { { 592, 38 }, { 672, 154 }, { 672, 269 }, { 592, 385 },
@@ -52,8 +51,8 @@ int signOf(int value, int whenZero)
 
 } // namespace
 
-PanelLayout LayoutPanels(int presstype, int direction, int units, int heads,
-    const std::array<int, PanelLayout::Units> &labelWidth)
+PanelLayout LayoutPanels(
+    int presstype, int direction, int units, int heads, const std::array<int, PanelLayout::Units> &labelWidth)
 {
     PanelLayout layout;
     units = std::clamp(units, 1, PanelLayout::Units);
@@ -72,8 +71,7 @@ PanelLayout LayoutPanels(int presstype, int direction, int units, int heads,
             for (int j = 1; j <= units; ++j) {
                 const int left = x0 + (rightLeft ? units - j : j - 1) * step;
                 layout.button[k - 1][j - 1] = QRect(left, top, width, bh);
-                layout.deviation[k - 1][j - 1]
-                    = QRect(left, top + PanelLayout::DeviationOffset, width, dh);
+                layout.deviation[k - 1][j - 1] = QRect(left, top + PanelLayout::DeviationOffset, width, dh);
             }
         }
         for (int j = 1; j <= units; ++j)
@@ -133,7 +131,8 @@ PanelLayout LayoutPanels(int presstype, int direction, int units, int heads,
                 continue;
             const bool upperHalf = 2 * j > units;
             const bool outsideRight = rightLeft ? upperHalf : !upperHalf;
-            const int left = outsideRight ? last.left() + last.width() + 8 : first.left() - labelWidth[j - 1] - 8;
+            const int left
+                = outsideRight ? last.left() + last.width() + 8 : first.left() - labelWidth[j - 1] - 8;
             layout.column[j - 1] = { left, first.top() - 5, true };
         }
         layout.setupColorTop = 230;

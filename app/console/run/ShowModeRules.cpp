@@ -53,8 +53,8 @@ bool ApplyShowMode(int mode, const ShowModeContext &context, ConsoleDisplay &dis
             for (C c : { C::btnStart, C::btnClose, C::btnReset, C::btnPos })
                 display.show(c);
         }
-        for (C c : { C::btnColorUp, C::btnColorDown, C::btnSetupColor, C::btnSetupColorExit, C::btnAuto, C::btnOK,
-                 C::btnBack })
+        for (C c : { C::btnColorUp, C::btnColorDown, C::btnSetupColor, C::btnSetupColorExit, C::btnAuto,
+                 C::btnOK, C::btnBack })
             display.hide(c);
         display.referenceEdits = false;
         display.setupColorColour = ConsoleColours::White;
@@ -65,8 +65,9 @@ bool ApplyShowMode(int mode, const ShowModeContext &context, ConsoleDisplay &dis
     case 3:
         display.columnNumberColour = ConsoleColours::Gray;
         display.imgNexoLeft = 429;
-        for (C c : { C::btnCont, C::lCont, C::btnPos, C::btnColorSetup, C::btnStripe, C::btnStart, C::btnClose,
-                 C::btnReset, C::btnColorUp, C::btnColorDown, C::btnSetupColor, C::btnSetupColorExit, C::btnAuto })
+        for (C c : { C::btnCont, C::lCont, C::btnPos, C::btnColorSetup, C::btnStripe, C::btnStart,
+                 C::btnClose, C::btnReset, C::btnColorUp, C::btnColorDown, C::btnSetupColor,
+                 C::btnSetupColorExit, C::btnAuto })
             display.hide(c);
         display.referenceEdits = false;
         display.setupColorColour = ConsoleColours::White;

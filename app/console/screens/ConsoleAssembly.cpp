@@ -21,8 +21,10 @@ MeasurementTableRunRecording::MeasurementTableRunRecording(HeadService &heads, M
     table_.reportFailure = [](int message, const QString &detail) {
         ReportError(LangMsg(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
     };
-    table_.showPath = [this](const QString &text) { heads_.status().setText(ServiceStatusBar::TablePath, text); };
-    table_.showFlushTime = [this](const QString &text) { heads_.status().setText(ServiceStatusBar::Flush, text); };
+    table_.showPath
+        = [this](const QString &text) { heads_.status().setText(ServiceStatusBar::TablePath, text); };
+    table_.showFlushTime
+        = [this](const QString &text) { heads_.status().setText(ServiceStatusBar::Flush, text); };
     table_.clearPanes = [this] { heads_.protocol().clearPanes(); };
 }
 

@@ -90,7 +90,8 @@ QPixmap logoPicture()
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor inks[] = { QColor(0, 160, 227), QColor(228, 0, 124), QColor(255, 237, 0), QColor(30, 30, 30) };
+    const QColor inks[]
+        = { QColor(0, 160, 227), QColor(228, 0, 124), QColor(255, 237, 0), QColor(30, 30, 30) };
     for (int i = 0; i < 4; ++i)
         painter.fillRect(4 + i * 14, 40, 12, 12, inks[i]);
     painter.setPen(QColor(0, 0, 96));
@@ -226,7 +227,8 @@ void TFrmMain::FormCreate()
     ImgNexo->setCursor(Qt::PointingHandCursor);
     ImgNexo->setAccessibleName(QStringLiteral("Tintor"));
     ImgNexo->installEventFilter(this);
-    lSimulation = label(PanelStatus, "lSimulation", QStringLiteral("Demo"), QRect(589, 24, 100, 32), 24, true);
+    lSimulation
+        = label(PanelStatus, "lSimulation", QStringLiteral("Demo"), QRect(589, 24, 100, 32), 24, true);
     lSimulation->hide();
     lDist = label(PanelStatus, "lDist", QStringLiteral("0 m"), QRect(480, 20, 210, 40), 28, true);
     lDist->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -235,7 +237,8 @@ void TFrmMain::FormCreate()
     lTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lDate = label(PanelStatus, "lDate", QString(), QRect(860, 42, 150, 28), 18, true);
     lDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    btnColorSetup = button(PanelStatus, "btnColorSetup", QStringLiteral("Colors"), 1001, QRect(10, 14, 120, 52));
+    btnColorSetup
+        = button(PanelStatus, "btnColorSetup", QStringLiteral("Colors"), 1001, QRect(10, 14, 120, 52));
     btnStripe = button(PanelStatus, "btnStripe", QStringLiteral("Stripe"), 1003, QRect(140, 14, 120, 52));
     btnStop = button(PanelStatus, "btnStop", QStringLiteral("Stop"), StopTag, QRect(700, 14, 144, 52));
 
@@ -254,8 +257,8 @@ void TFrmMain::FormCreate()
     lCont->setAutoFillBackground(true);
     fill(lCont, look::amber);
     lCont->hide();
-    lSetupColor = label(PanelMain, "lSetupColor", QStringLiteral("Please insert"), QRect(360, 363, 480, 36), 24,
-        true, 1020);
+    lSetupColor = label(
+        PanelMain, "lSetupColor", QStringLiteral("Please insert"), QRect(360, 363, 480, 36), 24, true, 1020);
     lSetupColor->setAlignment(Qt::AlignCenter);
     lSetupColor->hide();
 
@@ -267,7 +270,8 @@ void TFrmMain::FormCreate()
     btnReset = button(PanelMain, "btnReset", QStringLiteral("Reset"), 1008, QRect(864, 148, 144, 52));
     btnSetupColor = button(PanelMain, "btnSetupColor", QStringLiteral("Set"), 1103, QRect(864, 20, 144, 52));
     btnAuto = button(PanelMain, "btnAuto", QStringLiteral("Auto"), 0, QRect(864, 84, 144, 52));
-    btnSetupColorExit = button(PanelMain, "btnSetupColorExit", QStringLiteral("Back"), 1010, QRect(864, 148, 144, 52));
+    btnSetupColorExit
+        = button(PanelMain, "btnSetupColorExit", QStringLiteral("Back"), 1010, QRect(864, 148, 144, 52));
     btnClose = button(PanelMain, "btnClose", QStringLiteral("Exit"), 1002, QRect(864, 470, 144, 52));
     btnColorUp = new QToolButton(PanelMain);
     btnColorUp->setObjectName(QStringLiteral("btnColorUp"));
@@ -281,13 +285,14 @@ void TFrmMain::FormCreate()
     btnColorDown->setAccessibleName(QStringLiteral("Down"));
 
     // Bottom panel: connection, press link, head images, alarm list and status line.
-    lConStat = label(PanelBottom, "lConStat", QStringLiteral("Connection"), QRect(10, 6, 150, 22), 16, true, 1030);
+    lConStat
+        = label(PanelBottom, "lConStat", QStringLiteral("Connection"), QRect(10, 6, 150, 22), 16, true, 1030);
     lConStat->setCursor(Qt::PointingHandCursor);
     lHeadLink = label(PanelBottom, "lHeadLink", QString(), QRect(10, 26, 485, 24), 11);
     lHeadLink->setWordWrap(true);
     lHeadLink->setAccessibleName(QStringLiteral("Head link"));
-    lMeasurment = label(PanelBottom, "lMeasurment", QStringLiteral("Measuring heads"), QRect(10, 50, 200, 20), 14,
-        true, 1032);
+    lMeasurment = label(PanelBottom, "lMeasurment", QStringLiteral("Measuring heads"), QRect(10, 50, 200, 20),
+        14, true, 1032);
     for (int h = 0; h < HeadPositions; ++h) {
         const QRect place(10 + 50 * h, 68, 44, 44);
         const QString number = QString::number(h + 1);
@@ -305,7 +310,8 @@ void TFrmMain::FormCreate()
         TinCErr[h]->setAccessibleName(QStringLiteral("Head %1 lost").arg(number));
         TinCErr[h]->hide();
     }
-    lPrintSys = label(PanelBottom, "lPrintSys", QStringLiteral("Print System"), QRect(380, 6, 120, 22), 14, true, 1031);
+    lPrintSys = label(
+        PanelBottom, "lPrintSys", QStringLiteral("Print System"), QRect(380, 6, 120, 22), 14, true, 1031);
     ImgPrint = label(PanelBottom, "ImgPrint", QString(), QRect(390, 30, 44, 44), 12);
     ImgPrint->setPixmap(headPicture(HeadPicture::Press, 0));
     ImgPrint->setAccessibleName(QStringLiteral("Print System"));
@@ -495,8 +501,8 @@ void TFrmMain::LayoutPanels()
     lRecipe->move(lRecipe->x(), layout.recipeTop);
     btnColorUp->move(layout.colorUpDownLeft, btnColorUp->y());
     btnColorDown->move(layout.colorUpDownLeft, btnColorDown->y());
-    for (QPushButton *b : { btnSetupColor, btnAuto, btnSetupColorExit, btnOK, btnStart, btnBack, btnPos, btnCont,
-             btnReset, btnClose })
+    for (QPushButton *b : { btnSetupColor, btnAuto, btnSetupColorExit, btnOK, btnStart, btnBack, btnPos,
+             btnCont, btnReset, btnClose })
         b->move(layout.runButtonsLeft, b->y());
     for (int h = 0; h < HeadPositions; ++h)
         TinCdis[h]->setVisible(layout.unusedImageVisible[h]);
@@ -505,28 +511,50 @@ void TFrmMain::LayoutPanels()
 QWidget *TFrmMain::controlWidget(int index) const
 {
     switch (static_cast<ConsoleControl>(index)) {
-    case C::btnStart: return btnStart;
-    case C::btnReset: return btnReset;
-    case C::btnPos: return btnPos;
-    case C::btnOK: return btnOK;
-    case C::btnBack: return btnBack;
-    case C::btnCont: return btnCont;
-    case C::btnStop: return btnStop;
-    case C::btnClose: return btnClose;
-    case C::btnColorSetup: return btnColorSetup;
-    case C::btnStripe: return btnStripe;
-    case C::btnSetupColor: return btnSetupColor;
-    case C::btnSetupColorExit: return btnSetupColorExit;
-    case C::btnAuto: return btnAuto;
-    case C::btnColorUp: return btnColorUp;
-    case C::btnColorDown: return btnColorDown;
-    case C::lCont: return lCont;
-    case C::lSetupColor: return lSetupColor;
-    case C::lDist: return lDist;
-    case C::lSimulation: return lSimulation;
-    case C::lPrintSys: return lPrintSys;
-    case C::ImgPrint: return ImgPrint;
-    case C::Count: break;
+    case C::btnStart:
+        return btnStart;
+    case C::btnReset:
+        return btnReset;
+    case C::btnPos:
+        return btnPos;
+    case C::btnOK:
+        return btnOK;
+    case C::btnBack:
+        return btnBack;
+    case C::btnCont:
+        return btnCont;
+    case C::btnStop:
+        return btnStop;
+    case C::btnClose:
+        return btnClose;
+    case C::btnColorSetup:
+        return btnColorSetup;
+    case C::btnStripe:
+        return btnStripe;
+    case C::btnSetupColor:
+        return btnSetupColor;
+    case C::btnSetupColorExit:
+        return btnSetupColorExit;
+    case C::btnAuto:
+        return btnAuto;
+    case C::btnColorUp:
+        return btnColorUp;
+    case C::btnColorDown:
+        return btnColorDown;
+    case C::lCont:
+        return lCont;
+    case C::lSetupColor:
+        return lSetupColor;
+    case C::lDist:
+        return lDist;
+    case C::lSimulation:
+        return lSimulation;
+    case C::lPrintSys:
+        return lPrintSys;
+    case C::ImgPrint:
+        return ImgPrint;
+    case C::Count:
+        break;
     }
     return nullptr;
 }
@@ -579,7 +607,8 @@ void TFrmMain::refresh()
         setTextIfChanged(lDist, d.distance);
     for (int h = 0; h < HeadPositions; ++h) {
         setVisibleIfChanged(TinCErr[h], d.headLostShown[h]);
-        setVisibleIfChanged(TinC[h], d.headPresentShown[h] && !d.headLostShown[h] && h < console_->state().headCount);
+        setVisibleIfChanged(
+            TinC[h], d.headPresentShown[h] && !d.headLostShown[h] && h < console_->state().headCount);
     }
     const QString columnStyle = QStringLiteral("color: %1;").arg(d.columnNumberColour.name());
     for (QLabel *n : columnNumber)
@@ -623,7 +652,8 @@ void TFrmMain::refresh()
     for (QAbstractButton *b : findChildren<QPushButton *>())
         if (!b->text().isEmpty() && b->accessibleName() != b->text())
             b->setAccessibleName(b->text());
-    for (QLabel *l : { lRecipe, lCont, lSetupColor, lConStat, lPrintSys, lMeasurment, lTime, lDate, lDist, lSimulation }) {
+    for (QLabel *l :
+        { lRecipe, lCont, lSetupColor, lConStat, lPrintSys, lMeasurment, lTime, lDate, lDist, lSimulation }) {
         const QString name = l->text().isEmpty() ? l->objectName() : l->text();
         if (l->accessibleName() != name)
             l->setAccessibleName(name);
