@@ -1,6 +1,7 @@
 // Tintor, the operator application.
 #include "AppTermination.h"
 #include "ConfigurationScreen.h"
+#include "ConsoleAssembly.h"
 #include "HeadLinkMonitor.h"
 #include "HeadPortSettings.h"
 #include "HeadService.h"
@@ -99,6 +100,21 @@ int main(int argc, char **argv)
     if (QCoreApplication::arguments().contains(QStringLiteral("--service-password")))
         return setServicePassword();
 
+    // The operator console: "--run-template NAME" starts ready with a new job made from NAME.
+    QString runTemplate;
+    {
+        const QStringList arguments = QCoreApplication::arguments();
+        const qsizetype at = arguments.indexOf(QStringLiteral("--run-template"));
+        if (at >= 0) {
+            if (at + 1 >= arguments.size() || arguments[at + 1].startsWith(QLatin1String("--"))) {
+                QTextStream(stderr) << "usage: Tintor --run-template NAME\n";
+                return 2;
+            }
+            runTemplate = arguments[at + 1];
+        }
+    }
+    std::unique_ptr<ConsoleAssembly> console;
+
     QElapsedTimer sinceStart;
     sinceStart.start();
     // Failures before the information box and the language exist are shown once they do.
@@ -174,6 +190,12 @@ int main(int argc, char **argv)
         headService->applySettings(HeadPortSettings::load(settings));
         headMonitor = std::make_unique<HeadLinkMonitor>(*headService);
         headService->start();
+        if (FrmMain) {
+            console = std::make_unique<ConsoleAssembly>(
+                *headService, measurements, dataModule ? dataModule->db() : QSqlDatabase(), *FrmMain);
+            if (!runTemplate.isEmpty())
+                console->runTemplateWhenShown(runTemplate);
+        }
         const auto show = [&] {
             if (mainScreen && headMonitor)
                 mainScreen->showHeadLink(headMonitor->text(measurements.headCount));
@@ -246,6 +268,7 @@ int main(int argc, char **argv)
     }
 
     const int code = startup.exec();
+    console.reset();
     // The screens end first, then the data module and the head link.
     mainScreen.reset();
     FrmMain = nullptr;

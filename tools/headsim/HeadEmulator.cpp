@@ -60,9 +60,20 @@ HeadEmulator::HeadEmulator(const HeadSimOptions &options, QObject *parent)
         head.serial = options_.serials[static_cast<size_t>(i)];
         head.number = options_.numbers[static_cast<size_t>(i)];
         head.position = options_.positions[static_cast<size_t>(i)];
+        // Heads are switched on at different times: their repeat counters are not in step.
+        head.repeatCounter = 17 * i + static_cast<int>(options_.seed % 7) * i;
     }
     repeatTimer_.setTimerType(Qt::PreciseTimer);
     connect(&repeatTimer_, &QTimer::timeout, this, &HeadEmulator::repeatTick);
+    frameTimer_.setTimerType(Qt::PreciseTimer);
+    frameTimer_.setSingleShot(true);
+    connect(&frameTimer_, &QTimer::timeout, this, &HeadEmulator::sendDueFrames);
+    clock_.start();
+}
+
+bool HeadEmulator::Head::armed() const
+{
+    return std::any_of(triggers.begin(), triggers.end(), [](const Trigger &t) { return t.armed; });
 }
 
 HeadEmulator::~HeadEmulator()
@@ -108,6 +119,10 @@ bool HeadEmulator::start(QString &path, QString &error)
     for (int i = 0; i < options_.heads; ++i)
         sendIdentification(heads_[static_cast<size_t>(i)]);
     scheduleRepeats();
+    if (slaveFd_ >= 0) {
+        connect(&resetLineTimer_, &QTimer::timeout, this, &HeadEmulator::watchResetLine);
+        resetLineTimer_.start(20);
+    }
     return true;
 }
 
@@ -173,7 +188,8 @@ void HeadEmulator::parseCommands()
             length = 5;
             break;
         case 'E':
-            length = pending_.at(3) == 7 ? 32 : 31;
+            // The set-position command is checked with the zero byte the link sends after it.
+            length = pending_.at(3) == 7 ? 33 : 31;
             break;
         default:
             pending_.remove(0, 1);
@@ -182,6 +198,17 @@ void HeadEmulator::parseCommands()
         if (pending_.size() < length)
             return;
         const QByteArray command = pending_.left(length);
+        if (length == 33) {
+            const QString fault = setPositionFault(command);
+            if (fault.isEmpty()) {
+                pending_.remove(0, length);
+                execute(command.left(32));
+            } else {
+                trace(QStringLiteral("BAD set-position (%1) %2").arg(fault, hex(command)));
+                pending_.remove(0, 1);
+            }
+            continue;
+        }
         if (command.endsWith("\r\n")) {
             pending_.remove(0, length);
             execute(command);
@@ -203,7 +230,8 @@ void HeadEmulator::execute(const QByteArray &command)
         if (head.position != position)
             continue;
         if (letter == 'D') {
-            head.armed = false;
+            for (Trigger &trigger : head.triggers)
+                trigger.armed = false;
         } else if (letter == 'P') {
             sendIdentification(head);
         } else if (command.size() == 32) {
@@ -213,14 +241,7 @@ void HeadEmulator::execute(const QByteArray &command)
                 break; // the moved head must not answer again under its new position
             }
         } else {
-            head.armed = true;
-            if (!driftClock_.isValid())
-                driftClock_.start();
-            head.triggerIndex = byte(3);
-            head.mask = 0;
-            for (int w = 0; w < 4; ++w)
-                head.mask = (head.mask << 16) | static_cast<uint64_t>(word(4 + 2 * w));
-            head.relative = byte(12) == 1;
+            arm(head, command);
         }
     }
     if (letter == 'D')
@@ -252,37 +273,154 @@ void HeadEmulator::sendIdentification(const Head &head)
              .toLatin1());
 }
 
+void HeadEmulator::arm(Head &head, const QByteArray &command)
+{
+    const auto byte = [&command](int i) { return static_cast<uint8_t>(command.at(i)); };
+    const auto word = [&byte](int i) { return byte(i) * 256 + byte(i + 1); };
+    const int index = byte(3);
+    if (index >= Triggers) {
+        trace(QStringLiteral("BAD arm: trigger index %1").arg(index));
+        return;
+    }
+    Trigger &trigger = head.triggers[static_cast<size_t>(index)];
+    trigger.armed = true;
+    if (!driftClock_.isValid())
+        driftClock_.start();
+    trigger.mask = 0;
+    for (int w = 0; w < 4; ++w)
+        trigger.mask = (trigger.mask << 16) | static_cast<uint64_t>(word(4 + 2 * w));
+    trigger.relative = byte(12) == 1;
+    trigger.patchLength = word(13);
+    trigger.repeatLength = word(15);
+    for (int k = 0; k < Triggers; ++k)
+        trigger.distances[static_cast<size_t>(k)] = word(17 + 2 * k);
+    trigger.delay = word(27);
+}
+
+QString HeadEmulator::setPositionFault(const QByteArray &command)
+{
+    const auto byte = [&command](int i) { return static_cast<uint8_t>(command.at(i)); };
+    if (byte(3) != 7)
+        return QStringLiteral("sub-code");
+    if (byte(8) != 0 || byte(9) != 9)
+        return QStringLiteral("constant word");
+    for (int i = 12; i < 30; ++i)
+        if (byte(i) != 0)
+            return QStringLiteral("zero words");
+    if (byte(30) != 0x0D || byte(31) != 0x0A)
+        return QStringLiteral("line end");
+    if (byte(32) != 0)
+        return QStringLiteral("trailing zero byte");
+    return {};
+}
+
 void HeadEmulator::repeatTick()
 {
     const bool standing = options_.speed == 0 || options_.stopped;
     const int speed = standing ? 0 : options_.speed;
+    const int interval = repeatTimer_.interval();
     for (int i = 0; i < options_.heads; ++i) {
         Head &head = heads_[static_cast<size_t>(i)];
-        if (!head.armed || options_.silent[static_cast<size_t>(head.position)])
+        if (!head.armed() || options_.silent[static_cast<size_t>(head.position)])
             continue;
-        ++head.repeatCounter;
+        // A standing web does not move the print under the head: the counter stands too.
+        if (!standing)
+            ++head.repeatCounter;
+        planFrames(i, speed, interval);
+    }
+    sendDueFrames();
+}
+
+void HeadEmulator::planFrames(int headIndex, int speed, int repeatInterval)
+{
+    const Head &head = heads_[static_cast<size_t>(headIndex)];
+    const qint64 now = clock_.elapsed();
+    for (int t = 0; t < Triggers; ++t) {
+        const Trigger &trigger = head.triggers[static_cast<size_t>(t)];
+        if (!trigger.armed)
+            continue;
+        // Places along the repeat in 0.01 mm: the delay, the trigger's distance, then one patch
+        // length per patch; the repeat length (0.1 mm) closes the circle.
+        const int repeat = (trigger.repeatLength > 0 ? trigger.repeatLength : options_.repeatLength) * 10;
         int patch = 0;
-        for (int bit = 0; bit < 64; ++bit) {
-            if (!(head.mask & (uint64_t(1) << bit)))
+        for (int bit = 0; bit < Patches; ++bit) {
+            if (!(trigger.mask & (uint64_t(1) << bit)))
                 continue;
-            InkModel::Values values
-                = ink_.measure((head.triggerIndex * 13 + bit) % 64, head.repeatCounter, head.relative);
-            if (!options_.drifts.empty())
-                ApplyInkDrifts(options_.drifts, head.position, bit + 1, driftMinutes(), values);
-            char frame[128];
-            int n = std::snprintf(frame, sizeof frame, "T%d %8d %2d", head.position,
-                head.repeatCounter % 100000000, patch % 100);
-            for (int k = 0; k < 15; ++k) {
-                const int value = k < InkModel::Channels ? values[static_cast<size_t>(k)]
-                    : k == 14                            ? head.triggerIndex
-                                                         : 0;
-                n += std::snprintf(frame + n, sizeof frame - static_cast<size_t>(n), " %4d", value);
-            }
-            n += std::snprintf(
-                frame + n, sizeof frame - static_cast<size_t>(n), " %5d %3d", ink_.reference(), speed);
-            send(QByteArray(frame, n));
+            const qint64 place
+                = (static_cast<qint64>(trigger.delay) + trigger.distances[static_cast<size_t>(t)]
+                      + static_cast<qint64>(patch) * trigger.patchLength)
+                % std::max(1, repeat);
+            const qint64 offset = speed == 0 ? 0 : place * repeatInterval / std::max(1, repeat);
+            planned_.push_back({ now + offset, headIndex, t, patch, bit, head.repeatCounter, speed });
             ++patch;
         }
+    }
+    std::stable_sort(planned_.begin(), planned_.end(),
+        [](const PlannedFrame &a, const PlannedFrame &b) { return a.due < b.due; });
+}
+
+void HeadEmulator::sendDueFrames()
+{
+    const qint64 now = clock_.elapsed();
+    size_t sent = 0;
+    while (sent < planned_.size() && planned_[sent].due <= now)
+        sendFrame(planned_[sent++]);
+    planned_.erase(planned_.begin(), planned_.begin() + static_cast<std::ptrdiff_t>(sent));
+    if (!planned_.empty())
+        frameTimer_.start(static_cast<int>(std::max<qint64>(0, planned_.front().due - now)));
+}
+
+void HeadEmulator::sendFrame(const PlannedFrame &frame)
+{
+    const Head &head = heads_[static_cast<size_t>(frame.head)];
+    const Trigger &trigger = head.triggers[static_cast<size_t>(frame.trigger)];
+    if (!trigger.armed || options_.silent[static_cast<size_t>(head.position)])
+        return; // stopped or fallen silent since the frame was planned
+    const double solid = head.solidDensity[static_cast<size_t>(frame.patch % Patches)];
+    const int inkPatch = (frame.trigger * 13 + frame.bit) % Patches;
+    InkModel::Values values = solid > 0 ? ink_.measureSolid(inkPatch, solid, trigger.relative)
+                                        : ink_.measure(inkPatch, frame.repeatCounter, trigger.relative);
+    if (!options_.drifts.empty())
+        ApplyInkDrifts(options_.drifts, head.position, frame.bit + 1, driftMinutes(), values);
+    char text[128];
+    int n = std::snprintf(
+        text, sizeof text, "T%d %8d %2d", head.position, frame.repeatCounter % 100000000, frame.patch % 100);
+    for (int k = 0; k < 15; ++k) {
+        const int value = k < InkModel::Channels ? values[static_cast<size_t>(k)]
+            : k == 14                            ? frame.trigger
+                                                 : 0;
+        n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %4d", value);
+    }
+    n += std::snprintf(
+        text + n, sizeof text - static_cast<size_t>(n), " %5d %3d", ink_.reference(), frame.speed);
+    send(QByteArray(text, n));
+}
+
+void HeadEmulator::watchResetLine()
+{
+    struct termios2 settings;
+    if (ioctl(slaveFd_, TCGETS2, &settings) != 0)
+        return;
+    const bool on = (settings.c_cflag & CMSPAR) != 0;
+    if (on == resetLine_)
+        return;
+    resetLine_ = on;
+    trace(on ? QStringLiteral("DTR on") : QStringLiteral("DTR off"));
+    if (on)
+        return;
+    // The end of the pulse: every head starts again and identifies itself. (The host stops every
+    // head before the pulse; the arming that may follow at once must not be lost to a late look at
+    // the line, so the reset leaves the triggers alone.)
+    for (int i = 0; i < options_.heads; ++i)
+        sendIdentification(heads_[static_cast<size_t>(i)]);
+}
+
+void HeadEmulator::setInk(int position, int patch, double density)
+{
+    for (int i = 0; i < options_.heads; ++i) {
+        Head &head = heads_[static_cast<size_t>(i)];
+        if (head.position == position)
+            head.solidDensity[static_cast<size_t>(patch - 1)] = density;
     }
 }
 
@@ -325,6 +463,16 @@ void HeadEmulator::control(const QString &line)
         options_.garbledPerMille = a;
     } else if (verb == QLatin1String("misplace") && a >= 0 && a < options_.heads && b >= 0 && b <= 3) {
         heads_[static_cast<size_t>(a)].position = b;
+    } else if (verb == QLatin1String("ink")) {
+        bool ok = false;
+        const double density = words.value(3).toDouble(&ok);
+        if (words.size() != 4 || a < 0 || a > 3 || b < 1 || b > Patches || !ok || density < 0
+            || density > 4) {
+            trace(
+                QStringLiteral("ERR ink takes H (0-3), P (1-64) and D (0 to 4): \"%1\"").arg(line.trimmed()));
+            return;
+        }
+        setInk(a, b, density);
     } else if (verb == QLatin1String("stop-web")) {
         options_.stopped = true;
         scheduleRepeats();

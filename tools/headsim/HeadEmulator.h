@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <array>
 #include <random>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -31,21 +32,56 @@ public:
     void control(const QString &line);
 
 private:
+    static constexpr int Triggers = 5;
+    static constexpr int Patches = 64;
+
+    // What one arm command told a head for one trigger index.
+    struct Trigger {
+        bool armed = false;
+        uint64_t mask = 0;
+        bool relative = true;
+        int patchLength = 0; // 0.01 mm
+        int repeatLength = 0; // 0.1 mm
+        std::array<int, Triggers> distances {}; // 0.01 mm
+        int delay = 0; // 0.01 mm
+    };
+
     struct Head {
         int serial = 0;
         int number = 0;
         int position = 0;
-        bool armed = false;
-        int triggerIndex = 0;
-        uint64_t mask = 0;
-        bool relative = true;
+        std::array<Trigger, Triggers> triggers {};
         int repeatCounter = 0;
+        std::array<double, Patches> solidDensity {}; // set by "ink": 0 = the ink model's own
+        bool armed() const;
+    };
+
+    // A frame waiting for its place in the repeat.
+    struct PlannedFrame {
+        qint64 due = 0; // ms on the emulator's clock
+        int head = 0; // index into heads_
+        int trigger = 0;
+        int patch = 0; // frame patch number within the trigger
+        int bit = 0; // mask bit (patch of the ink model)
+        int repeatCounter = 0;
+        int speed = 0;
     };
 
     void readHost();
     void parseCommands();
     void execute(const QByteArray &command);
+    void arm(Head &head, const QByteArray &command);
+    // Checks the fixed parts of a set-position command (sub-code, constant word, zero words, CR LF,
+    // the link's zero byte); the reason when it is malformed.
+    static QString setPositionFault(const QByteArray &command);
     void repeatTick();
+    void planFrames(int headIndex, int speed, int repeatInterval);
+    void sendDueFrames();
+    void sendFrame(const PlannedFrame &frame);
+    void setInk(int position, int patch, double density);
+    // A DTR pulse from the host (carried on a pseudo-terminal as the mark/space parity flag)
+    // resets the heads: they identify themselves again.
+    void watchResetLine();
     void sendIdentification(const Head &head);
     void send(QByteArray line);
     void scheduleRepeats();
@@ -61,6 +97,11 @@ private:
     int slaveFd_ = -1; // held open so the line keeps its settings and no output is lost early
     QSocketNotifier *notifier_ = nullptr;
     QTimer repeatTimer_;
+    QTimer frameTimer_;
+    QTimer resetLineTimer_;
+    bool resetLine_ = false;
+    QElapsedTimer clock_;
+    std::vector<PlannedFrame> planned_;
     QByteArray pending_;
     QElapsedTimer driftClock_; // started by the first arming
 };

@@ -83,7 +83,14 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &h
         "Plays one to four Tintor measuring heads on a pseudo-terminal (or a serial device).\n"
         "The first line on standard output is the device path to give to Tintor.\n"
         "While running, lines on standard input change the play:\n"
-        "  speed V | silent P | talk P | garble N | misplace H P | stop-web | run-web | quit"));
+        "  speed V | silent P | talk P | garble N | misplace H P | stop-web | run-web | quit\n"
+        "  ink H P D   the head at position H (0-3) prints patch P (1-64, as numbered in its frames\n"
+        "              before the trigger offset) as a solid of optical density D (e.g. 1.45)\n"
+        "A head keeps every trigger it was armed with (a stop command disarms them all) and sends each\n"
+        "trigger's patches at their place in the repeat (delay + trigger distance + n x patch length).\n"
+        "Repeat counters stand while the web stands; the heads' counters are not in step.\n"
+        "A set-position command with a wrong constant field or without the link's zero byte is\n"
+        "reported with --trace (\"BAD set-position\") and ignored."));
     parser.addHelpOption();
     const QCommandLineOption headsOption(QStringLiteral("heads"),
         QStringLiteral("Number of heads, 1 to 4 (positions 0 to N-1)."), QStringLiteral("N"),

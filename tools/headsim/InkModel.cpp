@@ -48,6 +48,21 @@ InkModel::Values InkModel::measure(int patch, int repeat, bool relativeToPaper)
     return values;
 }
 
+InkModel::Values InkModel::measureSolid(int patch, double density, bool relativeToPaper)
+{
+    patch = std::clamp(patch, 0, 63);
+    const auto &solid = Solids[static_cast<size_t>(patch % 4)];
+    const double peak = *std::max_element(solid.begin(), solid.end());
+    Values values {};
+    for (int k = 0; k < Channels; ++k) {
+        double value = solid[static_cast<size_t>(k)] * density * 1000.0 / peak + noise_(random_);
+        if (!relativeToPaper)
+            value += Paper[static_cast<size_t>(k)];
+        values[static_cast<size_t>(k)] = std::clamp(static_cast<int>(std::lround(value)), 0, 9999);
+    }
+    return values;
+}
+
 int InkModel::reference()
 {
     return 4000 + static_cast<int>(std::lround(noise_(random_)));

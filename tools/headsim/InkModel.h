@@ -21,6 +21,9 @@ public:
     // Channel values of one patch (0 to 63 across the strip) at a repeat of the web.
     // relativeToPaper: the head subtracts the paper white (density reference 1).
     Values measure(int patch, int repeat, bool relativeToPaper);
+    // The same patch with its solid printed at an optical density (e.g. 1.45): the ink's channels
+    // scaled so that its strongest channel reads that density.
+    Values measureSolid(int patch, double density, bool relativeToPaper);
     // The reference value the head reports beside the channels.
     int reference();
 

@@ -137,6 +137,18 @@ FtStatus TtyHeadPort::modemLine(int request, int line, bool &state, bool on)
         return FT_OK;
     }
     if (kind_ == Kind::PseudoTerminal && (errno == ENOTTY || errno == EINVAL)) {
+        // A pseudo-terminal has no modem lines. DTR, which resets the heads, is carried as the
+        // otherwise unused mark/space parity flag, which the head emulator watches.
+        if (line == TIOCM_DTR) {
+            termios settings {};
+            if (tcgetattr(fd_, &settings) == 0) {
+                if (on)
+                    settings.c_cflag |= CMSPAR;
+                else
+                    settings.c_cflag &= ~tcflag_t(CMSPAR);
+                tcsetattr(fd_, TCSANOW, &settings);
+            }
+        }
         state = on;
         return FT_OK;
     }

@@ -1,0 +1,408 @@
+#include "ConsoleCycle.h"
+
+#include "HeadClock.h"
+#include "HeadLink.h"
+#include "HeadProtocol.h"
+#include "LanguageTexts.h"
+#include "MeasurementModel.h"
+
+#include <QCoreApplication>
+
+namespace tintor
+{
+
+namespace
+{
+
+using C = ConsoleControl;
+
+void pumpMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &link, HeadProtocol &protocol,
+    HeadClock &clock, const ConsoleSettings &settings, ConsoleTimer &updTimer, ConsoleTimer &startTimer,
+    ConsoleTimer &multiTriggerTimer, Outputs outputs, QObject *parent)
+    : QObject(parent)
+    , job_(job)
+    , model_(model)
+    , link_(link)
+    , protocol_(protocol)
+    , clock_(clock)
+    , settings_(settings)
+    , updTimer_(updTimer)
+    , out_(outputs)
+    , panels_(job, state_, display_)
+    , modes_(state_, display_, panels_, settings)
+    , services_ { state_, display_, job, model, link, protocol, clock, settings, panels_, modes_ }
+    , arming_(services_, startTimer, multiTriggerTimer)
+    , supervisor_(services_, arming_)
+{
+    services_.lamp = out_.lamp;
+    services_.press = out_.press;
+    services_.alarms = out_.alarms;
+    services_.log = out_.log;
+    services_.dialogs = out_.dialogs;
+    services_.configuration = out_.configuration;
+    panels_.setMeasurements(out_.measurements);
+    panels_.setEventLog(out_.log);
+    panels_.setDialogs(out_.dialogs);
+    panels_.setColourDefaults(out_.colourDefaults);
+    panels_.setAlarms(out_.alarms);
+    model_.consumers.AddReading = [this](const PatchReading &reading) { readingArrived(reading); };
+    model_.consumers.showDistance
+        = [this](double distance, DistanceUnit unit) { display_.distance = FormatDistance(distance, unit); };
+    connect(&updTimer_, &ConsoleTimer::timeout, this, [this] {
+        supervisor_.UpdTimerTimer();
+        emit changed();
+    });
+    connect(&startTimer, &ConsoleTimer::timeout, this, &ConsoleCycle::changed);
+    connect(&multiTriggerTimer, &ConsoleTimer::timeout, this, &ConsoleCycle::changed);
+    ApplyShowMode(2, {}, display_);
+}
+
+ConsoleCycle::~ConsoleCycle()
+{
+    model_.consumers.AddReading = nullptr;
+    model_.consumers.showDistance = nullptr;
+}
+
+void ConsoleCycle::readingArrived(const PatchReading &reading)
+{
+    if (state_.recording && out_.readings)
+        out_.readings->AddReading(reading);
+}
+
+void ConsoleCycle::create(int absolute, bool reflection, int mkcount, int vcount)
+{
+    state_.densityReference = absolute == 1 ? QStringLiteral("0") : QStringLiteral("1");
+    state_.reflectanceDisplay = reflection;
+    display_.hide(C::lCont);
+    state_.headCount = HeadCountFromSetting(mkcount);
+    state_.colourUnits = ColourUnitsFromSetting(vcount);
+    model_.headCount = state_.headCount;
+    state_.webStopped = false;
+    state_.statusLocked = 0;
+}
+
+void ConsoleCycle::show()
+{
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        ResetConsole();
+    }
+    const uint32_t now = clock_.tick();
+    for (int p = 0; p < HeadPositions; ++p)
+        link_.setHeadTick(p, now);
+    updTimer_.start();
+    if (out_.press)
+        out_.press->setLastPipeCallTick(now);
+    emit changed();
+    emit shown();
+}
+
+void ConsoleCycle::ShowMode(int mode)
+{
+    modes_.ShowMode(mode);
+    emit changed();
+}
+
+void ConsoleCycle::colourAssignedPanels()
+{
+    for (int h = 1; h <= HeadPositions; ++h)
+        for (int u = 1; u <= ColourPanels::Units; ++u) {
+            const int f = panels_.Sysfield(u, h);
+            panels_.slot(u, h).buttonColour = f >= 1 && f <= PatchSlots
+                ? ColourPanels::fromColourValue(job_.field(h, f).colour)
+                : ConsoleColours::Silver;
+        }
+}
+
+void ConsoleCycle::acceptJob(const QString &name, const QString &code)
+{
+    state_.jobName = name;
+    state_.jobCode = code;
+    job_.name = name;
+    job_.code = code;
+    display_.recipe = name;
+    colourAssignedPanels();
+    ShowMode(3);
+}
+
+void ConsoleCycle::editorClosedWithoutJob()
+{
+    display_.recipe.clear();
+    ShowMode(2);
+    if (out_.alarms)
+        out_.alarms->refreshStatusLight();
+}
+
+void ConsoleCycle::btnStartClick()
+{
+    if (display_.busy || !out_.recipeEditor)
+        return;
+    out_.recipeEditor->openRecipeEditor(false);
+    if (out_.dialogs)
+        out_.dialogs->closeWait();
+}
+
+void ConsoleCycle::btnBackClick()
+{
+    if (!out_.recipeEditor)
+        return;
+    panels_.cancelPendingAssignment();
+    out_.recipeEditor->openRecipeEditor(true);
+}
+
+void ConsoleCycle::btnOKClick()
+{
+    const uint32_t now = clock_.tick();
+    for (HeadState &head : model_.heads)
+        head.lastDataTick = now;
+    panels_.cancelPendingAssignment();
+    if (!panels_.HasAssignedPanels()) {
+        if (out_.dialogs)
+            out_.dialogs->inform(17);
+        emit changed();
+        return;
+    }
+    if (display_.busy || arming_.busy())
+        return;
+    display_.busy = true;
+    display_.enabled = false;
+    display_.hide(C::lCont);
+    emit changed();
+    panels_.BuildFieldColourMap();
+    if (out_.recording)
+        out_.recording->openTable(state_.jobCode);
+    panels_.PrepareRun();
+    if (out_.jobRows)
+        out_.jobRows->createJobRow();
+    if (out_.log)
+        out_.log->clearRunGrids();
+    display_.statusLightColour = ConsoleColours::Lime;
+    display_.statusLightText = QStringLiteral("OK");
+    modes_.ShowMode(2);
+    if (out_.press && settings_.printSystem())
+        out_.press->reopenSerialPort();
+    if (out_.log)
+        out_.log->resetStatistics();
+    model_.modes.Measuring = true;
+    arming_.StartHeads(false, true);
+    if (settings_.lampOn()) {
+        services_.setLamp(0);
+        services_.setLamp(1);
+    }
+    display_.contCaption = LangMsg(265);
+    display_.contHint = LangMsg(266);
+    display_.show(C::btnCont);
+    state_.paused = false;
+    state_.webStopped = false;
+    state_.jobRunning = true;
+    state_.pauseRequested = 0;
+    state_.statusLocked = 0;
+    display_.busy = false;
+    for (HeadState &head : model_.heads)
+        head.repeatCount = 0;
+    model_.counters.highestRepeatCount = 0;
+    display_.enabled = true;
+    const uint32_t later = clock_.tick();
+    for (HeadState &head : model_.heads) {
+        head.lastDataTick = later;
+        head.silenceCounter = 0;
+    }
+    emit changed();
+}
+
+void ConsoleCycle::btnStopClick()
+{
+    if (display_.isVisible(C::btnSetupColor)) {
+        modes_.ShowMode(2);
+    } else {
+        if (out_.dialogs && !out_.dialogs->confirm(79))
+            return;
+        display_.hide(C::btnCont);
+        StopJob();
+    }
+    state_.jobRunning = false;
+    display_.statusText = LangMsg(271);
+    display_.statusColour = ConsoleColours::Lime;
+    emit changed();
+}
+
+void ConsoleCycle::endRecord()
+{
+    display_.panelStatusColour = ConsoleColours::Silver;
+    display_.panelMainColour = ConsoleColours::Silver;
+    state_.recording = false;
+    model_.modes.Measuring = false;
+    if (out_.press) {
+        out_.press->stopSendTimer();
+        out_.press->clearSendList();
+    }
+    display_.statusText = LangMsg(271);
+    display_.statusColour = ConsoleColours::Lime;
+    pumpMessages();
+    if (out_.jobRows)
+        out_.jobRows->endJob();
+    services_.event(123);
+    state_.jobName.clear();
+    state_.jobCode.clear();
+    display_.recipe.clear();
+    if (out_.recording)
+        out_.recording->stopRecording();
+}
+
+void ConsoleCycle::StopJob()
+{
+    if (out_.press)
+        out_.press->stopSendTimer();
+    const bool startRunning = arming_.StartTimer().isActive();
+    const bool updRunning = updTimer_.isActive();
+    arming_.StartTimer().stop();
+    updTimer_.stop();
+    display_.busy = true;
+    display_.enabled = false;
+    if (out_.dialogs)
+        out_.dialogs->showWait(91);
+    emit changed();
+    endRecord();
+    ResetConsole();
+    services_.setLamp(0);
+    pumpMessages();
+    if (out_.log)
+        out_.log->endOfJobReport(settings_.showReport());
+    pumpMessages();
+    if (startRunning)
+        arming_.StartTimer().start();
+    if (updRunning)
+        updTimer_.start();
+    link_.Connect();
+    if (out_.dialogs)
+        out_.dialogs->closeWait();
+    display_.enabled = true;
+    display_.busy = false;
+    emit runEnded();
+    emit changed();
+}
+
+void ConsoleCycle::btnResetClick()
+{
+    display_.statusText = LangMsg(271);
+    display_.statusColour = ConsoleColours::Lime;
+    state_.headDisabled = {};
+    if (display_.busy)
+        return;
+    display_.busy = true;
+    display_.enabled = false;
+    state_.recording = false;
+    model_.modes.Measuring = false;
+    state_.jobName.clear();
+    state_.jobCode.clear();
+    display_.recipe.clear();
+    ResetConsole();
+    display_.busy = false;
+    display_.enabled = true;
+    emit changed();
+}
+
+void ConsoleCycle::ResetConsole()
+{
+    if (link_.connected())
+        link_.Disconnect();
+    display_.distance = FormatDistance(0, model_.unit);
+    display_.show(C::btnPos);
+    if (out_.alarms) {
+        out_.alarms->resetAlarmList();
+        out_.alarms->clearLostHead();
+    }
+    display_.statusLightColour = ConsoleColours::White;
+    display_.statusLightText = QStringLiteral("OK");
+    panels_.clearPanels();
+    if (out_.alarms)
+        out_.alarms->clearErrorEntries();
+    modes_.ShowMode(2);
+    link_.Connect();
+    if (out_.press && settings_.printSystem())
+        out_.press->reopenSerialPort();
+    services_.setLamp(0);
+    emit changed();
+}
+
+void ConsoleCycle::btnPosClick()
+{
+    if (display_.busy)
+        return;
+    link_.Wait(200);
+    link_.Connect();
+    for (int p = 0; p < state_.headCount; ++p)
+        protocol_.SendPositionQuery(p);
+    emit changed();
+}
+
+bool ConsoleCycle::ShutdownConsole(bool confirm)
+{
+    if (out_.press)
+        out_.press->clearSendList();
+    if (display_.busy)
+        return false;
+    panels_.cancelPendingAssignment();
+    if (confirm) {
+        if (out_.dialogs && !out_.dialogs->confirm(60))
+            return false;
+        display_.enabled = false;
+        display_.busy = true;
+        if (out_.dialogs)
+            out_.dialogs->showWait(90);
+    }
+    updTimer_.stop();
+    arming_.StartTimer().stop();
+    arming_.StartMultiTriggerTimer().stop();
+    if (out_.press)
+        out_.press->stopSendTimer();
+    if (state_.jobLoaded() && !display_.isVisible(C::btnOK)) {
+        endRecord();
+        ResetConsole();
+        link_.Disconnect();
+        pumpMessages();
+        if (out_.log)
+            out_.log->endOfJobReport(false);
+        pumpMessages();
+    }
+    if (confirm && out_.dialogs)
+        out_.dialogs->closeWait();
+    display_.busy = false;
+    display_.enabled = true;
+    if (confirm)
+        services_.setLamp(0);
+    emit changed();
+    return true;
+}
+
+void ConsoleCycle::btnColorSetupClick()
+{
+    if (panels_.btnColorSetupClick())
+        modes_.ShowMode(1);
+    emit changed();
+}
+
+void ConsoleCycle::btnSetupColorExitClick()
+{
+    modes_.ShowMode(2);
+    panels_.emptyRefusedEdits();
+    emit changed();
+}
+
+void ConsoleCycle::btnAutoClick()
+{
+    if (out_.dialogs && !out_.dialogs->confirm(61))
+        return;
+    panels_.takeReferencesAutomatically();
+    modes_.ShowMode(2);
+    emit changed();
+}
+
+} // namespace tintor

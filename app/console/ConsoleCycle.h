@@ -1,0 +1,118 @@
+#pragma once
+
+#include "ColourPanels.h"
+#include "ConsoleModeSwitch.h"
+#include "ConsoleOutputs.h"
+#include "ConsoleRunState.h"
+#include "ConsoleServices.h"
+#include "ConsoleSettings.h"
+#include "ConsoleTimer.h"
+#include "HeadArmingSequence.h"
+#include "RunSupervisor.h"
+
+#include <QObject>
+
+namespace tintor
+{
+
+class HeadService;
+
+// The console's cycle without a screen: idle, ready, running, reference set-up, paused, and the
+// operations of its buttons. The screen forwards its events here and draws display() on changed().
+class ConsoleCycle : public QObject
+{
+    Q_OBJECT
+public:
+    // Optional outputs; null = not present.
+    struct Outputs {
+        ReadingSink *readings = nullptr;
+        FieldMeasurements *measurements = nullptr;
+        ConsoleAlarms *alarms = nullptr;
+        PressKeepAlive *press = nullptr;
+        ConsoleLamp *lamp = nullptr;
+        RecipeEditorOpener *recipeEditor = nullptr;
+        ConfigurationOpener *configuration = nullptr;
+        ConsoleEventLog *log = nullptr;
+        ConsoleDialogs *dialogs = nullptr;
+        RunRecording *recording = nullptr;
+        JobRows *jobRows = nullptr;
+        ColourDefaults *colourDefaults = nullptr;
+    };
+
+    // The timers are the screen's UpdTimer, StartTimer and StartMultiTriggerTimer.
+    ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &link, HeadProtocol &protocol,
+        HeadClock &clock, const ConsoleSettings &settings, ConsoleTimer &updTimer, ConsoleTimer &startTimer,
+        ConsoleTimer &multiTriggerTimer, Outputs outputs, QObject *parent = nullptr);
+    ~ConsoleCycle() override;
+
+    // FormCreate's part: density reference, reflectance, head count and colour units.
+    void create(int absolute, bool reflection, int mkcount, int vcount);
+    // FormShow's part after the start-up checks.
+    void show();
+    void setIdentification(const HeadIdentification *identification)
+    {
+        services_.identification = identification;
+    }
+
+    // The recipe editor accepted a job (or a job was loaded as a template): the ready state.
+    void acceptJob(const QString &name, const QString &code);
+    // The recipe editor was closed without a job.
+    void editorClosedWithoutJob();
+
+    void btnStartClick();
+    void btnBackClick();
+    void btnOKClick();
+    void btnStopClick();
+    void StopJob();
+    void btnResetClick();
+    void ResetConsole();
+    void btnPosClick();
+    // Exit: true when the program may close.
+    bool ShutdownConsole(bool confirm);
+    void btnColorSetupClick();
+    void btnSetupColorExitClick();
+    void btnAutoClick();
+    void ShowMode(int mode);
+
+    ConsoleRunState &state() { return state_; }
+    ConsoleDisplay &display() { return display_; }
+    ColourPanels &panels() { return panels_; }
+    HeadArmingSequence &arming() { return arming_; }
+    RunSupervisor &supervisor() { return supervisor_; }
+    ConsoleTimer &UpdTimer() { return updTimer_; }
+    const ConsoleSettings &settings() const { return settings_; }
+
+    // The screen redraws after every operation.
+    void notifyChanged() { emit changed(); }
+
+signals:
+    void changed();
+    // FormShow's part has run (the first time: after ResetConsole).
+    void shown();
+    // A job ended: the screen closes windows that belong to the run.
+    void runEnded();
+
+private:
+    void readingArrived(const PatchReading &reading);
+    void endRecord();
+    void colourAssignedPanels();
+
+    JobRecipe &job_;
+    MeasurementModel &model_;
+    HeadLink &link_;
+    HeadProtocol &protocol_;
+    HeadClock &clock_;
+    const ConsoleSettings &settings_;
+    ConsoleTimer &updTimer_;
+    Outputs out_;
+    ConsoleRunState state_;
+    ConsoleDisplay display_;
+    ColourPanels panels_;
+    ConsoleModeSwitch modes_;
+    ConsoleServices services_;
+    HeadArmingSequence arming_;
+    RunSupervisor supervisor_;
+    bool shownOnce_ = false;
+};
+
+} // namespace tintor

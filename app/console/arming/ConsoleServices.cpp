@@ -1,0 +1,14 @@
+#include "ConsoleServices.h"
+
+#include "LanguageTexts.h"
+
+namespace tintor
+{
+
+void ConsoleServices::event(int message) const
+{
+    if (log)
+        log->addEvent(LangMsg(message));
+}
+
+} // namespace tintor

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QRect>
+#include <array>
+
+namespace tintor
+{
+
+// Where the colour panels and the controls around them stand for the press settings.
+struct PanelLayout {
+    static constexpr int Units = 16;
+    static constexpr int Heads = 4;
+    static constexpr int ButtonHeight = 47;
+    static constexpr int DeviationHeight = 28;
+    static constexpr int DeviationOffset = 48; // deviation box top below the button top
+
+    struct ColumnNumber {
+        int left = 0;
+        int top = 0;
+        bool visible = false;
+    };
+
+    // [head - 1][unit - 1]; an empty rectangle for unused slots.
+    std::array<std::array<QRect, Units>, Heads> button {};
+    std::array<std::array<QRect, Units>, Heads> deviation {};
+    std::array<ColumnNumber, Units> column {};
+    int setupColorTop = 0; // lSetupColor
+    int contTop = 0; // lCont
+    int statusTop = 0; // lStatus
+    int recipeTop = 0; // lRecipe
+    int colorUpDownLeft = 864; // btnColorUp, btnColorDown
+    int runButtonsLeft = 864; // set-up and run buttons
+    std::array<bool, Heads> unusedImageVisible { true, true, true, true }; // TinC1dis..TinC4dis
+
+    bool used(int head, int unit) const { return !button[head - 1][unit - 1].isEmpty(); }
+};
+
+// LayoutPanels as a rule. presstype 0 cylinder, 1 linear; direction 0 "Left-Right", 1 "Right-Left";
+// units and heads as configured (units above 16 are cut to 16); labelWidth(unit) is the width of the
+// column number's text in pixels.
+PanelLayout LayoutPanels(int presstype, int direction, int units, int heads,
+    const std::array<int, PanelLayout::Units> &labelWidth);
+
+} // namespace tintor

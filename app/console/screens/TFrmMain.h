@@ -1,0 +1,147 @@
+#pragma once
+
+#include "ConsoleOutputs.h"
+#include "EngineLimits.h"
+
+#include <QImage>
+#include <QWidget>
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+
+namespace tintor
+{
+
+class ConsoleCycle;
+class MainScreenStart;
+
+// The operator console (caption "Nexoscan"): 1024 x 768 at 0,0, borderless, silver; the status
+// panel at the top, the colour panels and the run buttons in the main panel, the head images, the
+// alarm list and the status line at the bottom. It shows the console cycle's picture and forwards
+// the operator's presses to it. Closing it ends the program through the shutdown sequence.
+class TFrmMain : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int Units = 16;
+    static constexpr int StopTag = 1015; // "Stop" (btnCont keeps 1012, "Continue")
+
+    explicit TFrmMain(QWidget *parent = nullptr);
+    ~TFrmMain() override;
+
+    // The console's logic; until it is attached the screen shows the idle picture.
+    void attachConsole(ConsoleCycle *console);
+    ConsoleCycle *console() const { return console_; }
+
+public slots:
+    // Shows the head link's state in the bottom panel.
+    void showHeadLink(const QString &text);
+
+public:
+
+    QWidget *PanelStatus = nullptr;
+    QWidget *PanelMain = nullptr;
+    QWidget *PanelBottom = nullptr;
+    QLabel *lTime = nullptr;
+    QLabel *lDate = nullptr;
+    QLabel *ImgNexo = nullptr;
+    QLabel *lSimulation = nullptr;
+    QLabel *lDist = nullptr;
+    QLabel *lRecipe = nullptr;
+    QLabel *lStatus = nullptr;
+    QLabel *lCont = nullptr;
+    QLabel *lSetupColor = nullptr;
+    QLabel *lConStat = nullptr;
+    QLabel *lPrintSys = nullptr;
+    QLabel *lMeasurment = nullptr;
+    QLabel *ImgPrint = nullptr;
+    QLabel *ImgPrintCon = nullptr;
+    QLabel *StatusMsgPanel = nullptr;
+    QLabel *lHeadLink = nullptr; // the head link's state, as the link monitor words it
+    QLabel *DummyL = nullptr;
+    QPlainTextEdit *MemoDe = nullptr;
+    QTableWidget *sgAlarm = nullptr;
+    QPushButton *btnStart = nullptr;
+    QPushButton *btnReset = nullptr;
+    QPushButton *btnPos = nullptr;
+    QPushButton *btnOK = nullptr;
+    QPushButton *btnBack = nullptr;
+    QPushButton *btnCont = nullptr;
+    QPushButton *btnStop = nullptr;
+    QPushButton *btnClose = nullptr;
+    QPushButton *btnColorSetup = nullptr;
+    QPushButton *btnStripe = nullptr;
+    QPushButton *btnSetupColor = nullptr;
+    QPushButton *btnSetupColorExit = nullptr;
+    QPushButton *btnAuto = nullptr;
+    QToolButton *btnColorUp = nullptr;
+    QToolButton *btnColorDown = nullptr;
+    QToolButton *btnUp = nullptr;
+    QToolButton *btnDown = nullptr;
+    std::array<QLabel *, HeadPositions> TinC {};
+    std::array<QLabel *, HeadPositions> TinCdis {};
+    std::array<QLabel *, HeadPositions> TinCErr {};
+    std::array<std::array<QToolButton *, Units>, HeadPositions> colourButton {};
+    std::array<std::array<QLabel *, Units>, HeadPositions> deviationBox {};
+    std::array<std::array<QLineEdit *, Units>, HeadPositions> referenceEdit {};
+    std::array<QLabel *, Units> columnNumber {};
+
+    // The first-show steps (replaceable by tests).
+    MainScreenStart &firstShow() { return *firstShow_; }
+    // The hatch bitmap shared with the screens that hatch patches.
+    const QImage &hatch() const { return hatch_; }
+    static QImage CreateHatch(int width = 1024, int height = 480);
+
+    // FitCaptionSize: the point size at which the text fits a button of that width (18 down to 8).
+    int FitCaptionSize(int width, const QString &text) const;
+
+    void LayoutPanels();
+    // Draws the console's picture.
+    void refresh();
+
+    void ImgNexoClick();
+    void btnCloseClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void CreatePanels();
+    void updateClock();
+    void startRepeat(int which);
+    void stopRepeat();
+    void repeatTick();
+    QWidget *controlWidget(int index) const;
+
+    ConsoleCycle *console_ = nullptr;
+    MainScreenStart *firstShow_;
+    bool shownOnce_ = false;
+    bool closing_ = false;
+    QTimer *clock_ = nullptr;
+    QTimer *repeat_ = nullptr;
+    int repeatButton_ = 0;
+    QImage hatch_;
+};
+
+extern TFrmMain *FrmMain;
+
+// The console's questions and notices through the program's dialogs.
+class ScreenConsoleDialogs final : public ConsoleDialogs
+{
+public:
+    bool confirm(int message) override;
+    void inform(int message) override;
+    void showWait(int message) override;
+    void closeWait() override;
+};
+
+} // namespace tintor

@@ -1,0 +1,136 @@
+// The console's update tick during a run with four heads and 64 fields each: the supervision
+// alone, and the supervision with the screen drawing the picture of 64 colour panels.
+#include "ConsoleCycle.h"
+#include "HeadClock.h"
+#include "HeadLink.h"
+#include "HeadPortApi.h"
+#include "HeadProtocol.h"
+#include "LanguageTexts.h"
+#include "MeasurementModel.h"
+#include "ServiceStatusBar.h"
+#include "TFrmMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace tintor;
+
+namespace
+{
+
+// Real time for the ticks; waits return at once (nothing is armed during the measurement).
+class BenchClock final : public HeadClock
+{
+public:
+    BenchClock() { timer_.start(); }
+    uint32_t tick() override { return static_cast<uint32_t>(timer_.elapsed()) + 1000; }
+    void wait(int) override { }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+
+private:
+    QElapsedTimer timer_;
+};
+
+struct RunningConsole {
+    RunningConsole()
+    {
+        qputenv("TINTOR_HOME", home.path().toLocal8Bit());
+        api.setReportErrors(false);
+        for (int h = 1; h <= 4; ++h) {
+            job.head(h).strip = 1;
+            job.head(h).fieldCount = 64;
+            for (int u = 1; u <= 16; ++u)
+                job.head(h).panelSlots[static_cast<size_t>(u - 1)] = static_cast<uint8_t>(u * 4);
+            for (int f = 1; f <= 64; ++f)
+                job.field(h, f).colour = 0x102030 * (f % 7);
+        }
+        settings.pressType = 1;
+        cycle = std::make_unique<ConsoleCycle>(
+            job, model, link, protocol, clock, settings, upd, start, multi, ConsoleCycle::Outputs {});
+        cycle->create(0, false, 4, 7); // four heads, 16 colour units
+        cycle->acceptJob(QStringLiteral("Bench"), QStringLiteral("1"));
+        // The running state without arming: job running, recording, measuring.
+        ConsoleRunState &state = cycle->state();
+        state.jobRunning = true;
+        state.recording = true;
+        cycle->ShowMode(2);
+        for (int h = 0; h < 4; ++h)
+            protocol.setHeadPresent(h, true);
+    }
+
+    // Every head delivered data just now, as during production, and every one of the 64 panels
+    // shows a new deviation and glyph (the worst case of a tick).
+    void freshData()
+    {
+        const uint32_t now = clock.tick();
+        for (HeadState &head : model.heads)
+            head.lastDataTick = now;
+        ++round;
+        for (int h = 1; h <= 4; ++h)
+            for (int u = 1; u <= 16; ++u) {
+                PanelSlot &slot = cycle->panels().slot(u, h);
+                slot.deviationText = QString::number((u * h + round) % 40 - 20);
+                slot.buttonText = (round + u) % 2 ? QStringLiteral("OK") : QStringLiteral("\u2191");
+            }
+    }
+
+    int round = 0;
+
+    QTemporaryDir home;
+    BenchClock clock;
+    HeadPortApi api;
+    ServiceStatusBar status;
+    MeasurementModel model;
+    HeadLink link { api, clock, status };
+    HeadProtocol protocol { link, status, model };
+    JobRecipe job;
+    FixedConsoleSettings settings;
+    QtConsoleTimer upd { 150 };
+    QtConsoleTimer start { 400 };
+    QtConsoleTimer multi { 250 };
+    std::unique_ptr<ConsoleCycle> cycle;
+};
+
+void BM_UpdateTickSupervision(benchmark::State &state)
+{
+    RunningConsole console;
+    for (auto _ : state) {
+        console.freshData();
+        console.cycle->supervisor().UpdTimerTimer();
+    }
+}
+BENCHMARK(BM_UpdateTickSupervision)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateTickWithScreen(benchmark::State &state)
+{
+    RunningConsole console;
+    TFrmMain screen;
+    screen.attachConsole(console.cycle.get());
+    screen.show();
+    for (auto _ : state) {
+        console.freshData();
+        console.cycle->supervisor().UpdTimerTimer();
+        screen.refresh();
+        QCoreApplication::processEvents(); // layout and paint of what changed
+    }
+}
+BENCHMARK(BM_UpdateTickWithScreen)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    for (int message : { 270, 271, 272, 273 })
+        LanguageTexts::instance().setMessage(message, QStringLiteral("Message %1").arg(message));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

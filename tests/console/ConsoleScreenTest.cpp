@@ -1,0 +1,157 @@
+// The console screen on its logic: controls, captions in every language, accessible names.
+#include "ConsoleCycle.h"
+#include "ConsoleTestSupport.h"
+#include "HeadLink.h"
+#include "HeadPortApi.h"
+#include "HeadProtocol.h"
+#include "LanguageLoader.h"
+#include "LanguageSource.h"
+#include "MeasurementModel.h"
+#include "ServiceStatusBar.h"
+#include "TFrmMain.h"
+#include "Tag.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace tintor;
+
+namespace
+{
+
+struct ScreenFixture : ::testing::Test {
+    ScreenFixture()
+    {
+        auto device = std::make_unique<test::RecordingHeadPort>(clock);
+        api.setDevice(std::move(device));
+        api.setReportErrors(false);
+        job.head(1).strip = 0;
+        job.head(1).panelSlots[0] = 1;
+        job.field(1, 1).colour = 0x0000FF;
+        cycle = std::make_unique<ConsoleCycle>(
+            job, model, link, protocol, clock, settings, upd, start, multi, ConsoleCycle::Outputs {});
+        cycle->create(0, false, 2, 3);
+        screen.attachConsole(cycle.get());
+    }
+
+    test::TempHome home;
+    test::SchedulingClock clock;
+    HeadPortApi api;
+    ServiceStatusBar status;
+    MeasurementModel model;
+    HeadLink link { api, clock, status };
+    HeadProtocol protocol { link, status, model };
+    JobRecipe job;
+    FixedConsoleSettings settings;
+    test::ManualTimer upd { clock, 150 };
+    test::ManualTimer start { clock, 400 };
+    test::ManualTimer multi { clock, 250 };
+    std::unique_ptr<ConsoleCycle> cycle;
+    TFrmMain screen;
+};
+
+QList<ControlTextRow> rowsOf(int code)
+{
+    QList<ControlTextRow> rows;
+    for (const ControlTextRow &row : LanguageSource::parseControlTexts(LanguageSource::builtInControlTexts()))
+        if (row.lang == code)
+            rows.append(row);
+    return rows;
+}
+
+} // namespace
+
+TEST_F(ScreenFixture, TheWindowAndItsPanels)
+{
+    EXPECT_EQ(screen.size(), QSize(1024, 768));
+    EXPECT_EQ(screen.windowTitle(), QStringLiteral("Nexoscan"));
+    EXPECT_TRUE(screen.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(screen.PanelStatus->geometry().top(), 0);
+    EXPECT_EQ(screen.PanelBottom->geometry().bottom(), 767);
+    const std::pair<QWidget *, int> tags[] = { { screen.btnStart, 1007 }, { screen.btnReset, 1008 },
+        { screen.btnPos, 1009 }, { screen.btnOK, 1011 }, { screen.btnBack, 1010 }, { screen.btnCont, 1012 },
+        { screen.btnStop, TFrmMain::StopTag }, { screen.btnClose, 1002 }, { screen.btnColorSetup, 1001 },
+        { screen.btnStripe, 1003 }, { screen.lCont, 1020 }, { screen.lSetupColor, 1020 },
+        { screen.lConStat, 1030 }, { screen.lPrintSys, 1031 }, { screen.lMeasurment, 1032 } };
+    for (const auto &[widget, tag] : tags)
+        EXPECT_EQ(TagOf(widget), tag) << widget->objectName().toStdString();
+    EXPECT_EQ(TagOf(screen.colourButton[1][4]), 205);
+    // Idle: Start, Reset, Position and Exit.
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { screen.btnStart, screen.btnReset, screen.btnPos, screen.btnClose })
+        EXPECT_TRUE(w->isVisibleTo(&screen)) << w->objectName().toStdString();
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { screen.btnOK, screen.btnStop, screen.btnCont, screen.lCont })
+        EXPECT_FALSE(w->isVisibleTo(&screen)) << w->objectName().toStdString();
+}
+
+TEST_F(ScreenFixture, ReadyStateShowsRunAndTheAssignedPanel)
+{
+    cycle->acceptJob(QStringLiteral("Demo_1"), QStringLiteral("1"));
+    EXPECT_TRUE(screen.btnOK->isVisibleTo(&screen));
+    EXPECT_TRUE(screen.btnBack->isVisibleTo(&screen));
+    EXPECT_FALSE(screen.btnStart->isVisibleTo(&screen));
+    EXPECT_EQ(screen.lRecipe->text(), QStringLiteral("Demo_1"));
+    EXPECT_EQ(screen.colourButton[0][0]->palette().color(QPalette::Button), QColor(255, 0, 0));
+}
+
+TEST_F(ScreenFixture, StopHasItsOwnCaptionInEveryLanguage)
+{
+    const QStringList stops { "Stop", "Stopp", "Arrêt", "Stop", "Parar" };
+    for (size_t i = 0; i < languageCodes.size(); ++i) {
+        const QList<ControlTextRow> rows = rowsOf(languageCodes[i]);
+        LanguageLoader::applyControlTexts(rows, { &screen });
+        EXPECT_EQ(screen.btnStop->text(), stops[int(i)]) << languageCodes[i];
+        EXPECT_NE(screen.btnStop->text(), screen.btnCont->text()) << languageCodes[i];
+        screen.refresh();
+        EXPECT_EQ(screen.btnStop->accessibleName(), stops[int(i)]);
+    }
+}
+
+TEST_F(ScreenFixture, EveryControlHasAnAccessibleName)
+{
+    cycle->acceptJob(QStringLiteral("Demo_1"), QStringLiteral("1"));
+    for (QWidget *w : screen.findChildren<QWidget *>()) {
+        if (screen.sgAlarm->isAncestorOf(w))
+            continue; // the list's own parts; the list itself is named
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+            || (qobject_cast<QLabel *>(w) && w != screen.DummyL && w->parentWidget() != nullptr
+                && !w->objectName().isEmpty());
+        if (control) {
+            EXPECT_FALSE(w->accessibleName().isEmpty())
+                << w->objectName().toStdString() << " " << w->metaObject()->className();
+        }
+    }
+    EXPECT_EQ(screen.TinCErr[1]->accessibleName(), QStringLiteral("Head 2 lost"));
+}
+
+TEST(ConsoleScreen, HatchBitmap)
+{
+    const QImage hatch = TFrmMain::CreateHatch();
+    EXPECT_EQ(hatch.size(), QSize(1024, 480));
+    EXPECT_EQ(hatch.pixelColor(0, 0), QColor(Qt::black));
+    EXPECT_EQ(hatch.pixelColor(1, 0), QColor(Qt::black));
+    EXPECT_EQ(hatch.pixelColor(2, 0), QColor(Qt::white));
+    EXPECT_EQ(hatch.pixelColor(4, 1), QColor(Qt::black));
+    EXPECT_EQ(hatch.pixelColor(0, 2), QColor(Qt::white));
+    EXPECT_EQ(hatch.pixelColor(2, 3), QColor(Qt::black));
+    // Row 0 has 1024 / 4 - 3 pairs, rows 2 and 3 one pair less.
+    EXPECT_EQ(hatch.pixelColor(4 * 252, 0), QColor(Qt::black));
+    EXPECT_EQ(hatch.pixelColor(4 * 253, 0), QColor(Qt::white));
+    EXPECT_EQ(hatch.pixelColor(2 + 4 * 251, 2), QColor(Qt::black));
+    EXPECT_EQ(hatch.pixelColor(2 + 4 * 252, 2), QColor(Qt::white));
+}
+
+TEST_F(ScreenFixture, FitCaptionSizeShrinksLongCaptions)
+{
+    EXPECT_EQ(screen.FitCaptionSize(144, QStringLiteral("Run")), 18);
+    const int size = screen.FitCaptionSize(144, QStringLiteral("A very long caption indeed"));
+    EXPECT_LT(size, 18);
+    EXPECT_GE(size, 8);
+    EXPECT_EQ(screen.FitCaptionSize(10, QStringLiteral("Anything")), 8);
+}
