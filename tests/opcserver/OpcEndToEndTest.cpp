@@ -92,8 +92,8 @@ TEST_F(OpcEndToEndTest, RecordsFromTintorReachTheClientOncePerUpdatePeriod)
 {
     OPCHANDLE groupHandle = 0;
     auto group = addGroup(u"press", TRUE, 100, &groupHandle);
-    const auto handles = addItems(
-        group.get(), { u"Density.Dens101", u"Density.Dens207", u"Ink.Ink101", u"Ink.Ink207", u"Sheet.Sheet207" });
+    const auto handles = addItems(group.get(),
+        { u"Density.Dens101", u"Density.Dens207", u"Ink.Ink101", u"Ink.Ink207", u"Sheet.Sheet207" });
     for (OPCHANDLE handle : handles)
         ASSERT_NE(0u, handle);
     auto sink = advise(group.get());
@@ -146,7 +146,7 @@ TEST_F(OpcEndToEndTest, RecordsFromTintorReachTheClientOncePerUpdatePeriod)
     ASSERT_EQ(12u, sink->dataChanges().size());
     const DataChange cleared = sink->dataChanges().back();
     for (std::size_t i = 0; i < cleared.values.size(); ++i)
-        EXPECT_EQ(0.0, cleared.values[i]) << i << " handle " << cleared.clientHandles[i] << " quality " << cleared.qualities[i] << " error " << cleared.errors[i];
+        EXPECT_EQ(0.0, cleared.values[i]) << "client handle " << cleared.clientHandles[i];
 }
 
 // The program's own group threads (20 ms) instead of the test's ticks: every new value reaches
@@ -163,10 +163,11 @@ TEST_F(OpcEndToEndTest, TheRealGroupThreadsDeliverWhileRecordsFlow)
     for (int round = 1; round <= 5; ++round) {
         const int density = 120 + round;
         send({ { 2, 4, 12, density } }, round);
-        EXPECT_TRUE(waitUntil([&] {
+        const bool delivered = waitUntil([&] {
             const auto changes = sink->dataChanges();
             return !changes.empty() && changes.back().values.at(0) == density / 100.0;
-        })) << "round " << round;
+        });
+        EXPECT_TRUE(delivered) << "round " << round;
     }
 }
 
