@@ -106,7 +106,7 @@ TEST_F(OpcEndToEndTest, RecordsFromTintorReachTheClientOncePerUpdatePeriod)
     for (int tick = 1; tick <= 60; ++tick) {
         const int d1 = 100 + tick;
         const int d2 = 200 + tick;
-        send({ { 3, 1, 1, d1 }, { 4, 2, 7, d2 } }, 1000 + tick);
+        ASSERT_NO_FATAL_FAILURE(send({ { 3, 1, 1, d1 }, { 4, 2, 7, d2 } }, 1000 + tick));
         clock_.advance(20);
         ticks_.tickAll();
         const auto changes = sink->dataChanges();
@@ -131,7 +131,7 @@ TEST_F(OpcEndToEndTest, RecordsFromTintorReachTheClientOncePerUpdatePeriod)
     // "Data Selection" Ink: a record of a paper patch (ink 0) is not sent, the client keeps the
     // last value.
     sender.SendPressRecord(0, 1, 1, 50, 0, 2000, 0);
-    send({ { 3, 2, 7, 250 } }, 2001);
+    ASSERT_NO_FATAL_FAILURE(send({ { 3, 2, 7, 250 } }, 2001));
     EXPECT_DOUBLE_EQ(1.60, pipe.store().value(StorePlane::Density, 1, 1));
     runFor(120);
     ASSERT_EQ(11u, sink->dataChanges().size());
@@ -162,7 +162,7 @@ TEST_F(OpcEndToEndTest, TheRealGroupThreadsDeliverWhileRecordsFlow)
     auto sink = advise(group.get());
     for (int round = 1; round <= 5; ++round) {
         const int density = 120 + round;
-        send({ { 2, 4, 12, density } }, round);
+        ASSERT_NO_FATAL_FAILURE(send({ { 2, 4, 12, density } }, round));
         const bool delivered = waitUntil([&] {
             const auto changes = sink->dataChanges();
             return !changes.empty() && changes.back().values.at(0) == density / 100.0;
