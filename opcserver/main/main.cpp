@@ -1,12 +1,13 @@
 // TintorOPCServer: receives result records from Tintor and serves them to OPC DA clients.
 #include "FileRegistryStore.h"
 #include "ListenerClock.h"
+#include "ModelServerObjects.h"
 #include "OpcPipeName.h"
 #include "OpcServerIdentity.h"
+#include "OpcServerState.h"
 #include "PatchValueStore.h"
 #include "PipeListener.h"
 #include "PipeServerModel.h"
-#include "ServerObjects.h"
 #include "ServerStart.h"
 #include "SingleInstance.h"
 #include "opcserver/screens/TFrmMain.h"
@@ -94,10 +95,12 @@ int main(int argc, char **argv)
 
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 
+    // The listener writes the store on the user-interface thread; the OPC groups read it on
+    // their own threads.
     PatchValueStore store;
     opcserver::PipeServerModel model(store);
-    // The OPC object model attaches here; until then no clients and no groups.
-    opcserver::NoServerObjects objects;
+    OpcServerState opc(store);
+    opcserver::ModelServerObjects objects(opc);
     opcserver::TFrmMain window(model, objects, objects);
 
     tintor::FileRegistryStore settings;
