@@ -1,0 +1,154 @@
+#pragma once
+
+#include "HeadClock.h"
+#include "JobRecipe.h"
+#include "ReferenceScan.h"
+#include "ScanHeadControl.h"
+#include "StripTables.h"
+
+#include <QCoreApplication>
+#include <set>
+#include <vector>
+
+namespace tintor::test
+{
+
+// A clock whose waits advance the tick at once.
+class StepClock final : public HeadClock
+{
+public:
+    uint32_t tick() override { return ms; }
+    void wait(int milliseconds) override { ms += uint32_t(milliseconds); }
+    QDateTime now() override { return QDateTime(); }
+    uint32_t ms = 1000;
+};
+
+struct ArmCall {
+    int head = 0;
+    int strip = 0;
+    int trigger = 0;
+    bool suppressStop = false;
+    uint64_t mask = 0;
+    uint32_t tick = 0;
+};
+
+// Heads as the scan sees them: every call recorded with the clock's tick.
+class RecordingHeads final : public ScanHeadControl
+{
+public:
+    explicit RecordingHeads(StepClock &clock) : clock_(clock) { }
+    bool present(int head) const override { return !absent.count(head); }
+    bool disabledOnConsole(int head) const override { return disabled.count(head) != 0; }
+    void openLink() override { ++opened; }
+    void stop(int head) override { stops.push_back(head); }
+    void arm(int head, int strip, bool suppressStop, const ArmFields &fields) override
+    {
+        arms.push_back(ArmCall { head, strip, int(fields.triggerIndex), suppressStop, fields.patchMask, clock_.ms });
+    }
+    std::set<int> absent, disabled;
+    std::vector<ArmCall> arms;
+    std::vector<int> stops;
+    int opened = 0;
+
+private:
+    StepClock &clock_;
+};
+
+// Turns the scan's enabled timers into firings on the step clock, like QTimer would.
+class TimerDriver
+{
+public:
+    TimerDriver(ReferenceScan &scan, StepClock &clock) : scan_(scan), clock_(clock) { }
+
+    // Runs the timers for the given milliseconds in 10 ms steps; stops early when until() is true.
+    template<typename Until>
+    void runFor(uint32_t ms, Until until)
+    {
+        const uint32_t end = clock_.ms + ms;
+        while (clock_.ms < end) {
+            clock_.ms += 10;
+            follow(supervision_, scan_.supervisionEnabled(), ReferenceScan::SupervisionInterval,
+                [&] { scan_.SupervisionTick(); });
+            follow(arming_, scan_.armingEnabled(), ReferenceScan::ArmingInterval, [&] { scan_.ArmingTick(); });
+            follow(multi_, scan_.multiTriggerEnabled(), ReferenceScan::MultiTriggerInterval,
+                [&] { scan_.MultiTriggerTick(); });
+            if (until())
+                return;
+        }
+    }
+    void runFor(uint32_t ms)
+    {
+        runFor(ms, [] { return false; });
+    }
+
+private:
+    struct State {
+        bool on = false;
+        uint32_t due = 0;
+    };
+    template<typename Fire>
+    void follow(State &s, bool enabled, int interval, Fire fire)
+    {
+        if (!enabled) {
+            s.on = false;
+            return;
+        }
+        if (!s.on) {
+            s.on = true;
+            s.due = clock_.ms + uint32_t(interval);
+            return;
+        }
+        if (clock_.ms >= s.due) {
+            s.due += uint32_t(interval);
+            fire();
+        }
+    }
+    ReferenceScan &scan_;
+    StepClock &clock_;
+    State supervision_, arming_, multi_;
+};
+
+// Strips 1 (disabled), 2 and 3 (enabled), each of one 5-patch trigger; strip 4 of two triggers.
+inline void demoTables(StripTables &tables, bool withTwoTriggerStrip = false)
+{
+    tables.clear();
+    for (int t = 1; t <= 3; ++t) {
+        TriggerDef d;
+        d.triggerNo = int16_t(t);
+        d.patchCount = t == 3 ? 3 : 5;
+        d.patchLength = 500;
+        d.enabled = true;
+        tables.addTrigger(d);
+    }
+    for (int s = 1; s <= 3; ++s) {
+        TStrip strip;
+        strip.stripNo = int16_t(s);
+        strip.stripName = QStringLiteral("Strip %1").arg(s);
+        strip.triggerNo = { 1, 0, 0, 0, 0 };
+        strip.enabled = s != 1;
+        tables.addStrip(strip);
+    }
+    if (withTwoTriggerStrip) {
+        TStrip strip;
+        strip.stripNo = 4;
+        strip.stripName = QStringLiteral("Two");
+        strip.triggerNo = { 2, 3, 0, 0, 0 };
+        strip.enabled = true;
+        tables.addStrip(strip);
+    }
+}
+
+inline PatchReading reading(int head, int patch, double level = 500.0)
+{
+    PatchReading r;
+    r.head = head;
+    r.patch = patch;
+    r.displayColour = 0x00FF00u + uint32_t(patch);
+    for (int p = 0; p < SpectralPoints; ++p) {
+        r.curve[size_t(p)] = level + 10.0 * p;
+        r.axis[size_t(p)] = 400 + 10 * p;
+    }
+    return r;
+}
+
+} // namespace tintor::test
