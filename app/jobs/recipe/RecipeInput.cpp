@@ -125,6 +125,8 @@ QString GridFilter::sqlCondition() const
 QStringList GridFilter::boundValues() const
 {
     QStringList values;
+    if (!active)
+        return values;
     for (const QString &pattern : { exact, upper, lower }) {
         const QString prefix = pattern.chopped(1);
         values << prefix << prefix;
