@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <algorithm>
+#include <bit>
 #include <asm/termbits.h>
 #include <cerrno>
 #include <cstdio>
@@ -219,6 +220,7 @@ void HeadEmulator::execute(const QByteArray &command)
             for (int w = 0; w < 4; ++w)
                 head.mask = (head.mask << 16) | static_cast<uint64_t>(word(4 + 2 * w));
             head.relative = byte(12) == 1;
+            head.seesArmedStrip = seesArmedStrip(head, word(13));
         }
     }
     if (letter == 'D')
@@ -236,6 +238,15 @@ void HeadEmulator::execute(const QByteArray &command)
                   .arg(position)
                   .arg(byte(3))
                   .arg(QString::fromLatin1(command.mid(4, 8).toHex().toUpper())));
+}
+
+bool HeadEmulator::seesArmedStrip(const Head &head, int patchLength) const
+{
+    const size_t p = static_cast<size_t>(head.position);
+    if (options_.seesPatches[p] == 0)
+        return true;
+    const int patches = std::popcount(head.mask);
+    return patches == options_.seesPatches[p] && (options_.seesLength[p] == 0 || patchLength == options_.seesLength[p]);
 }
 
 void HeadEmulator::sendIdentification(const Head &head)
@@ -256,7 +267,7 @@ void HeadEmulator::repeatTick()
     const int speed = standing ? 0 : options_.speed;
     for (int i = 0; i < options_.heads; ++i) {
         Head &head = heads_[static_cast<size_t>(i)];
-        if (!head.armed || options_.silent[static_cast<size_t>(head.position)])
+        if (!head.armed || !head.seesArmedStrip || options_.silent[static_cast<size_t>(head.position)])
             continue;
         ++head.repeatCounter;
         int patch = 0;

@@ -38,6 +38,7 @@ private:
         int triggerIndex = 0;
         uint64_t mask = 0;
         bool relative = true;
+        bool seesArmedStrip = true; // the armed strip is the one on the web under this head
         int repeatCounter = 0;
     };
 
@@ -46,6 +47,7 @@ private:
     void execute(const QByteArray &command);
     void repeatTick();
     void sendIdentification(const Head &head);
+    bool seesArmedStrip(const Head &head, int patchLength) const;
     void send(QByteArray line);
     void scheduleRepeats();
     void trace(const QString &text);
