@@ -7,6 +7,7 @@
 #include "StripTables.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <set>
 #include <vector>
 
@@ -20,6 +21,7 @@ public:
     uint32_t tick() override { return ms; }
     void wait(int milliseconds) override { ms += uint32_t(milliseconds); }
     QDateTime now() override { return QDateTime(); }
+    void advance(uint32_t m) { ms += m; }
     uint32_t ms = 1000;
 };
 
@@ -54,19 +56,28 @@ private:
     StepClock &clock_;
 };
 
-// Turns the scan's enabled timers into firings on the step clock, like QTimer would.
-class TimerDriver
+// Turns the scan's enabled timers into firings on an injected clock, like QTimer would. With
+// pumpEvents, every 10 ms step also lets real events (a head link) run for a moment.
+template<typename Clock>
+class BasicTimerDriver
 {
 public:
-    TimerDriver(ReferenceScan &scan, StepClock &clock) : scan_(scan), clock_(clock) { }
+    BasicTimerDriver(ReferenceScan &scan, Clock &clock) : scan_(scan), clock_(clock) { }
+    bool pumpEvents = false;
 
     // Runs the timers for the given milliseconds in 10 ms steps; stops early when until() is true.
     template<typename Until>
     void runFor(uint32_t ms, Until until)
     {
-        const uint32_t end = clock_.ms + ms;
-        while (clock_.ms < end) {
-            clock_.ms += 10;
+        const uint32_t end = clock_.tick() + ms;
+        while (clock_.tick() < end) {
+            clock_.advance(10);
+            if (pumpEvents) {
+                // The emulator runs in real time: give it 2 ms of real time per 10 ms step.
+                QDeadlineTimer step(2);
+                while (!step.hasExpired())
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
             follow(supervision_, scan_.supervisionEnabled(), ReferenceScan::SupervisionInterval,
                 [&] { scan_.SupervisionTick(); });
             follow(arming_, scan_.armingEnabled(), ReferenceScan::ArmingInterval, [&] { scan_.ArmingTick(); });
@@ -95,20 +106,23 @@ private:
         }
         if (!s.on) {
             s.on = true;
-            s.due = clock_.ms + uint32_t(interval);
+            s.due = clock_.tick() + uint32_t(interval);
             return;
         }
-        if (clock_.ms >= s.due) {
+        if (clock_.tick() >= s.due) {
             s.due += uint32_t(interval);
             fire();
         }
     }
     ReferenceScan &scan_;
-    StepClock &clock_;
+    Clock &clock_;
     State supervision_, arming_, multi_;
 };
 
-// Strips 1 (disabled), 2 and 3 (enabled), each of one 5-patch trigger; strip 4 of two triggers.
+using TimerDriver = BasicTimerDriver<StepClock>;
+
+// Strips 1 (disabled), 2 and 3 (enabled), strip s of trigger s; triggers 1 and 2 have 5 patches,
+// trigger 3 has 3. Strip 4 has the two triggers 2 and 3.
 inline void demoTables(StripTables &tables, bool withTwoTriggerStrip = false)
 {
     tables.clear();
@@ -124,7 +138,7 @@ inline void demoTables(StripTables &tables, bool withTwoTriggerStrip = false)
         TStrip strip;
         strip.stripNo = int16_t(s);
         strip.stripName = QStringLiteral("Strip %1").arg(s);
-        strip.triggerNo = { 1, 0, 0, 0, 0 };
+        strip.triggerNo = { s, 0, 0, 0, 0 };
         strip.enabled = s != 1;
         tables.addStrip(strip);
     }
