@@ -157,7 +157,8 @@ inline PatchReading reading(int head, int patch, double level = 500.0)
     PatchReading r;
     r.head = head;
     r.patch = patch;
-    r.displayColour = 0x00FF00u + uint32_t(patch);
+    static constexpr uint32_t Inks[5] = { 0xE0A000u, 0x9000E0u, 0x00E0F0u, 0x202020u, 0x40C080u };
+    r.displayColour = Inks[(patch - 1) % 5];
     for (int p = 0; p < SpectralPoints; ++p) {
         r.curve[size_t(p)] = level + 10.0 * p;
         r.axis[size_t(p)] = 400 + 10 * p;
