@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QGuiApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -98,8 +100,17 @@ protected:
     void shot(const QString &name)
     {
         const QByteArray folder = qgetenv("TINTOR_SCREENSHOT_DIR");
-        if (!folder.isEmpty())
-            form->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+        if (folder.isEmpty())
+            return;
+        const QString file = QDir(QString::fromLocal8Bit(folder)).filePath(name);
+        if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == "xcb") {
+            // A real X server (Xvfb): the screen as the operator sees it.
+            form->move(0, 0);
+            QTest::qWait(300);
+            QProcess::execute("import", { "-display", qEnvironmentVariable("DISPLAY"), "-window", "root", file });
+        } else {
+            form->grab().save(file);
+        }
     }
 };
 
