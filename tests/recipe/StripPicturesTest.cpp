@@ -276,3 +276,29 @@ TEST(StripPictureGeometry, PreviewBoxes)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(StripFileImportTest, PasteOntoAHeadTakesTheFieldsAndTheStrip)
+{
+    StripFileImport::Buffer buffer;
+    QStringList lines = stripLines("Paste", 3);
+    lines[7 + 79 * 2 + 3] = "0"; // field 3 has no solid field: reset from field 1
+    ASSERT_EQ(import.parse(lines, "Paste", lookup, buffer), StripFileImport::LoadStatus::Loaded);
+    JobRecipe job;
+    EXPECT_TRUE(StripFileImport::Paste(buffer, job, 2, 2, 1, 9));
+    EXPECT_EQ(job.head(2).strip, 2);
+    EXPECT_EQ(job.head(2).fieldCount, 5); // one trigger: the file's field count
+    EXPECT_EQ(job.field(2, 2).reference, 120);
+    EXPECT_EQ(job.field(2, 2).colour, 1002);
+    EXPECT_EQ(job.field(2, 2).spectrum.pointCount, 31);
+    EXPECT_EQ(job.field(2, 3).colour, 1001); // from field 1
+    EXPECT_EQ(job.field(2, 3).solidField, 3);
+    EXPECT_TRUE(StripFileImport::Paste(buffer, job, 1, 2, 2, 9));
+    EXPECT_EQ(job.head(1).fieldCount, 9); // several triggers: the strip's own count
+    StripFileImport::Buffer empty;
+    EXPECT_FALSE(StripFileImport::Paste(empty, job, 1, 2, 1, 9));
+}
+
+} // namespace

@@ -1,8 +1,12 @@
 #include "StripFileImport.h"
 
+#include "StripFields.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 
 namespace tintor
 {
@@ -120,6 +124,36 @@ StripFileImport::LoadStatus StripFileImport::parse(
     }
     buffer.loaded = true;
     return LoadStatus::Loaded;
+}
+
+bool StripFileImport::Paste(
+    const Buffer &buffer, JobRecipe &job, int h, int stripPosition, int triggers, int stripFieldCount)
+{
+    if (!buffer.loaded || stripPosition <= 0 || h < 1 || h > JobRecipe::HeadCount)
+        return false;
+    for (int f = 1; f <= JobRecipe::FieldCount; ++f) {
+        const Entry &e = buffer.entries[size_t(f - 1)];
+        JobRecipe::Field &field = job.field(h, f);
+        field.colour = e.colour;
+        field.filter = uint8_t(std::clamp(e.filter, 0, 255));
+        field.comment = e.comment;
+        field.solidField = e.solidField;
+        field.mode = uint8_t(e.mode == 1 ? 1 : 0);
+        field.prealarm = uint8_t(std::clamp(e.prealarm, 0, 255));
+        field.alarm = uint8_t(std::clamp(e.alarm, 0, 255));
+        if (e.solidField != 0) {
+            field.reference = int32_t(std::lround(e.referenceDensity * 100.0));
+            field.spectrum.clear();
+            for (int p = 0; p < JobRecipe::SpectralPoints; ++p)
+                field.spectrum.addPoint(400 + 10 * p, e.curve[size_t(p)]);
+        } else {
+            StripFields::ResetField(job, h, f, true);
+        }
+    }
+    job.head(h).strip = stripPosition;
+    const int count = triggers == 1 ? buffer.fieldCount : stripFieldCount;
+    job.head(h).fieldCount = uint8_t(std::clamp(count, 0, JobRecipe::FieldCount));
+    return true;
 }
 
 } // namespace tintor

@@ -69,6 +69,13 @@ public:
 
     static void reset(Buffer &buffer) { buffer = Buffer {}; }
 
+    // Pastes a loaded buffer onto head h: every field's colour, filter, comment, solid field, mode and
+    // tolerances; a field with a solid field gets the reference (density x 100) and the spectrum, one
+    // without is reset from field 1. The head's strip and field count follow the file's strip
+    // (stripPosition: its place in the strip table; triggers: its trigger count). False when the
+    // buffer holds no strip of the table (message 269).
+    static bool Paste(const Buffer &buffer, JobRecipe &job, int h, int stripPosition, int triggers, int stripFieldCount);
+
 private:
     static std::optional<QStringList> readLines(const QString &path);
     QLocale locale_;
