@@ -8,12 +8,15 @@
 #include "Settings.h"
 #include "TFrmRecipe.h"
 #include "TTinDataDm.h"
+#include "StripPictureView.h"
 #include "Tag.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -50,6 +53,12 @@ public:
     bool recording() const override { return false; }
 };
 
+class NameLookup final : public StripFileImport::StripLookup
+{
+public:
+    int stripNumberOf(const QString &name) const override { return name == QLatin1String("Strip 2") ? 2 : 0; }
+};
+
 class TFrmRecipeTest : public ::testing::Test
 {
 protected:
@@ -69,6 +78,7 @@ protected:
     NoConsole console;
     std::unique_ptr<RecipeEditor> editor;
     std::unique_ptr<TFrmRecipe> form;
+    NameLookup lookup;
 
     void SetUp() override
     {
@@ -85,7 +95,7 @@ protected:
         editor->config.headCount = 2;
         editor->config.touchScreen = true;
         form = std::make_unique<TFrmRecipe>(
-            RecipeScreenServices { *editor, *scan, job, tables, settings, dm->db(), 20, true });
+            RecipeScreenServices { *editor, *scan, job, tables, settings, messages, dm->db(), 20, true, home.path(), &lookup });
         form->prepare(false);
     }
     void TearDown() override
@@ -186,6 +196,39 @@ TEST_F(TFrmRecipeTest, TypedJobNameIsFilteredAndScanAndTestShowTheirMarks)
             ++okShown;
     EXPECT_EQ(okShown, 2);
     shot("recipe_after_test.png");
+}
+
+TEST_F(TFrmRecipeTest, ImportListsStripFilesAndPastesOntoAHead)
+{
+    QStringList lines { "Demo", "2", "Strip 2", "0", "x", "x", "x" };
+    for (int k = 1; k <= 2; ++k) {
+        lines << "0" << "1.10" << "3" << QString::number(k) << "0" << "4" << "6" << "c" << QString::number(255 * k);
+        for (int p = 9; p < 79; ++p)
+            lines << "0.3";
+    }
+    QFile file(QDir(home.path()).filePath("Demo.vis"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join("\n").toLatin1() + "\n");
+    file.close();
+    QFile junk(QDir(home.path()).filePath("Junk.vis"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray("\0\1\2", 3));
+    junk.close();
+
+    form->show();
+    form->findChild<QAbstractButton *>("btnLoad")->click();
+    ASSERT_TRUE(form->importPanel()->isVisible());
+    auto *list = form->importPanel()->findChild<QListWidget *>();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "Demo");
+    list->setCurrentRow(0);
+    form->findChild<QAbstractButton *>("btnPaste")->click();
+    auto *picture = form->findChildren<StripPictureView *>().at(1);
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(20, 470));
+    EXPECT_EQ(job.head(2).strip, 2);
+    EXPECT_EQ(job.head(2).fieldCount, 2);
+    EXPECT_EQ(job.field(2, 1).reference, 110);
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 } // namespace

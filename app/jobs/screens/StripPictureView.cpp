@@ -61,6 +61,7 @@ void StripPictureView::paintEvent(QPaintEvent *)
 
 void StripPictureView::mousePressEvent(QMouseEvent *event)
 {
+    emit pressed(head_);
     if (editMode) {
         const int imageHeight = G::ImageHeight(minlength);
         const int y = int(event->position().y()) - imageTop_;

@@ -22,6 +22,7 @@ public:
     int fieldCount() const;
 
 signals:
+    void pressed(int head); // any press on the picture
     void fieldClicked(int head, int field);
     void doubleClicked(int head);
 

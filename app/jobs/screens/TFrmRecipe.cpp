@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -133,6 +134,16 @@ void TFrmRecipe::build()
         stripButtons_[i] = new QToolButton(stripesPanel_);
         stripButtons_[i]->setText(QStringLiteral("..."));
         stripButtons_[i]->setAccessibleName(tr("Strip settings of head %1").arg(letter));
+        connect(stripButtons_[i], &QToolButton::clicked, this, [this, h] { emit stripSettingsRequested(h); });
+        connect(pictures_[i], &StripPictureView::pressed, this, [this](int head) {
+            pastedThisPress_ = pasting_;
+            if (pasting_)
+                paste(head);
+        });
+        connect(pictures_[i], &StripPictureView::fieldClicked, this, [this](int head, int field) {
+            if (!pastedThisPress_ && !s_.scan.scanning())
+                emit fieldEditRequested(head, field);
+        });
         connect(pictures_[i], &StripPictureView::doubleClicked, this, [this](int head) {
             if (s_.scan.Rescan(head) != 0)
                 refuse(14);
@@ -296,7 +307,23 @@ void TFrmRecipe::build()
     QPushButton *importClose = button(importPanel_, QStringLiteral("btnImportClose"), tr("Close"), 0);
     importClose->setGeometry(20, 700, 150, 48);
     importPanel_->hide();
-    connect(importClose, &QPushButton::clicked, importPanel_, &QWidget::hide);
+    connect(importClose, &QPushButton::clicked, this, [this] {
+        importPanel_->hide();
+        pasting_ = false;
+        unsetCursor();
+        StripFileImport::reset(buffer_);
+    });
+    importPreview_->setCursor(Qt::PointingHandCursor);
+    auto *armPaste = button(importPanel_, QStringLiteral("btnPaste"), tr("Paste"), 0);
+    armPaste->setGeometry(360, 600, 65, 40);
+    connect(armPaste, &QPushButton::clicked, this, [this] {
+        if (!buffer_.loaded)
+            return;
+        pasting_ = true;
+        setCursor(Qt::DragCopyCursor);
+        for (StripPictureView *p : pictures_)
+            p->editMode = true;
+    });
 
     // Forwarding
     connect(eJob, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -346,12 +373,25 @@ void TFrmRecipe::build()
         if (q.exec() && q.next())
             s_.editor.SetTemplate(q.record());
     });
-    connect(btnDatabase, &QPushButton::clicked, this, [this] { refuse(s_.editor.checkNotBusy()); });
-    connect(btnLoad, &QPushButton::clicked, this, [this] {
+    connect(btnDatabase, &QPushButton::clicked, this, [this] {
         if (const int busy = s_.editor.checkNotBusy())
             refuse(busy);
         else
+            emit databaseRequested();
+    });
+    connect(ImgLogo, &QPushButton::clicked, this, &TFrmRecipe::logoClicked);
+    connect(btnFullScan, &QPushButton::clicked, this, [this] {
+        extraPanel_->hide();
+        emit fullScanRequested(s_.editor.cmyk);
+    });
+    connect(importList_, &QListWidget::currentRowChanged, this, &TFrmRecipe::chooseImport);
+    connect(btnLoad, &QPushButton::clicked, this, [this] {
+        if (const int busy = s_.editor.checkNotBusy())
+            refuse(busy);
+        else {
+            fillImportList();
             importPanel_->show();
+        }
     });
     connect(btnNew, &QPushButton::clicked, this, [this] {
         s_.editor.jobText = eJob->text();
@@ -359,6 +399,66 @@ void TFrmRecipe::build()
         s_.editor.New(fontMetrics().horizontalAdvance(eJob->text()));
     });
     connect(btnRecipeExit, &QPushButton::clicked, &s_.editor, &RecipeEditor::Close);
+}
+
+void TFrmRecipe::fillImportList()
+{
+    importList_->clear();
+    importList_->addItems(import_.listFolder(s_.stripFolder));
+    StripFileImport::reset(buffer_);
+    importPreview_->setPixmap(QPixmap());
+}
+
+void TFrmRecipe::chooseImport(int row)
+{
+    StripFileImport::reset(buffer_);
+    if (row < 0 || !s_.strips)
+        return;
+    const StripFileImport::LoadStatus status
+        = import_.load(s_.stripFolder, importList_->item(row)->text(), *s_.strips, buffer_);
+    if (status == StripFileImport::LoadStatus::StripUnknown)
+        s_.messages.show(269);
+    QPixmap preview(65, 560);
+    preview.fill(Qt::white);
+    QPainter p(&preview);
+    const int n = std::clamp(buffer_.fieldCount, 0, JobRecipe::FieldCount);
+    for (int k = 1; k <= n && k <= buffer_.blocks; ++k) {
+        const StripFileImport::Entry &e = buffer_.entries[size_t(k - 1)];
+        const G::Box b = G::PreviewBox(k, n);
+        const QRect box(0, b.top, 64, b.bottom - b.top - 1);
+        p.fillRect(box, QColor(e.colour & 0xFF, (e.colour >> 8) & 0xFF, (e.colour >> 16) & 0xFF));
+        if (e.solidField != k)
+            p.fillRect(box, QBrush(Qt::black, Qt::BDiagPattern));
+        p.setPen(Qt::black);
+        p.drawRect(box);
+    }
+    p.end();
+    importPreview_->setPixmap(preview);
+}
+
+void TFrmRecipe::paste(int head)
+{
+    pasting_ = false;
+    unsetCursor();
+    int position = 0;
+    for (int p = 1; p <= s_.tables.stripCount() && buffer_.stripNumber > 0; ++p)
+        if (s_.tables.strip(p)->stripNo == buffer_.stripNumber)
+            position = p;
+    if (position == 0) {
+        s_.messages.show(269);
+        return;
+    }
+    const TStrip *strip = s_.tables.strip(position);
+    int triggers = 0;
+    if (strip)
+        for (int t : strip->triggerNo)
+            triggers += t != 0 ? 1 : 0;
+    if (!StripFileImport::Paste(buffer_, s_.job, head, position, triggers, s_.scan.FieldCount(head, position))) {
+        s_.messages.show(269);
+        return;
+    }
+    stripLabels_[size_t(head - 1)]->setText(buffer_.stripName);
+    pictures_[size_t(head - 1)]->update();
 }
 
 void TFrmRecipe::refuse(int message)

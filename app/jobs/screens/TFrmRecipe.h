@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JobRecipe.h"
+#include "StripFileImport.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -21,6 +22,7 @@ namespace tintor
 {
 
 class RecipeEditor;
+class RecipeMessages;
 class ReferenceScan;
 class Settings;
 class StripPictureView;
@@ -33,9 +35,12 @@ struct RecipeScreenServices {
     JobRecipe &job;
     const StripTables &tables;
     Settings &settings;
+    RecipeMessages &messages;
     QSqlDatabase db;
     int minlength = 20;
     bool showLoad = false; // configuration's "Show Load": the "Extra" button
+    QString stripFolder; // where the strip files (*.vis) are listed from
+    const StripFileImport::StripLookup *strips = nullptr; // strip name -> strip number
 };
 
 // The recipe editor: a full-screen modal window, strip pictures with "Scan" and "Test" on the left,
@@ -53,6 +58,14 @@ public:
     void prepare(bool openedByBack);
 
     QWidget *importPanel() const { return importPanel_; }
+
+signals:
+    // Seams for the screens of other subsystems; the composition root connects them.
+    void logoClicked(); // login, then the configuration screen; afterwards reload the strip tables
+    void databaseRequested(); // the job list
+    void fullScanRequested(bool cmyk); // the full scan screen
+    void stripSettingsRequested(int head); // the strip settings of a head
+    void fieldEditRequested(int head, int field); // the colour settings of a field
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -89,6 +102,13 @@ private:
     QWidget *importPanel_ = nullptr;
     QListWidget *importList_ = nullptr;
     QLabel *importPreview_ = nullptr;
+    void fillImportList();
+    void chooseImport(int row);
+    void paste(int head);
+    StripFileImport import_;
+    StripFileImport::Buffer buffer_;
+    bool pasting_ = false;
+    bool pastedThisPress_ = false; // the press that pasted does not also open the field editor
     bool accepted_ = false;
 };
 
