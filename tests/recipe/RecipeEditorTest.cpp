@@ -252,6 +252,21 @@ TEST_F(RecipeEditorTest, NewAcceptsAScannedJob)
     EXPECT_NE(job.field(1, 5).colour, -1);
 }
 
+TEST_F(RecipeEditorTest, ScanTakesTheTypedLengthAndRefusesWithoutOne)
+{
+    editor->Show(settings);
+    scan->repeatLength = 0;
+    editor->typeLength("");
+    EXPECT_EQ(editor->Scan(), 14);
+    EXPECT_EQ(messages.shown, QList<int> { 14 });
+    editor->typeLength("612");
+    EXPECT_EQ(editor->Scan(), 0);
+    EXPECT_EQ(scan->repeatLength, 6120);
+    EXPECT_EQ(editor->Test(), 12);
+    EXPECT_EQ(editor->Scan(), 0); // ends the scan
+    EXPECT_FALSE(scan->scanning());
+}
+
 TEST_F(RecipeEditorTest, InvalidLengthIsLoggedShownAndEmptied)
 {
     editor->Show(settings);

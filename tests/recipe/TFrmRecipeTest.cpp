@@ -168,8 +168,7 @@ TEST_F(TFrmRecipeTest, TypedJobNameIsFilteredAndScanAndTestShowTheirMarks)
     EXPECT_EQ(eJob->text(), "Job7x");
     QTest::keyClicks(eLength, "61x2");
     EXPECT_EQ(eLength->text(), "612");
-    editor->ValidateLength();
-    scan->repeatLength = 6120;
+    editor->lengthText = eLength->text();
     form->findChild<QAbstractButton *>("btnScan")->click();
     ASSERT_TRUE(scan->scanning());
     TimerDriver timers(*scan, clock);

@@ -306,6 +306,43 @@ int RecipeEditor::New(int labelTextWidth)
     return 0;
 }
 
+int RecipeEditor::Scan()
+{
+    if (!scan_.scanning()) {
+        if (!ValidateLength())
+            return 110;
+        scan_.repeatLength = RecipeInput::CheckLength(lengthText, config.inchUnit, locale).tenthMm;
+    }
+    const int refused = scan_.Scan();
+    if (refused)
+        messages_.show(refused);
+    return refused;
+}
+
+int RecipeEditor::Test()
+{
+    if (!scan_.testing() && !scan_.scanning()) {
+        if (!ValidateLength())
+            return 110;
+        scan_.repeatLength = RecipeInput::CheckLength(lengthText, config.inchUnit, locale).tenthMm;
+    }
+    const int refused = scan_.Test();
+    if (refused)
+        messages_.show(refused);
+    return refused;
+}
+
+int RecipeEditor::Rescan(int h)
+{
+    if (!ValidateLength())
+        return 110;
+    scan_.repeatLength = RecipeInput::CheckLength(lengthText, config.inchUnit, locale).tenthMm;
+    const int refused = scan_.Rescan(h);
+    if (refused)
+        messages_.show(refused);
+    return refused;
+}
+
 void RecipeEditor::Close()
 {
     if (scan_.scanning())

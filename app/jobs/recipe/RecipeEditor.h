@@ -126,6 +126,11 @@ public:
     int checkNotBusy() const;
     // "New": 0 when the job was accepted (the editor then closes), else the refusal's message.
     int New(int labelTextWidth = 0);
+    // "Scan" and "Test" with the typed length (refusals shown); 0 or the refusal's message.
+    int Scan();
+    int Test();
+    // Double click on head h's picture.
+    int Rescan(int h);
     // "Close": leaves without a job.
     void Close();
     // Unlocks the job fields (showing, and every time a scan arms a head).

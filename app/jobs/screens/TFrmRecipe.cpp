@@ -145,8 +145,7 @@ void TFrmRecipe::build()
                 emit fieldEditRequested(head, field);
         });
         connect(pictures_[i], &StripPictureView::doubleClicked, this, [this](int head) {
-            if (s_.scan.Rescan(head) != 0)
-                refuse(14);
+            s_.editor.Rescan(head);
         });
     }
     btnScan = button(stripesPanel_, QStringLiteral("btnScan"), tr("Scan"), 1100);
@@ -171,11 +170,8 @@ void TFrmRecipe::build()
     extraPanel_->hide();
     connect(btnExtra, &QPushButton::clicked, this, [this] { extraPanel_->setVisible(!extraPanel_->isVisible()); });
     connect(btnSelectExtra, &QPushButton::clicked, extraPanel_, &QWidget::hide);
-    connect(btnScan, &QPushButton::clicked, this, [this] {
-        s_.editor.ValidateLength();
-        refuse(s_.scan.Scan());
-    });
-    connect(btnTest, &QPushButton::clicked, this, [this] { refuse(s_.scan.Test()); });
+    connect(btnScan, &QPushButton::clicked, &s_.editor, &RecipeEditor::Scan);
+    connect(btnTest, &QPushButton::clicked, &s_.editor, &RecipeEditor::Test);
     connect(btnEdit, &QPushButton::clicked, this, [this] {
         s_.editor.editMode = !s_.editor.editMode;
         showState();
@@ -463,7 +459,8 @@ void TFrmRecipe::paste(int head)
 
 void TFrmRecipe::refuse(int message)
 {
-    Q_UNUSED(message); // the editor's message sink shows it
+    if (message)
+        s_.messages.show(message);
 }
 
 void TFrmRecipe::refreshGrid()
