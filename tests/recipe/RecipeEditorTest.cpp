@@ -1,9 +1,10 @@
+#include "RecipeEditor.h"
+
 #include "FileRegistryStore.h"
 #include "JobRecord.h"
 #include "PaperTable.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
-#include "RecipeEditor.h"
 #include "RecipeInput.h"
 #include "ScanFixture.h"
 #include "Settings.h"
@@ -77,8 +78,10 @@ protected:
         record = std::make_unique<JobRecord>(dm->db());
         record->stripNumber = [](int p) { return p; };
         record->stripPosition = [](int n) { return n >= 1 && n <= 3 ? n : 0; };
-        record->reportFailure = [this](int message, const QString &detail) { failures << QString::number(message) + " " + detail; };
-        record->logLine = [](const QString &) { };
+        record->reportFailure = [this](int message, const QString &detail) {
+            failures << QString::number(message) + " " + detail;
+        };
+        record->logLine = [](const QString &) {};
         papers = std::make_unique<PaperTable>(dm->db());
         demoTables(tables);
         scan = std::make_unique<ReferenceScan>(job, tables, heads, clock, modes);
@@ -308,7 +311,8 @@ TEST_F(RecipeEditorTest, JobGridFilterBindsTheTextInThreeLetterCases)
 
 TEST(RecipeInput, JobNameFilterDropsEverythingOutsideTheSet)
 {
-    EXPECT_EQ(RecipeInput::FilterJobText(QString::fromUtf8("Ab c/ä?ü+_&-9ÿ'\t")), QString::fromUtf8("Abcäü+_&-9ÿ"));
+    EXPECT_EQ(
+        RecipeInput::FilterJobText(QString::fromUtf8("Ab c/ä?ü+_&-9ÿ'\t")), QString::fromUtf8("Abcäü+_&-9ÿ"));
     EXPECT_EQ(RecipeInput::FilterJobText(QString::fromUtf8("日本")), QString());
 }
 

@@ -28,7 +28,8 @@ class ScanEmulatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        api.setDevice(std::make_unique<TtyHeadPort>(TtyHeadPort::Kind::PseudoTerminal, QStringList { linkPath() }));
+        api.setDevice(
+            std::make_unique<TtyHeadPort>(TtyHeadPort::Kind::PseudoTerminal, QStringList { linkPath() }));
         api.setReportErrors(false);
         protocol.setPipeline(&pipeline);
         protocol.setServiceLogFolder(home.path());
@@ -52,8 +53,8 @@ protected:
     bool startEmulator(const QStringList &extra)
     {
         emulator.start(test::binFile("tintor-headsim"),
-            QStringList { "--trace", "--heads", "2", "--link", linkPath(), "--speed", "50", "--repeat-length", "1000",
-                "--standstill-interval", "50" }
+            QStringList { "--trace", "--heads", "2", "--link", linkPath(), "--speed", "50", "--repeat-length",
+                "1000", "--standstill-interval", "50" }
                 + extra);
         if (!emulator.waitForStarted(10000) || !waitUntil([this] { return emulator.canReadLine(); }))
             return false;

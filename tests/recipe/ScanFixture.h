@@ -38,14 +38,18 @@ struct ArmCall {
 class RecordingHeads final : public ScanHeadControl
 {
 public:
-    explicit RecordingHeads(StepClock &clock) : clock_(clock) { }
+    explicit RecordingHeads(StepClock &clock)
+        : clock_(clock)
+    {
+    }
     bool present(int head) const override { return !absent.count(head); }
     bool disabledOnConsole(int head) const override { return disabled.count(head) != 0; }
     void openLink() override { ++opened; }
     void stop(int head) override { stops.push_back(head); }
     void arm(int head, int strip, bool suppressStop, const ArmFields &fields) override
     {
-        arms.push_back(ArmCall { head, strip, int(fields.triggerIndex), suppressStop, fields.patchMask, clock_.ms });
+        arms.push_back(
+            ArmCall { head, strip, int(fields.triggerIndex), suppressStop, fields.patchMask, clock_.ms });
     }
     std::set<int> absent, disabled;
     std::vector<ArmCall> arms;
@@ -58,16 +62,18 @@ private:
 
 // Turns the scan's enabled timers into firings on an injected clock, like QTimer would. With
 // pumpEvents, every 10 ms step also lets real events (a head link) run for a moment.
-template<typename Clock>
-class BasicTimerDriver
+template <typename Clock> class BasicTimerDriver
 {
 public:
-    BasicTimerDriver(ReferenceScan &scan, Clock &clock) : scan_(scan), clock_(clock) { }
+    BasicTimerDriver(ReferenceScan &scan, Clock &clock)
+        : scan_(scan)
+        , clock_(clock)
+    {
+    }
     bool pumpEvents = false;
 
     // Runs the timers for the given milliseconds in 10 ms steps; stops early when until() is true.
-    template<typename Until>
-    void runFor(uint32_t ms, Until until)
+    template <typename Until> void runFor(uint32_t ms, Until until)
     {
         const uint32_t end = clock_.tick() + ms;
         while (clock_.tick() < end) {
@@ -80,7 +86,8 @@ public:
             }
             follow(supervision_, scan_.supervisionEnabled(), ReferenceScan::SupervisionInterval,
                 [&] { scan_.SupervisionTick(); });
-            follow(arming_, scan_.armingEnabled(), ReferenceScan::ArmingInterval, [&] { scan_.ArmingTick(); });
+            follow(
+                arming_, scan_.armingEnabled(), ReferenceScan::ArmingInterval, [&] { scan_.ArmingTick(); });
             follow(multi_, scan_.multiTriggerEnabled(), ReferenceScan::MultiTriggerInterval,
                 [&] { scan_.MultiTriggerTick(); });
             if (until())
@@ -97,8 +104,7 @@ private:
         bool on = false;
         uint32_t due = 0;
     };
-    template<typename Fire>
-    void follow(State &s, bool enabled, int interval, Fire fire)
+    template <typename Fire> void follow(State &s, bool enabled, int interval, Fire fire)
     {
         if (!enabled) {
             s.on = false;

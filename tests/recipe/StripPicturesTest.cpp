@@ -184,16 +184,19 @@ class StripFileImportTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    StripFileImport import { QLocale(QLocale::German, QLocale::Germany) }; // comma locale: both separators read
+    StripFileImport import { QLocale(
+        QLocale::German, QLocale::Germany) }; // comma locale: both separators read
     Lookup lookup;
 
-    static QStringList stripLines(const QString &first, int blocks, int extra = 0, const QString &fieldCount = "5")
+    static QStringList stripLines(
+        const QString &first, int blocks, int extra = 0, const QString &fieldCount = "5")
     {
         QStringList lines { first, fieldCount, "Demo", "1", "x", "x", "x" };
         for (int k = 1; k <= blocks; ++k) {
             QStringList block;
-            block << "0" << QStringLiteral("1.%1").arg(k) << "3" << QString::number(k) << "0" << "4" << "6"
-                  << QStringLiteral("comment %1").arg(k) << QString::number(1000 + k);
+            block << "0" << QStringLiteral("1.%1").arg(k) << "3" << QString::number(k) << "0"
+                  << "4"
+                  << "6" << QStringLiteral("comment %1").arg(k) << QString::number(1000 + k);
             for (int p = 9; p < 79; ++p)
                 block << (p % 2 ? " 0.5 " : "0,5");
             lines << block;

@@ -1,3 +1,5 @@
+#include "TFrmRecipe.h"
+
 #include "FileRegistryStore.h"
 #include "JobRecord.h"
 #include "PaperTable.h"
@@ -6,9 +8,8 @@
 #include "RecipeEditor.h"
 #include "ScanFixture.h"
 #include "Settings.h"
-#include "TFrmRecipe.h"
-#include "TTinDataDm.h"
 #include "StripPictureView.h"
+#include "TTinDataDm.h"
 #include "Tag.h"
 #include "TestSupport.h"
 
@@ -16,13 +17,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
 #include <QTableView>
 #include <QTest>
-#include <QGuiApplication>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -94,8 +95,8 @@ protected:
         editor = std::make_unique<RecipeEditor>(job, *record, *papers, *scan, messages, console);
         editor->config.headCount = 2;
         editor->config.touchScreen = true;
-        form = std::make_unique<TFrmRecipe>(
-            RecipeScreenServices { *editor, *scan, job, tables, settings, messages, dm->db(), 20, true, home.path(), &lookup });
+        form = std::make_unique<TFrmRecipe>(RecipeScreenServices {
+            *editor, *scan, job, tables, settings, messages, dm->db(), 20, true, home.path(), &lookup });
         form->prepare(false);
     }
     void TearDown() override
@@ -117,7 +118,8 @@ protected:
             // A real X server (Xvfb): the screen as the operator sees it.
             form->move(0, 0);
             QTest::qWait(300);
-            QProcess::execute("import", { "-display", qEnvironmentVariable("DISPLAY"), "-window", "root", file });
+            QProcess::execute(
+                "import", { "-display", qEnvironmentVariable("DISPLAY"), "-window", "root", file });
         } else {
             form->grab().save(file);
         }
@@ -130,9 +132,10 @@ TEST_F(TFrmRecipeTest, WindowCarriesEveryControlWithItsTagAndName)
     const struct {
         const char *name;
         int tag;
-    } controls[] = { { "btnScan", 1100 }, { "btnRecipeExit", 1101 }, { "btnNew", 1102 }, { "btnSelect", 1103 },
-        { "btnDatabase", 1104 }, { "btnLoad", 1112 }, { "btnUp", 1120 }, { "btnDown", 1121 }, { "btnEdit", 1130 },
-        { "btnExtra", 1140 }, { "btnFullScan", 1141 }, { "btnSelectExtra", 1142 }, { "CheckCMYK", 1108 } };
+    } controls[] = { { "btnScan", 1100 }, { "btnRecipeExit", 1101 }, { "btnNew", 1102 },
+        { "btnSelect", 1103 }, { "btnDatabase", 1104 }, { "btnLoad", 1112 }, { "btnUp", 1120 },
+        { "btnDown", 1121 }, { "btnEdit", 1130 }, { "btnExtra", 1140 }, { "btnFullScan", 1141 },
+        { "btnSelectExtra", 1142 }, { "CheckCMYK", 1108 } };
     for (const auto &c : controls) {
         QWidget *w = form->findChild<QWidget *>(c.name);
         ASSERT_NE(w, nullptr) << c.name;
@@ -142,7 +145,8 @@ TEST_F(TFrmRecipeTest, WindowCarriesEveryControlWithItsTagAndName)
              "eFilter", "sgRecipe", "btnTest", "ImgLogo", "eMemo1", "eMemo5" })
         EXPECT_NE(form->findChild<QWidget *>(name), nullptr) << name;
     for (QWidget *w : form->findChildren<QWidget *>()) {
-        if (qobject_cast<QAbstractItemView *>(w->parentWidget()) || qobject_cast<QComboBox *>(w->parentWidget()))
+        if (qobject_cast<QAbstractItemView *>(w->parentWidget())
+            || qobject_cast<QComboBox *>(w->parentWidget()))
             continue; // parts of a grid or list
         if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
             || qobject_cast<QTableView *>(w)) {
@@ -180,7 +184,8 @@ TEST_F(TFrmRecipeTest, TypedJobNameIsFilteredAndScanAndTestShowTheirMarks)
         }
     ASSERT_FALSE(scan->scanning());
     auto labels = form->findChildren<QLabel *>();
-    const bool stripShown = std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text() == "Strip 2"; });
+    const bool stripShown
+        = std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text() == "Strip 2"; });
     EXPECT_TRUE(stripShown);
     shot("recipe_after_scan.png");
     form->findChild<QAbstractButton *>("btnTest")->click();
@@ -201,7 +206,12 @@ TEST_F(TFrmRecipeTest, ImportListsStripFilesAndPastesOntoAHead)
 {
     QStringList lines { "Demo", "2", "Strip 2", "0", "x", "x", "x" };
     for (int k = 1; k <= 2; ++k) {
-        lines << "0" << "1.10" << "3" << QString::number(k) << "0" << "4" << "6" << "c" << QString::number(255 * k);
+        lines << "0"
+              << "1.10"
+              << "3" << QString::number(k) << "0"
+              << "4"
+              << "6"
+              << "c" << QString::number(255 * k);
         for (int p = 9; p < 79; ++p)
             lines << "0.3";
     }

@@ -5,8 +5,8 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <algorithm>
-#include <bit>
 #include <asm/termbits.h>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -246,7 +246,8 @@ bool HeadEmulator::seesArmedStrip(const Head &head, int patchLength) const
     if (options_.seesPatches[p] == 0)
         return true;
     const int patches = std::popcount(head.mask);
-    return patches == options_.seesPatches[p] && (options_.seesLength[p] == 0 || patchLength == options_.seesLength[p]);
+    return patches == options_.seesPatches[p]
+        && (options_.seesLength[p] == 0 || patchLength == options_.seesLength[p]);
 }
 
 void HeadEmulator::sendIdentification(const Head &head)

@@ -187,7 +187,8 @@ bool HeadSimOptions::applySees(const QString &sees, QString &error)
     if (ok && parts.size() == 3)
         ok = parseInt(parts[2], length, 1, 65535);
     if (!ok) {
-        error = QStringLiteral("--sees takes H:PATCHES[:LENGTH] with H 1 to 4, PATCHES 1 to 64, LENGTH 1 to 65535");
+        error = QStringLiteral(
+            "--sees takes H:PATCHES[:LENGTH] with H 1 to 4, PATCHES 1 to 64, LENGTH 1 to 65535");
         return false;
     }
     seesPatches[static_cast<size_t>(head - 1)] = patches;

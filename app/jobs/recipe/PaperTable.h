@@ -19,7 +19,10 @@ public:
         int average = 0;
     };
 
-    explicit PaperTable(QSqlDatabase db) : db_(std::move(db)) { }
+    explicit PaperTable(QSqlDatabase db)
+        : db_(std::move(db))
+    {
+    }
 
     // Rows with a non-empty name, in table order.
     std::vector<Row> rows() const;

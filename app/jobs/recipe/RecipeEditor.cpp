@@ -76,7 +76,8 @@ void RecipeEditor::StoreSettings(Settings &settings) const
 
 void RecipeEditor::RefreshPapers()
 {
-    const QString previous = paperIndex_ >= 0 && paperIndex_ < paperNames_.size() ? paperNames_.at(paperIndex_) : QString();
+    const QString previous
+        = paperIndex_ >= 0 && paperIndex_ < paperNames_.size() ? paperNames_.at(paperIndex_) : QString();
     const int keepPre = prealarmIndex_;
     const int keepAlarm = alarmIndex_;
     papers_.ensureDefault();
@@ -200,7 +201,10 @@ QString RecipeEditor::gridStatement(const QString &filter, QStringList &values) 
     return sql;
 }
 
-int RecipeEditor::checkNotBusy() const { return scan_.scanning() || scan_.testing() ? 12 : 0; }
+int RecipeEditor::checkNotBusy() const
+{
+    return scan_.scanning() || scan_.testing() ? 12 : 0;
+}
 
 int RecipeEditor::SetTemplate(const QSqlRecord &row)
 {
@@ -276,10 +280,12 @@ int RecipeEditor::New(int labelTextWidth)
     job_.name = jobText;
     job_.code = NewJobCode();
     job_.cmyk = cmyk;
-    job_.paper = paperIndex_ >= 0 && paperIndex_ < paperNames_.size() ? paperNames_.at(paperIndex_) : QString();
+    job_.paper
+        = paperIndex_ >= 0 && paperIndex_ < paperNames_.size() ? paperNames_.at(paperIndex_) : QString();
     job_.prealarmStd = prealarm();
     job_.alarmStd = alarm();
-    if (paperIndex_ >= 0 && paperIndex_ < int(paperRows_.size()) && paperRows_[size_t(paperIndex_)].average > 0)
+    if (paperIndex_ >= 0 && paperIndex_ < int(paperRows_.size())
+        && paperRows_[size_t(paperIndex_)].average > 0)
         job_.averaging = paperRows_[size_t(paperIndex_)].average;
     for (int m = 0; m < JobRecipe::MemoCount; ++m)
         if (config.memoVisible[m])

@@ -112,12 +112,18 @@ public:
 
     // Typing into the job fields.
     void typeJob(const QString &text) { jobText = RecipeInput::FilterJobText(text); }
-    void typeLength(const QString &text) { lengthText = RecipeInput::FilterLengthText(text, config.inchUnit, locale); }
+    void typeLength(const QString &text)
+    {
+        lengthText = RecipeInput::FilterLengthText(text, config.inchUnit, locale);
+    }
     // Leaving eJob or eLength: an invalid length is logged (229/230), shown (110) and emptied.
     bool ValidateLength();
 
     // Job grid: the statement and bound values for the grid's rows under the filter.
-    QString gridTable() const { return config.favouritesMode ? QStringLiteral("FavJob") : QStringLiteral("Job"); }
+    QString gridTable() const
+    {
+        return config.favouritesMode ? QStringLiteral("FavJob") : QStringLiteral("Job");
+    }
     QString gridStatement(const QString &filter, QStringList &values) const;
 
     // "Set": loads the row as template. Returns 0 or a refusal's message (12).

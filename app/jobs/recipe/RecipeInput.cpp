@@ -71,7 +71,10 @@ LengthCheck CheckLength(const QString &text, bool inchUnit, const QLocale &local
     return check;
 }
 
-int GuessLengthUnit(const QString &text) { return text.contains(QLatin1Char(',')) ? 1 : 0; }
+int GuessLengthUnit(const QString &text)
+{
+    return text.contains(QLatin1Char(',')) ? 1 : 0;
+}
 
 QString ConvertLengthText(const QString &text, int from, int to, const QLocale &locale)
 {

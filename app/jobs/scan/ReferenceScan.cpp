@@ -194,7 +194,8 @@ int ReferenceScan::Rescan(int h)
 void ReferenceScan::refreshCountdowns()
 {
     for (int h = 1; h <= JobRecipe::HeadCount; ++h)
-        runs_[h - 1].countdown = TriggerCountAt(testing() ? runs_[h - 1].testStrip : job_.head(h).scanPosition);
+        runs_[h - 1].countdown
+            = TriggerCountAt(testing() ? runs_[h - 1].testStrip : job_.head(h).scanPosition);
 }
 
 void ReferenceScan::ArmingTick()
@@ -280,7 +281,8 @@ void ReferenceScan::armTrigger(int h, int s, int t)
         emit stripLabelChanged(h, QStringLiteral("Scan C"));
     }
     if (s == JobRecipe::CustomStrip) {
-        const ArmFields f = HeadArming::FullWidthArmFields(h, FieldCount(h, s), repeatLength, settings.headDelay[h - 1]);
+        const ArmFields f
+            = HeadArming::FullWidthArmFields(h, FieldCount(h, s), repeatLength, settings.headDelay[h - 1]);
         heads_.arm(h, s, false, f);
         return;
     }
@@ -351,14 +353,16 @@ bool ReferenceScan::fieldsCovered(int h, int strip, int minimum) const
 bool ReferenceScan::RecipeReading(const PatchReading &reading)
 {
     const int h = reading.head;
-    if (!scanning() || h < 1 || h > JobRecipe::HeadCount || reading.patch < 1 || reading.patch > JobRecipe::FieldCount)
+    if (!scanning() || h < 1 || h > JobRecipe::HeadCount || reading.patch < 1
+        || reading.patch > JobRecipe::FieldCount)
         return false;
     HeadRun &r = runs_[h - 1];
     JobRecipe::Field &field = job_.field(h, reading.patch);
     field.colour = int32_t(reading.displayColour & 0xFFFFFF);
     field.spectrum.clear();
     for (int p = 0; p < SpectralPoints; ++p)
-        field.spectrum.addPoint(reading.axis[p] != 0 ? reading.axis[p] : 400 + 10 * p, reading.curve[p] / 1000.0);
+        field.spectrum.addPoint(
+            reading.axis[p] != 0 ? reading.axis[p] : 400 + 10 * p, reading.curve[p] / 1000.0);
     if (field.solidField == 0)
         field.solidField = reading.patch;
     ++r.readings[reading.patch - 1];

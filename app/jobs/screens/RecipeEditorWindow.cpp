@@ -15,7 +15,8 @@ RecipeEditorWindow::RecipeEditorWindow(Parts parts, QWidget *parent)
     , papers_(parts.db)
     , heads_(parts.protocol, parts.model)
 {
-    scan_ = std::make_unique<ReferenceScan>(parts_.job, parts_.model.tables, heads_, parts_.clock, parts_.model.modes);
+    scan_ = std::make_unique<ReferenceScan>(
+        parts_.job, parts_.model.tables, heads_, parts_.clock, parts_.model.modes);
     timers_ = std::make_unique<ScanTimers>(*scan_);
     editor_ = std::make_unique<RecipeEditor>(
         parts_.job, parts_.record, papers_, *scan_, parts_.messages, parts_.console);
@@ -25,7 +26,10 @@ RecipeEditorWindow::RecipeEditorWindow(Parts parts, QWidget *parent)
     window_ = std::make_unique<TFrmRecipe>(services, parent);
 }
 
-RecipeEditorWindow::~RecipeEditorWindow() { RemoveScanConsumers(parts_.model.consumers); }
+RecipeEditorWindow::~RecipeEditorWindow()
+{
+    RemoveScanConsumers(parts_.model.consumers);
+}
 
 bool RecipeEditorWindow::open(bool openedByBack)
 {

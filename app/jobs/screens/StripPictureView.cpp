@@ -42,7 +42,8 @@ void StripPictureView::paintEvent(QPaintEvent *)
     std::array<int, 64> colours {}, solids {};
     for (int k = 0; k < 64; ++k) {
         colours[size_t(k)] = job_.field(head_, k + 1).colour;
-        solids[size_t(k)] = job_.field(head_, k + 1).solidField == 0 ? k + 1 : job_.field(head_, k + 1).solidField;
+        solids[size_t(k)]
+            = job_.field(head_, k + 1).solidField == 0 ? k + 1 : job_.field(head_, k + 1).solidField;
     }
     const int imageHeight = G::ImageHeight(minlength);
     for (const G::Box &b : G::FieldBoxes(colours, solids, fieldCount(), minlength)) {
@@ -96,6 +97,9 @@ void StripPictureView::mouseReleaseEvent(QMouseEvent *)
     unsetCursor();
 }
 
-void StripPictureView::mouseDoubleClickEvent(QMouseEvent *) { emit doubleClicked(head_); }
+void StripPictureView::mouseDoubleClickEvent(QMouseEvent *)
+{
+    emit doubleClicked(head_);
+}
 
 } // namespace tintor

@@ -144,9 +144,8 @@ void TFrmRecipe::build()
             if (!pastedThisPress_ && !s_.scan.scanning())
                 emit fieldEditRequested(head, field);
         });
-        connect(pictures_[i], &StripPictureView::doubleClicked, this, [this](int head) {
-            s_.editor.Rescan(head);
-        });
+        connect(pictures_[i], &StripPictureView::doubleClicked, this,
+            [this](int head) { s_.editor.Rescan(head); });
     }
     btnScan = button(stripesPanel_, QStringLiteral("btnScan"), tr("Scan"), 1100);
     btnScan->setGeometry(20, 700, 100, 50);
@@ -168,7 +167,8 @@ void TFrmRecipe::build()
     btnSelectExtra->setGeometry(0, 50, 110, 45);
     btnSelectExtra->setEnabled(false);
     extraPanel_->hide();
-    connect(btnExtra, &QPushButton::clicked, this, [this] { extraPanel_->setVisible(!extraPanel_->isVisible()); });
+    connect(btnExtra, &QPushButton::clicked, this,
+        [this] { extraPanel_->setVisible(!extraPanel_->isVisible()); });
     connect(btnSelectExtra, &QPushButton::clicked, extraPanel_, &QWidget::hide);
     connect(btnScan, &QPushButton::clicked, &s_.editor, &RecipeEditor::Scan);
     connect(btnTest, &QPushButton::clicked, &s_.editor, &RecipeEditor::Test);
@@ -353,9 +353,8 @@ void TFrmRecipe::build()
     connect(btnUpSet, &QToolButton::clicked, this, [step] { step(-1); });
     connect(btnDownSet, &QToolButton::clicked, this, [step] { step(+1); });
     connect(eFilter, &QLineEdit::textChanged, this, &TFrmRecipe::refreshGrid);
-    connect(btnUp, &QToolButton::clicked, this, [this] {
-        sgRecipe->selectRow(std::max(0, sgRecipe->currentIndex().row() - 1));
-    });
+    connect(btnUp, &QToolButton::clicked, this,
+        [this] { sgRecipe->selectRow(std::max(0, sgRecipe->currentIndex().row() - 1)); });
     connect(btnDown, &QToolButton::clicked, this, [this] {
         sgRecipe->selectRow(std::min(gridModel_->rowCount() - 1, sgRecipe->currentIndex().row() + 1));
     });
@@ -449,7 +448,8 @@ void TFrmRecipe::paste(int head)
     if (strip)
         for (int t : strip->triggerNo)
             triggers += t != 0 ? 1 : 0;
-    if (!StripFileImport::Paste(buffer_, s_.job, head, position, triggers, s_.scan.FieldCount(head, position))) {
+    if (!StripFileImport::Paste(
+            buffer_, s_.job, head, position, triggers, s_.scan.FieldCount(head, position))) {
         s_.messages.show(269);
         return;
     }
@@ -497,7 +497,8 @@ void TFrmRecipe::showState()
         pictures_[i]->editMode = s_.editor.editMode;
         const int top = pictures_[i]->imageTop();
         const int imageHeight = G::ImageHeight(s_.minlength);
-        const G::Arrows arrows = G::ArrowsFor(top, G::DrawnHeight(pictures_[i]->fieldCount(), s_.minlength), imageHeight);
+        const G::Arrows arrows
+            = G::ArrowsFor(top, G::DrawnHeight(pictures_[i]->fieldCount(), s_.minlength), imageHeight);
         arrowsUp_[i]->setGeometry(left, 30, G::PictureWidth, 26);
         arrowsUp_[i]->setVisible(arrows.up);
         arrowsDown_[i]->setGeometry(left, 550, G::PictureWidth, 26);
@@ -514,7 +515,8 @@ void TFrmRecipe::showState()
         eJob->setText(s_.editor.jobText);
     if (eLength->text() != s_.editor.lengthText)
         eLength->setText(s_.editor.lengthText);
-    const QString highlight = s_.editor.jobFieldsLocked ? QStringLiteral("background: rgb(255, 168, 21)") : QString();
+    const QString highlight
+        = s_.editor.jobFieldsLocked ? QStringLiteral("background: rgb(255, 168, 21)") : QString();
     eJob->setStyleSheet(highlight);
     eLength->setStyleSheet(highlight);
     CheckCMYK->setChecked(s_.editor.cmyk);

@@ -23,7 +23,8 @@ void ResetField(JobRecipe &job, int h, int f, bool fromFieldOne);
 // Patches a head has for a strip: the custom strip uses the head's own count (1 when 0); a table
 // strip adds the patch counts of its triggers, reduced to the head's count when that is set and not
 // larger. simulationPatches above 0 replaces all of this while a recorded table is replayed.
-int FieldCountFor(const JobRecipe &job, const StripTables &tables, int h, int strip, int simulationPatches = 0);
+int FieldCountFor(
+    const JobRecipe &job, const StripTables &tables, int h, int strip, int simulationPatches = 0);
 
 // Head `to` takes the settings of head `from`, field by field: the filter of whichever head has the
 // lower reference density (the giver's on a tie), solid field, mode and tolerances; and, unless a run

@@ -65,7 +65,8 @@ StripFileImport::LoadStatus StripFileImport::load(
     const QString &folder, const QString &name, const StripLookup &strips, Buffer &buffer) const
 {
     reset(buffer);
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String(".."))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name == QLatin1String(".."))
         return LoadStatus::Unreadable;
     const std::optional<QStringList> lines = readLines(QDir(folder).filePath(name + QStringLiteral(".vis")));
     if (!lines)
@@ -98,7 +99,8 @@ StripFileImport::LoadStatus StripFileImport::parse(
         bool good = decimal(line(0)).has_value();
         const std::optional<double> ref = decimal(line(1));
         good = good && ref;
-        bool okFilter = false, okSolid = false, okMode = false, okPre = false, okAlarm = false, okColour = false;
+        bool okFilter = false, okSolid = false, okMode = false, okPre = false, okAlarm = false,
+             okColour = false;
         e.filter = line(2).trimmed().toInt(&okFilter);
         e.solidField = line(3).trimmed().toInt(&okSolid);
         e.mode = line(4).trimmed().toInt(&okMode);

@@ -45,7 +45,10 @@ public:
 
     enum class LoadStatus { Loaded, Unreadable, NameMismatch, TooShort, StripUnknown };
 
-    explicit StripFileImport(QLocale locale = QLocale()) : locale_(std::move(locale)) {}
+    explicit StripFileImport(QLocale locale = QLocale())
+        : locale_(std::move(locale))
+    {
+    }
 
     // Names shown in the import list: the first line of every *.vis file whose second line is an
     // integer and that has at least 83 lines; unreadable or binary files are left out.
@@ -59,10 +62,12 @@ public:
         virtual ~StripLookup() = default;
         virtual int stripNumberOf(const QString &stripName) const = 0;
     };
-    LoadStatus load(const QString &folder, const QString &name, const StripLookup &strips, Buffer &buffer) const;
+    LoadStatus load(
+        const QString &folder, const QString &name, const StripLookup &strips, Buffer &buffer) const;
 
     // Parses the lines of a file already read; same rules as load.
-    LoadStatus parse(const QStringList &lines, const QString &name, const StripLookup &strips, Buffer &buffer) const;
+    LoadStatus parse(
+        const QStringList &lines, const QString &name, const StripLookup &strips, Buffer &buffer) const;
 
     // A decimal number written with a point or the locale's separator.
     std::optional<double> decimal(const QString &text) const;
@@ -74,7 +79,8 @@ public:
     // without is reset from field 1. The head's strip and field count follow the file's strip
     // (stripPosition: its place in the strip table; triggers: its trigger count). False when the
     // buffer holds no strip of the table (message 269).
-    static bool Paste(const Buffer &buffer, JobRecipe &job, int h, int stripPosition, int triggers, int stripFieldCount);
+    static bool Paste(
+        const Buffer &buffer, JobRecipe &job, int h, int stripPosition, int triggers, int stripFieldCount);
 
 private:
     static std::optional<QStringList> readLines(const QString &path);

@@ -32,10 +32,13 @@ double FieldHeight(int fieldCount, int minlength)
     return std::max(double(WindowHeight) / fieldCount, double(minlength));
 }
 
-int DrawnHeight(int fieldCount, int minlength) { return std::max(WindowHeight, minlength * fieldCount); }
+int DrawnHeight(int fieldCount, int minlength)
+{
+    return std::max(WindowHeight, minlength * fieldCount);
+}
 
-std::vector<Box> FieldBoxes(const std::array<int, 64> &colours, const std::array<int, 64> &solidFields,
-    int fieldCount, int minlength)
+std::vector<Box> FieldBoxes(
+    const std::array<int, 64> &colours, const std::array<int, 64> &solidFields, int fieldCount, int minlength)
 {
     std::vector<Box> boxes;
     const int n = std::clamp(fieldCount, 0, 64);

@@ -26,7 +26,10 @@ std::vector<int> PanelPlaces(int headCount);
 double FieldHeight(int fieldCount, int minlength);
 // Height the fields take: the larger of 483 and Minlength x n.
 int DrawnHeight(int fieldCount, int minlength);
-inline int ImageHeight(int minlength) { return 64 * minlength; }
+inline int ImageHeight(int minlength)
+{
+    return 64 * minlength;
+}
 
 struct Box {
     int field = 0;
@@ -50,7 +53,10 @@ struct Arrows {
 // Scroll arrows of a picture whose image top is at imageTop (0 or negative) in its window.
 Arrows ArrowsFor(int imageTop, int drawnHeight, int imageHeight);
 // Image top that shows the image's bottom in the window.
-inline int BottomTop(int imageHeight) { return WindowHeight - imageHeight; }
+inline int BottomTop(int imageHeight)
+{
+    return WindowHeight - imageHeight;
+}
 
 // A strip label's text and point size: 12 points shrunk one at a time down to 8 until the text fits,
 // then the last three characters replaced by ".." until it fits. fits(text, points) measures.
