@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,27 @@ QLabel *label(QWidget *parent, const QString &text, int tag, QRect geometry)
     return l;
 }
 
+// Text width on a strip label at a point size.
+class LabelMeasure final : public G::TextMeasure
+{
+public:
+    LabelMeasure(const QFont &font, int width)
+        : font_(font)
+        , width_(width)
+    {
+    }
+    bool fits(const QString &text, int points) const override
+    {
+        QFont f = font_;
+        f.setPointSize(points);
+        return QFontMetrics(f).horizontalAdvance(text) <= width_;
+    }
+
+private:
+    QFont font_;
+    int width_;
+};
+
 } // namespace
 
 TFrmRecipe::TFrmRecipe(RecipeScreenServices services, QWidget *parent)
@@ -58,8 +80,14 @@ TFrmRecipe::TFrmRecipe(RecipeScreenServices services, QWidget *parent)
         done(ok ? QDialog::Accepted : QDialog::Rejected);
     });
     connect(&s_.scan, &ReferenceScan::stripLabelChanged, this, [this](int h, const QString &text) {
-        if (h >= 1 && h <= 4)
-            stripLabels_[size_t(h - 1)]->setText(text);
+        if (h < 1 || h > 4)
+            return;
+        QLabel *l = stripLabels_[size_t(h - 1)];
+        const G::LabelFit fit = G::FitLabel(text, LabelMeasure(l->font(), l->width()));
+        QFont f = l->font();
+        f.setPointSize(fit.points);
+        l->setFont(f);
+        l->setText(fit.text);
     });
     connect(&s_.scan, &ReferenceScan::equalStripLabelChanged, this, [this](int h, const QString &text) {
         if (h >= 1 && h <= 4)
