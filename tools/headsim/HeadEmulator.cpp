@@ -6,6 +6,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <asm/termbits.h>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -261,6 +262,16 @@ void HeadEmulator::execute(const QByteArray &command)
                   .arg(QString::fromLatin1(command.mid(4, 8).toHex().toUpper())));
 }
 
+bool HeadEmulator::seesArmedStrip(int position, uint64_t mask, int patchLength) const
+{
+    const size_t p = static_cast<size_t>(position);
+    if (options_.seesPatches[p] == 0)
+        return true;
+    const int patches = std::popcount(mask);
+    return patches == options_.seesPatches[p]
+        && (options_.seesLength[p] == 0 || patchLength == options_.seesLength[p]);
+}
+
 void HeadEmulator::sendIdentification(const Head &head)
 {
     if (options_.silent[static_cast<size_t>(head.position)])
@@ -295,6 +306,7 @@ void HeadEmulator::arm(Head &head, const QByteArray &command)
     for (int k = 0; k < Triggers; ++k)
         trigger.distances[static_cast<size_t>(k)] = word(17 + 2 * k);
     trigger.delay = word(27);
+    trigger.seen = seesArmedStrip(head.position, trigger.mask, trigger.patchLength);
 }
 
 QString HeadEmulator::setPositionFault(const QByteArray &command)
@@ -337,7 +349,7 @@ void HeadEmulator::planFrames(int headIndex, int speed, int repeatInterval)
     const qint64 now = clock_.elapsed();
     for (int t = 0; t < Triggers; ++t) {
         const Trigger &trigger = head.triggers[static_cast<size_t>(t)];
-        if (!trigger.armed)
+        if (!trigger.armed || !trigger.seen)
             continue;
         // Places along the repeat in 0.01 mm: the delay, the trigger's distance, then one patch
         // length per patch; the repeat length (0.1 mm) closes the circle.

@@ -44,6 +44,7 @@ private:
         int repeatLength = 0; // 0.1 mm
         std::array<int, Triggers> distances {}; // 0.01 mm
         int delay = 0; // 0.01 mm
+        bool seen = true; // the armed strip is the one on the web under this head
     };
 
     struct Head {
@@ -83,6 +84,7 @@ private:
     // resets the heads: they identify themselves again.
     void watchResetLine();
     void sendIdentification(const Head &head);
+    bool seesArmedStrip(int position, uint64_t mask, int patchLength) const;
     void send(QByteArray line);
     void scheduleRepeats();
     void trace(const QString &text);

@@ -119,6 +119,10 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &h
                        "silent:P (head at position P says nothing), stopped (frames report speed 0), "
                        "misplaced:H:P (head H sits at position P)."),
         QStringLiteral("FAULT"));
+    const QCommandLineOption seesOption(QStringLiteral("sees"),
+        QStringLiteral("Fix what head H (1 to 4) sees on the web, repeatable: it answers only when armed "
+                       "with PATCHES patches and, when LENGTH is given, that patch length (0.1 mm)."),
+        QStringLiteral("H:PATCHES[:LENGTH]"));
     const QCommandLineOption deviceOption(QStringLiteral("device"),
         QStringLiteral("Serve this serial device (250 000 baud) instead of a new pseudo-terminal."),
         QStringLiteral("PATH"));
@@ -135,7 +139,7 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &h
     const QCommandLineOption traceOption(QStringLiteral("trace"),
         QStringLiteral("Report received bytes (\"RX <hex>\") and commands (\"CMD ...\") on standard error."));
     parser.addOptions({ headsOption, serialsOption, numbersOption, speedOption, repeatOption,
-        standstillOption, seedOption, faultOption, deviceOption, linkOption, driftOption, traceOption });
+        standstillOption, seedOption, faultOption, seesOption, deviceOption, linkOption, driftOption, traceOption });
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -184,9 +188,30 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &h
             return false;
         drifts.push_back(drift);
     }
+    for (const QString &sees : parser.values(seesOption))
+        if (!applySees(sees, error))
+            return false;
     device = parser.value(deviceOption);
     link = parser.value(linkOption);
     trace = parser.isSet(traceOption);
+    return true;
+}
+
+bool HeadSimOptions::applySees(const QString &sees, QString &error)
+{
+    const QStringList parts = sees.split(QLatin1Char(':'));
+    int head = 0, patches = 0, length = 0;
+    bool ok = (parts.size() == 2 || parts.size() == 3) && parseInt(parts[0], head, 1, 4)
+        && parseInt(parts[1], patches, 1, 64);
+    if (ok && parts.size() == 3)
+        ok = parseInt(parts[2], length, 1, 65535);
+    if (!ok) {
+        error = QStringLiteral(
+            "--sees takes H:PATCHES[:LENGTH] with H 1 to 4, PATCHES 1 to 64, LENGTH 1 to 65535");
+        return false;
+    }
+    seesPatches[static_cast<size_t>(head - 1)] = patches;
+    seesLength[static_cast<size_t>(head - 1)] = length;
     return true;
 }
 

@@ -28,11 +28,17 @@ struct HeadSimOptions {
     QString link; // symbolic link to the pseudo-terminal, kept while running
     bool trace = false;
     std::vector<InkDrift> drifts; // --drift H:P:R, repeatable
+    // What each head (by position) sees on the web: it answers only when armed with this patch
+    // count (0 = any) and, when not 0, this patch length (0.1 mm).
+    std::array<int, 4> seesPatches {};
+    std::array<int, 4> seesLength {};
 
     // Parses the arguments; on failure returns false with the reason in error.
     bool parse(const QStringList &arguments, QString &error, bool &helpShown);
     // Applies one fault ("garbled:20", "silent:1", "stopped", "misplaced:0:2").
     bool applyFault(const QString &fault, QString &error);
+    // Applies one "--sees H:PATCHES[:LENGTH]" (H = head 1 to 4).
+    bool applySees(const QString &sees, QString &error);
 };
 
 } // namespace tintor::headsim

@@ -1,0 +1,42 @@
+#include "PaperTable.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace tintor
+{
+
+std::vector<PaperTable::Row> PaperTable::rows() const
+{
+    std::vector<Row> result;
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("select Paper, Alarm, Prealarm, AvCount from Paper")))
+        return result;
+    while (q.next()) {
+        Row r;
+        r.name = q.value(0).toString();
+        if (r.name.trimmed().isEmpty())
+            continue;
+        r.alarm = q.value(1).toInt();
+        r.prealarm = q.value(2).toInt();
+        r.average = q.value(3).toInt();
+        result.push_back(r);
+    }
+    return result;
+}
+
+bool PaperTable::ensureDefault()
+{
+    if (!rows().empty())
+        return true;
+    QSqlQuery q(db_);
+    q.prepare(QStringLiteral("insert into Paper (Paper, Alarm, Prealarm, AvCount) values (?, ?, ?, ?)"));
+    q.addBindValue(QStringLiteral("Default"));
+    q.addBindValue(5);
+    q.addBindValue(3);
+    q.addBindValue(10);
+    q.exec();
+    return !rows().empty();
+}
+
+} // namespace tintor

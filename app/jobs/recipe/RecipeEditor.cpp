@@ -1,0 +1,365 @@
+#include "RecipeEditor.h"
+
+#include "JobRecord.h"
+#include "ReferenceScan.h"
+#include "Settings.h"
+#include "StripFields.h"
+
+#include <QVariant>
+#include <algorithm>
+
+namespace tintor
+{
+
+RecipeEditor::RecipeEditor(JobRecipe &job, JobRecord &record, PaperTable &papers, ReferenceScan &scan,
+    RecipeMessages &messages, RecipeConsole &console, QObject *parent)
+    : QObject(parent)
+    , job_(job)
+    , record_(record)
+    , papers_(papers)
+    , scan_(scan)
+    , messages_(messages)
+    , console_(console)
+{
+    connect(&scan_, &ReferenceScan::jobFieldsUnlocked, this, &RecipeEditor::UnlockJobFields);
+}
+
+void RecipeEditor::UnlockJobFields()
+{
+    if (templateLoaded || paperIndex_ < 0)
+        paperIndex_ = 0;
+    templateLoaded = false;
+    scan_.templateLoaded = false;
+    if (jobFieldsLocked)
+        jobText.clear();
+    jobFieldsLocked = false;
+    emit changed();
+}
+
+void RecipeEditor::Show(Settings &settings)
+{
+    editMode = true;
+    if (scan_.testing())
+        scan_.EndTest();
+    if (!openedByBack) {
+        scan_.defaultPrealarm = prealarm();
+        scan_.defaultAlarm = alarm();
+        scan_.ResetRecipe();
+        cmyk = settings.text(QStringLiteral("Cmyk")) == QLatin1String("1");
+        const QString stored = settings.text(QStringLiteral("eLength"));
+        const QString unitText = settings.text(QStringLiteral("eLengthUnit"));
+        bool ok = false;
+        int storedUnit = unitText.toInt(&ok);
+        if (!ok)
+            storedUnit = RecipeInput::GuessLengthUnit(stored);
+        const int unit = config.inchUnit ? 1 : 0;
+        lengthText = RecipeInput::ConvertLengthText(stored, storedUnit, unit, locale);
+        lengthText = RecipeInput::FilterLengthText(lengthText, config.inchUnit, locale);
+        int paper = settings.number(QStringLiteral("Paper"), 0);
+        if (paper > 3 || paper < 0)
+            paper = 0;
+        paperIndex_ = paper;
+        RefreshPapers();
+    }
+    for (int m = 0; m < JobRecipe::MemoCount; ++m)
+        if (config.memoVisible[m] && !jobFieldsLocked)
+            memo[m].clear();
+    emit changed();
+}
+
+void RecipeEditor::StoreSettings(Settings &settings) const
+{
+    settings.setText(QStringLiteral("cmyk"), cmyk ? QStringLiteral("1") : QStringLiteral("0"));
+    settings.setText(QStringLiteral("eLength"), lengthText);
+    settings.setText(QStringLiteral("eLengthUnit"), QString::number(config.inchUnit ? 1 : 0));
+}
+
+void RecipeEditor::RefreshPapers()
+{
+    const QString previous
+        = paperIndex_ >= 0 && paperIndex_ < paperNames_.size() ? paperNames_.at(paperIndex_) : QString();
+    const int keepPre = prealarmIndex_;
+    const int keepAlarm = alarmIndex_;
+    papers_.ensureDefault();
+    paperRows_ = papers_.rows();
+    paperNames_.clear();
+    for (const PaperTable::Row &r : paperRows_)
+        paperNames_ << r.name;
+    int index = previous.isEmpty() ? paperIndex_ : int(paperNames_.indexOf(previous));
+    const bool found = !previous.isEmpty() && index >= 0;
+    if (index < 0 || index >= paperNames_.size())
+        index = 0;
+    paperIndex_ = index;
+    applyPaper();
+    if (found)
+        setTolerances(keepPre, keepAlarm);
+    emit changed();
+}
+
+void RecipeEditor::applyPaper()
+{
+    for (int h = 1; h <= config.headCount; ++h)
+        for (JobRecipe::Field &f : job_.head(h).fields) {
+            f.prealarm = 0;
+            f.alarm = 0;
+        }
+    if (paperIndex_ < 0 || paperIndex_ >= int(paperRows_.size()))
+        return;
+    const PaperTable::Row &row = paperRows_[size_t(paperIndex_)];
+    prealarmIndex_ = std::clamp(14 - row.prealarm, 0, PrealarmEntries - 1);
+    alarmIndex_ = std::clamp(15 - row.alarm, 0, AlarmEntries - 1);
+    for (JobRecipe::Head &head : job_.heads)
+        for (JobRecipe::Field &f : head.fields) {
+            f.prealarm = uint8_t(prealarm());
+            f.alarm = uint8_t(alarm());
+        }
+}
+
+void RecipeEditor::ChoosePaper(int index)
+{
+    if (index < 0 || index >= paperNames_.size())
+        return;
+    paperIndex_ = index;
+    applyPaper();
+    emit changed();
+}
+
+void RecipeEditor::applyTolerances()
+{
+    if (prealarm() >= alarm()) {
+        if (!messages_.showing())
+            messages_.show(98);
+        prealarmIndex_ = alarmIndex_;
+    }
+    for (int h = 1; h <= config.headCount; ++h)
+        for (JobRecipe::Field &f : job_.head(h).fields) {
+            f.prealarm = uint8_t(prealarm());
+            f.alarm = uint8_t(alarm());
+        }
+    scan_.defaultPrealarm = prealarm();
+    scan_.defaultAlarm = alarm();
+    emit changed();
+}
+
+void RecipeEditor::ChoosePrealarm(int index)
+{
+    prealarmIndex_ = std::clamp(index, 0, PrealarmEntries - 1);
+    applyTolerances();
+}
+
+void RecipeEditor::ChooseAlarm(int index)
+{
+    alarmIndex_ = std::clamp(index, 0, AlarmEntries - 1);
+    applyTolerances();
+}
+
+void RecipeEditor::setTolerances(int prealarmIndex, int alarmIndex)
+{
+    prealarmIndex_ = std::clamp(prealarmIndex, 0, PrealarmEntries - 1);
+    alarmIndex_ = std::clamp(alarmIndex, 0, AlarmEntries - 1);
+    emit changed();
+}
+
+void RecipeEditor::StepList(ListId list, int delta)
+{
+    switch (list) {
+    case ListId::Paper:
+        // Only the selection moves; the paper's tolerances are applied by a real choice.
+        paperIndex_ = std::clamp(paperIndex_ + delta, 0, std::max(0, int(paperNames_.size()) - 1));
+        emit changed();
+        break;
+    case ListId::Prealarm:
+        ChoosePrealarm(std::clamp(prealarmIndex_ + delta, 0, PrealarmEntries - 1));
+        break;
+    case ListId::Alarm:
+        ChooseAlarm(std::clamp(alarmIndex_ + delta, 0, AlarmEntries - 1));
+        break;
+    }
+}
+
+bool RecipeEditor::ValidateLength()
+{
+    const RecipeInput::LengthCheck check = RecipeInput::CheckLength(lengthText, config.inchUnit, locale);
+    if (check.valid)
+        return true;
+    messages_.log(check.loggedMessage);
+    messages_.show(check.shownMessage);
+    lengthText.clear();
+    emit focusLength();
+    emit changed();
+    return false;
+}
+
+QString RecipeEditor::gridStatement(const QString &filter, QStringList &values) const
+{
+    const RecipeInput::GridFilter f = RecipeInput::MakeGridFilter(filter);
+    QString sql = QStringLiteral("select Nr, Job, Startdate, Starttime from ") + gridTable();
+    values = f.boundValues();
+    if (f.active)
+        sql += QStringLiteral(" where ") + f.sqlCondition();
+    sql += QStringLiteral(" order by Nr");
+    return sql;
+}
+
+int RecipeEditor::checkNotBusy() const
+{
+    return scan_.scanning() || scan_.testing() ? 12 : 0;
+}
+
+int RecipeEditor::SetTemplate(const QSqlRecord &row)
+{
+    if (const int busy = checkNotBusy()) {
+        messages_.show(busy);
+        return busy;
+    }
+    if (row.isEmpty())
+        return 0;
+    templateLoaded = true;
+    jobText = row.value(QStringLiteral("Job")).toString();
+    JobRecipe loaded = job_;
+    if (!record_.LoadJob(row, loaded)) {
+        templateLoaded = false;
+        scan_.templateLoaded = false;
+        emit changed();
+        return 0;
+    }
+    record_.LoadJobExtras(row.value(QStringLiteral("Nr")).toInt(), loaded);
+    job_ = loaded;
+    scan_.templateLoaded = true;
+    jobFieldsLocked = true;
+    for (JobRecipe::Head &head : job_.heads)
+        for (int k = 1; k <= JobRecipe::FieldCount; ++k) {
+            JobRecipe::Field &f = head.fields[size_t(k - 1)];
+            f.mode = f.solidField != 0 && f.solidField != k ? 1 : 0;
+        }
+    for (int m = 0; m < JobRecipe::MemoCount; ++m)
+        if (config.memoVisible[m])
+            memo[m] = job_.memo[m];
+    cmyk = job_.cmyk;
+    emit changed();
+    return 0;
+}
+
+int RecipeEditor::New(int labelTextWidth)
+{
+    auto refuse = [this](int message) {
+        messages_.show(message);
+        return message;
+    };
+    if (const int busy = checkNotBusy())
+        return refuse(busy);
+    if (!ValidateLength())
+        return 110;
+    if (record_.NameExists(jobText)) {
+        messages_.show(198);
+        emit focusJob();
+        return 198;
+    }
+    scan_.HideOkMarks();
+    if (jobText.isEmpty())
+        return refuse(11);
+    if (lengthText.isEmpty() || lengthText == QLatin1String("0"))
+        return refuse(14);
+    const RecipeInput::LengthCheck length = RecipeInput::CheckLength(lengthText, config.inchUnit, locale);
+    if (length.tenthMm == 0)
+        return refuse(14);
+    if (prealarm() >= alarm())
+        return refuse(98);
+    if (!templateLoaded) {
+        bool anyScanned = false;
+        for (int h = 1; h <= JobRecipe::HeadCount; ++h)
+            anyScanned = anyScanned || scan_.run(h).scannedStrip != 0;
+        if (!anyScanned)
+            return refuse(13);
+        for (int h = 1; h <= JobRecipe::HeadCount; ++h)
+            job_.head(h).strip = scan_.run(h).scannedStrip;
+    }
+    console_.setRepeatLength(length.tenthMm);
+    job_.paperLength = length.tenthMm;
+    console_.showRecipeLabel(jobText, labelTextWidth >= LabelWidthLimit ? 13 : 20);
+    job_.name = jobText;
+    job_.code = NewJobCode();
+    job_.cmyk = cmyk;
+    job_.paper
+        = paperIndex_ >= 0 && paperIndex_ < paperNames_.size() ? paperNames_.at(paperIndex_) : QString();
+    job_.prealarmStd = prealarm();
+    job_.alarmStd = alarm();
+    if (paperIndex_ >= 0 && paperIndex_ < int(paperRows_.size())
+        && paperRows_[size_t(paperIndex_)].average > 0)
+        job_.averaging = paperRows_[size_t(paperIndex_)].average;
+    for (int m = 0; m < JobRecipe::MemoCount; ++m)
+        if (config.memoVisible[m])
+            job_.memo[m] = memo[m];
+    console_.stopAllHeads();
+    console_.enterReadyMode();
+    if (templateLoaded) {
+        console_.colourPanelSlots();
+    } else {
+        for (JobRecipe::Head &head : job_.heads)
+            for (int k = head.fieldCount + 1; k <= JobRecipe::FieldCount; ++k)
+                head.fields[size_t(k - 1)].colour = -1;
+        if (!openedByBack)
+            console_.clearPanelSlots();
+        StripFields::PropagateEqualStrips(job_, config.headCount, 0, console_.recording());
+    }
+    console_.rewindSimulation();
+    for (JobRecipe::Head &head : job_.heads)
+        for (int k = 1; k <= JobRecipe::FieldCount; ++k) {
+            JobRecipe::Field &f = head.fields[size_t(k - 1)];
+            f.mode = f.solidField != 0 && f.solidField != k ? 1 : 0;
+        }
+    emit closeRequested(true);
+    return 0;
+}
+
+int RecipeEditor::Scan()
+{
+    if (!scan_.scanning()) {
+        if (!ValidateLength())
+            return 110;
+        scan_.repeatLength = RecipeInput::CheckLength(lengthText, config.inchUnit, locale).tenthMm;
+    }
+    const int refused = scan_.Scan();
+    if (refused)
+        messages_.show(refused);
+    return refused;
+}
+
+int RecipeEditor::Test()
+{
+    if (!scan_.testing() && !scan_.scanning()) {
+        if (!ValidateLength())
+            return 110;
+        scan_.repeatLength = RecipeInput::CheckLength(lengthText, config.inchUnit, locale).tenthMm;
+    }
+    const int refused = scan_.Test();
+    if (refused)
+        messages_.show(refused);
+    return refused;
+}
+
+int RecipeEditor::Rescan(int h)
+{
+    if (!ValidateLength())
+        return 110;
+    scan_.repeatLength = RecipeInput::CheckLength(lengthText, config.inchUnit, locale).tenthMm;
+    const int refused = scan_.Rescan(h);
+    if (refused)
+        messages_.show(refused);
+    return refused;
+}
+
+void RecipeEditor::Close()
+{
+    if (scan_.scanning())
+        scan_.EndScan();
+    if (scan_.testing())
+        scan_.EndTest();
+    console_.stopAllHeads();
+    console_.clearPanelSlots();
+    console_.showRecipeLabel(QString(), 20);
+    console_.enterNormalMode();
+    emit closeRequested(false);
+}
+
+} // namespace tintor

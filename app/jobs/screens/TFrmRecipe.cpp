@@ -1,0 +1,589 @@
+#include "TFrmRecipe.h"
+
+#include "RecipeEditor.h"
+#include "ReferenceScan.h"
+#include "Settings.h"
+#include "StripPictureGeometry.h"
+#include "StripPictureView.h"
+#include "StripTables.h"
+#include "Tag.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QToolButton>
+
+namespace tintor
+{
+
+namespace G = StripPictureGeometry;
+
+namespace
+{
+
+QLabel *label(QWidget *parent, const QString &text, int tag, QRect geometry)
+{
+    auto *l = new QLabel(text, parent);
+    if (tag)
+        SetTag(l, tag);
+    l->setGeometry(geometry);
+    return l;
+}
+
+// Text width on a strip label at a point size.
+class LabelMeasure final : public G::TextMeasure
+{
+public:
+    LabelMeasure(const QFont &font, int width)
+        : font_(font)
+        , width_(width)
+    {
+    }
+    bool fits(const QString &text, int points) const override
+    {
+        QFont f = font_;
+        f.setPointSize(points);
+        return QFontMetrics(f).horizontalAdvance(text) <= width_;
+    }
+
+private:
+    QFont font_;
+    int width_;
+};
+
+} // namespace
+
+TFrmRecipe::TFrmRecipe(RecipeScreenServices services, QWidget *parent)
+    : QDialog(parent)
+    , s_(services)
+{
+    setWindowTitle(QStringLiteral("Tintor - Recipe"));
+    setObjectName(QStringLiteral("TFrmRecipe"));
+    setAccessibleName(windowTitle());
+    setFixedSize(1024, 768);
+    setModal(true);
+    build();
+    connect(&s_.editor, &RecipeEditor::changed, this, &TFrmRecipe::showState);
+    connect(&s_.editor, &RecipeEditor::closeRequested, this, [this](bool ok) {
+        accepted_ = ok;
+        s_.editor.StoreSettings(s_.settings);
+        done(ok ? QDialog::Accepted : QDialog::Rejected);
+    });
+    connect(&s_.scan, &ReferenceScan::stripLabelChanged, this, [this](int h, const QString &text) {
+        if (h < 1 || h > 4)
+            return;
+        QLabel *l = stripLabels_[size_t(h - 1)];
+        const G::LabelFit fit = G::FitLabel(text, LabelMeasure(l->font(), l->width()));
+        QFont f = l->font();
+        f.setPointSize(fit.points);
+        l->setFont(f);
+        l->setText(fit.text);
+    });
+    connect(&s_.scan, &ReferenceScan::equalStripLabelChanged, this, [this](int h, const QString &text) {
+        if (h >= 1 && h <= 4)
+            equalLabels_[size_t(h - 1)]->setText(text);
+    });
+    connect(&s_.scan, &ReferenceScan::okMarkChanged, this, [this](int h, bool shown) {
+        if (h >= 1 && h <= 4)
+            okMarks_[size_t(h - 1)]->setVisible(shown);
+    });
+    connect(&s_.scan, &ReferenceScan::headChanged, this, [this](int h) {
+        if (h >= 1 && h <= 4)
+            pictures_[size_t(h - 1)]->update();
+    });
+    connect(&s_.scan, &ReferenceScan::scanStateChanged, this, [this](bool running) {
+        btnScan->setStyleSheet(running ? QStringLiteral("background: lime") : QString());
+        sgRecipe->setEnabled(!running);
+    });
+    connect(&s_.scan, &ReferenceScan::testStateChanged, this, [this](bool running) {
+        btnTest->setStyleSheet(running ? QStringLiteral("background: lime") : QString());
+        sgRecipe->setEnabled(!running);
+    });
+    connect(&s_.scan, &ReferenceScan::testEnabledChanged, this, [this](bool on) { btnTest->setEnabled(on); });
+    connect(&s_.scan, &ReferenceScan::fullScanAvailable, this, [this](bool on) {
+        btnFullScan->setEnabled(on);
+        btnSelectExtra->setEnabled(on);
+    });
+}
+
+QPushButton *TFrmRecipe::button(QWidget *parent, const QString &name, const QString &caption, int tag)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(caption);
+    if (tag)
+        SetTag(b, tag);
+    return b;
+}
+
+void TFrmRecipe::build()
+{
+    // Left half: the strip pictures.
+    stripesPanel_ = new QWidget(this);
+    stripesPanel_->setObjectName(QStringLiteral("stripesPanel"));
+    stripesPanel_->setGeometry(0, 0, 512, 768);
+    stripesPanel_->setAutoFillBackground(true);
+    QPalette pal = stripesPanel_->palette();
+    pal.setColor(QPalette::Window, QColor(201, 201, 229));
+    stripesPanel_->setPalette(pal);
+    equalCaption_ = label(stripesPanel_, tr("Equal Strip"), 0, QRect(10, 610, 90, 20));
+    for (int h = 1; h <= 4; ++h) {
+        const size_t i = size_t(h - 1);
+        const QString letter(QChar(u'A' + h - 1));
+        pictures_[i] = new StripPictureView(s_.job, h, stripesPanel_);
+        pictures_[i]->minlength = s_.minlength;
+        arrowsUp_[i] = new QToolButton(stripesPanel_);
+        arrowsUp_[i]->setArrowType(Qt::UpArrow);
+        arrowsUp_[i]->setAccessibleName(tr("Scroll head %1 up").arg(letter));
+        arrowsDown_[i] = new QToolButton(stripesPanel_);
+        arrowsDown_[i]->setArrowType(Qt::DownArrow);
+        arrowsDown_[i]->setAccessibleName(tr("Scroll head %1 down").arg(letter));
+        headLetters_[i] = label(stripesPanel_, letter, 0, QRect());
+        headLetters_[i]->setAccessibleName(tr("Head %1").arg(letter));
+        stripLabels_[i] = label(stripesPanel_, QString(), 0, QRect());
+        stripLabels_[i]->setAccessibleName(tr("Strip of head %1").arg(letter));
+        stripLabels_[i]->setAlignment(Qt::AlignCenter);
+        equalLabels_[i] = label(stripesPanel_, QString(), 0, QRect());
+        equalLabels_[i]->setAccessibleName(tr("Equal strip of head %1").arg(letter));
+        okMarks_[i] = label(stripesPanel_, QStringLiteral("OK"), 0, QRect());
+        okMarks_[i]->setAccessibleName(tr("Test passed for head %1").arg(letter));
+        okMarks_[i]->setStyleSheet(QStringLiteral("color: green; font-weight: bold"));
+        okMarks_[i]->hide();
+        stripButtons_[i] = new QToolButton(stripesPanel_);
+        stripButtons_[i]->setText(QStringLiteral("..."));
+        stripButtons_[i]->setAccessibleName(tr("Strip settings of head %1").arg(letter));
+        connect(stripButtons_[i], &QToolButton::clicked, this, [this, h] { emit stripSettingsRequested(h); });
+        connect(pictures_[i], &StripPictureView::pressed, this, [this](int head) {
+            pastedThisPress_ = pasting_;
+            if (pasting_)
+                paste(head);
+        });
+        connect(pictures_[i], &StripPictureView::fieldClicked, this, [this](int head, int field) {
+            if (!pastedThisPress_ && !s_.scan.scanning())
+                emit fieldEditRequested(head, field);
+        });
+        connect(pictures_[i], &StripPictureView::doubleClicked, this,
+            [this](int head) { s_.editor.Rescan(head); });
+    }
+    btnScan = button(stripesPanel_, QStringLiteral("btnScan"), tr("Scan"), 1100);
+    btnScan->setGeometry(20, 700, 100, 50);
+    btnTest = button(stripesPanel_, QStringLiteral("btnTest"), tr("Test"), 0);
+    btnTest->setGeometry(140, 700, 100, 50);
+    btnEdit = button(stripesPanel_, QStringLiteral("btnEdit"), tr("Edit"), 1130);
+    btnEdit->setGeometry(260, 700, 100, 50);
+    btnEdit->hide();
+    btnExtra = button(stripesPanel_, QStringLiteral("btnExtra"), tr("Extra"), 1140);
+    btnExtra->setGeometry(380, 700, 100, 50);
+    btnExtra->setVisible(s_.showLoad);
+    extraPanel_ = new QWidget(stripesPanel_);
+    extraPanel_->setGeometry(380, 590, 110, 100);
+    extraPanel_->setAccessibleName(tr("Extra"));
+    btnFullScan = button(extraPanel_, QStringLiteral("btnFullScan"), tr("Full scan"), 1141);
+    btnFullScan->setGeometry(0, 0, 110, 45);
+    btnFullScan->setEnabled(false);
+    btnSelectExtra = button(extraPanel_, QStringLiteral("btnSelectExtra"), tr("Select"), 1142);
+    btnSelectExtra->setGeometry(0, 50, 110, 45);
+    btnSelectExtra->setEnabled(false);
+    extraPanel_->hide();
+    connect(btnExtra, &QPushButton::clicked, this,
+        [this] { extraPanel_->setVisible(!extraPanel_->isVisible()); });
+    connect(btnSelectExtra, &QPushButton::clicked, extraPanel_, &QWidget::hide);
+    connect(btnScan, &QPushButton::clicked, &s_.editor, &RecipeEditor::Scan);
+    connect(btnTest, &QPushButton::clicked, &s_.editor, &RecipeEditor::Test);
+    connect(btnEdit, &QPushButton::clicked, this, [this] {
+        s_.editor.editMode = !s_.editor.editMode;
+        showState();
+    });
+
+    // Right half: the job fields and the stored jobs.
+    const int x = 530;
+    label(this, tr("Job"), 1106, QRect(x, 20, 150, 24));
+    eJob = new QLineEdit(this);
+    eJob->setObjectName(QStringLiteral("eJob"));
+    eJob->setAccessibleName(tr("Job"));
+    eJob->setGeometry(x + 160, 20, 300, 28);
+    label(this, tr("Paper length (mm)"), 1802, QRect(x, 56, 150, 24));
+    eLength = new QLineEdit(this);
+    eLength->setObjectName(QStringLiteral("eLength"));
+    eLength->setAccessibleName(tr("Paper length"));
+    eLength->setGeometry(x + 160, 56, 120, 28);
+    CheckCMYK = new QCheckBox(tr("CMYK"), this);
+    CheckCMYK->setObjectName(QStringLiteral("CheckCMYK"));
+    CheckCMYK->setAccessibleName(tr("CMYK"));
+    SetTag(CheckCMYK, 1108);
+    CheckCMYK->setGeometry(x + 300, 56, 100, 28);
+    label(this, tr("Paper Type"), 1107, QRect(x, 92, 150, 24));
+    cbPaper = new QComboBox(this);
+    cbPaper->setObjectName(QStringLiteral("cbPaper"));
+    cbPaper->setAccessibleName(tr("Paper Type"));
+    cbPaper->setGeometry(x + 160, 92, 200, 28);
+    label(this, tr("Pre-alarm"), 1522, QRect(x, 128, 100, 24));
+    label(this, QStringLiteral("(1/100)"), 0, QRect(x + 100, 128, 60, 24));
+    cbPreAlarm = new QComboBox(this);
+    cbPreAlarm->setObjectName(QStringLiteral("cbPreAlarm"));
+    cbPreAlarm->setAccessibleName(tr("Pre-alarm (1/100)"));
+    cbPreAlarm->setGeometry(x + 160, 128, 80, 28);
+    for (int i = 0; i < RecipeEditor::PrealarmEntries; ++i)
+        cbPreAlarm->addItem(QString::number(RecipeEditor::PrealarmValue(i)));
+    label(this, tr("Alarm"), 1521, QRect(x, 164, 100, 24));
+    label(this, QStringLiteral("(1/100)"), 0, QRect(x + 100, 164, 60, 24));
+    cbAlarm = new QComboBox(this);
+    cbAlarm->setObjectName(QStringLiteral("cbAlarm"));
+    cbAlarm->setAccessibleName(tr("Alarm (1/100)"));
+    cbAlarm->setGeometry(x + 160, 164, 80, 28);
+    for (int i = 0; i < RecipeEditor::AlarmEntries; ++i)
+        cbAlarm->addItem(QString::number(RecipeEditor::AlarmValue(i)));
+    btnUpSet = new QToolButton(this);
+    btnUpSet->setObjectName(QStringLiteral("btnUpSet"));
+    btnUpSet->setArrowType(Qt::UpArrow);
+    btnUpSet->setAccessibleName(tr("Previous entry"));
+    btnUpSet->setGeometry(x + 380, 92, 50, 44);
+    btnUpSet->setAutoRepeat(true);
+    btnUpSet->setAutoRepeatDelay(400);
+    btnUpSet->setAutoRepeatInterval(100);
+    btnDownSet = new QToolButton(this);
+    btnDownSet->setObjectName(QStringLiteral("btnDownSet"));
+    btnDownSet->setArrowType(Qt::DownArrow);
+    btnDownSet->setAccessibleName(tr("Next entry"));
+    btnDownSet->setGeometry(x + 380, 144, 50, 44);
+    btnDownSet->setAutoRepeat(true);
+    btnDownSet->setAutoRepeatDelay(400);
+    btnDownSet->setAutoRepeatInterval(100);
+    for (int m = 0; m < JobRecipe::MemoCount; ++m) {
+        QLabel *memoLabel = label(this, tr("Memo %1").arg(m + 1), 0, QRect(x, 200 + 30 * m, 150, 24));
+        memoLabel->setVisible(s_.editor.config.memoVisible[size_t(m)]);
+        eMemo[size_t(m)] = new QLineEdit(this);
+        eMemo[size_t(m)]->setObjectName(QStringLiteral("eMemo%1").arg(m + 1));
+        eMemo[size_t(m)]->setAccessibleName(tr("Memo %1").arg(m + 1));
+        eMemo[size_t(m)]->setMaxLength(30);
+        eMemo[size_t(m)]->setGeometry(x + 160, 200 + 30 * m, 300, 26);
+        eMemo[size_t(m)]->setVisible(s_.editor.config.memoVisible[size_t(m)]);
+    }
+    label(this, tr("Search"), 1111, QRect(x, 360, 100, 24));
+    eFilter = new QLineEdit(this);
+    eFilter->setObjectName(QStringLiteral("eFilter"));
+    eFilter->setAccessibleName(tr("Search"));
+    eFilter->setGeometry(x + 160, 360, 200, 28);
+    sgRecipe = new QTableView(this);
+    sgRecipe->setObjectName(QStringLiteral("sgRecipe"));
+    sgRecipe->setAccessibleName(tr("Stored jobs"));
+    sgRecipe->setGeometry(x, 396, 420, 250);
+    sgRecipe->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sgRecipe->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgRecipe->verticalHeader()->hide();
+    gridModel_ = new QSqlQueryModel(this);
+    sgRecipe->setModel(gridModel_);
+    btnUp = new QToolButton(this);
+    btnUp->setObjectName(QStringLiteral("btnUp"));
+    btnUp->setArrowType(Qt::UpArrow);
+    btnUp->setAccessibleName(tr("Previous job"));
+    SetTag(btnUp, 1120);
+    btnUp->setGeometry(x + 430, 396, 44, 60);
+    btnDown = new QToolButton(this);
+    btnDown->setObjectName(QStringLiteral("btnDown"));
+    btnDown->setArrowType(Qt::DownArrow);
+    btnDown->setAccessibleName(tr("Next job"));
+    SetTag(btnDown, 1121);
+    btnDown->setGeometry(x + 430, 586, 44, 60);
+    for (QToolButton *b : { btnUp, btnDown }) {
+        b->setAutoRepeat(true);
+        b->setAutoRepeatDelay(400);
+        b->setAutoRepeatInterval(100);
+    }
+    btnSelect = button(this, QStringLiteral("btnSelect"), tr("Set"), 1103);
+    btnSelect->setGeometry(x, 660, 100, 40);
+    btnDatabase = button(this, QStringLiteral("btnDatabase"), tr("Database"), 1104);
+    btnDatabase->setGeometry(x + 110, 660, 100, 40);
+    btnLoad = button(this, QStringLiteral("btnLoad"), tr("Import"), 1112);
+    btnLoad->setGeometry(x + 220, 660, 100, 40);
+    btnNew = button(this, QStringLiteral("btnNew"), tr("New"), 1102);
+    btnNew->setGeometry(x, 710, 150, 48);
+    btnRecipeExit = button(this, QStringLiteral("btnRecipeExit"), tr("Close"), 1101);
+    btnRecipeExit->setGeometry(x + 320, 710, 150, 48);
+    ImgLogo = button(this, QStringLiteral("ImgLogo"), QStringLiteral("Tintor"), 0);
+    ImgLogo->setAccessibleName(tr("Configuration"));
+    ImgLogo->setFlat(true);
+    ImgLogo->setGeometry(x + 330, 660, 140, 40);
+
+    // Import panel over the right half.
+    importPanel_ = new QWidget(this);
+    importPanel_->setObjectName(QStringLiteral("importPanel"));
+    importPanel_->setAccessibleName(tr("Import"));
+    importPanel_->setGeometry(512, 0, 512, 768);
+    importPanel_->setAutoFillBackground(true);
+    importList_ = new QListWidget(importPanel_);
+    importList_->setAccessibleName(tr("Strip files"));
+    importList_->setGeometry(20, 20, 300, 600);
+    importPreview_ = new QLabel(importPanel_);
+    importPreview_->setAccessibleName(tr("Strip preview"));
+    importPreview_->setGeometry(360, 20, 65, 560);
+    importPreview_->setStyleSheet(QStringLiteral("background: white; border: 1px solid black"));
+    QPushButton *importClose = button(importPanel_, QStringLiteral("btnImportClose"), tr("Close"), 0);
+    importClose->setGeometry(20, 700, 150, 48);
+    importPanel_->hide();
+    connect(importClose, &QPushButton::clicked, this, [this] {
+        importPanel_->hide();
+        pasting_ = false;
+        unsetCursor();
+        StripFileImport::reset(buffer_);
+    });
+    importPreview_->setCursor(Qt::PointingHandCursor);
+    auto *armPaste = button(importPanel_, QStringLiteral("btnPaste"), tr("Paste"), 0);
+    armPaste->setGeometry(360, 600, 65, 40);
+    connect(armPaste, &QPushButton::clicked, this, [this] {
+        if (!buffer_.loaded)
+            return;
+        pasting_ = true;
+        setCursor(Qt::DragCopyCursor);
+        for (StripPictureView *p : pictures_)
+            p->editMode = true;
+    });
+
+    // Forwarding
+    connect(eJob, &QLineEdit::textEdited, this, [this](const QString &text) {
+        s_.editor.typeJob(text);
+        if (eJob->text() != s_.editor.jobText)
+            eJob->setText(s_.editor.jobText);
+    });
+    connect(eLength, &QLineEdit::textEdited, this, [this](const QString &text) {
+        s_.editor.typeLength(text);
+        if (eLength->text() != s_.editor.lengthText)
+            eLength->setText(s_.editor.lengthText);
+    });
+    connect(eJob, &QLineEdit::editingFinished, this, [this] { s_.editor.ValidateLength(); });
+    connect(eLength, &QLineEdit::editingFinished, this, [this] { s_.editor.ValidateLength(); });
+    connect(&s_.editor, &RecipeEditor::focusJob, eJob, qOverload<>(&QWidget::setFocus));
+    connect(&s_.editor, &RecipeEditor::focusLength, eLength, qOverload<>(&QWidget::setFocus));
+    connect(CheckCMYK, &QCheckBox::toggled, this, [this](bool on) { s_.editor.cmyk = on; });
+    connect(cbPaper, qOverload<int>(&QComboBox::activated), &s_.editor, &RecipeEditor::ChoosePaper);
+    connect(cbPreAlarm, qOverload<int>(&QComboBox::activated), &s_.editor, &RecipeEditor::ChoosePrealarm);
+    connect(cbAlarm, qOverload<int>(&QComboBox::activated), &s_.editor, &RecipeEditor::ChooseAlarm);
+    auto step = [this](int delta) {
+        if (cbPaper->hasFocus())
+            s_.editor.StepList(RecipeEditor::ListId::Paper, delta);
+        else if (cbAlarm->hasFocus())
+            s_.editor.StepList(RecipeEditor::ListId::Alarm, delta);
+        else
+            s_.editor.StepList(RecipeEditor::ListId::Prealarm, delta);
+    };
+    btnUpSet->setFocusPolicy(Qt::NoFocus);
+    btnDownSet->setFocusPolicy(Qt::NoFocus);
+    connect(btnUpSet, &QToolButton::clicked, this, [step] { step(-1); });
+    connect(btnDownSet, &QToolButton::clicked, this, [step] { step(+1); });
+    connect(eFilter, &QLineEdit::textChanged, this, &TFrmRecipe::refreshGrid);
+    connect(btnUp, &QToolButton::clicked, this,
+        [this] { sgRecipe->selectRow(std::max(0, sgRecipe->currentIndex().row() - 1)); });
+    connect(btnDown, &QToolButton::clicked, this, [this] {
+        sgRecipe->selectRow(std::min(gridModel_->rowCount() - 1, sgRecipe->currentIndex().row() + 1));
+    });
+    connect(btnSelect, &QPushButton::clicked, this, [this] {
+        const int row = sgRecipe->currentIndex().row();
+        if (row < 0)
+            return;
+        QSqlQuery q(s_.db);
+        q.prepare(QStringLiteral("select * from ") + s_.editor.gridTable() + QStringLiteral(" where Nr = ?"));
+        q.addBindValue(gridModel_->index(row, 0).data());
+        if (q.exec() && q.next())
+            s_.editor.SetTemplate(q.record());
+    });
+    connect(btnDatabase, &QPushButton::clicked, this, [this] {
+        if (const int busy = s_.editor.checkNotBusy())
+            refuse(busy);
+        else
+            emit databaseRequested();
+    });
+    connect(ImgLogo, &QPushButton::clicked, this, &TFrmRecipe::logoClicked);
+    connect(btnFullScan, &QPushButton::clicked, this, [this] {
+        extraPanel_->hide();
+        emit fullScanRequested(s_.editor.cmyk);
+    });
+    connect(importList_, &QListWidget::currentRowChanged, this, &TFrmRecipe::chooseImport);
+    connect(btnLoad, &QPushButton::clicked, this, [this] {
+        if (const int busy = s_.editor.checkNotBusy())
+            refuse(busy);
+        else {
+            fillImportList();
+            importPanel_->show();
+        }
+    });
+    connect(btnNew, &QPushButton::clicked, this, [this] {
+        s_.editor.jobText = eJob->text();
+        s_.editor.lengthText = eLength->text();
+        s_.editor.New(fontMetrics().horizontalAdvance(eJob->text()));
+    });
+    connect(btnRecipeExit, &QPushButton::clicked, &s_.editor, &RecipeEditor::Close);
+}
+
+void TFrmRecipe::fillImportList()
+{
+    importList_->clear();
+    importList_->addItems(import_.listFolder(s_.stripFolder));
+    StripFileImport::reset(buffer_);
+    importPreview_->setPixmap(QPixmap());
+}
+
+void TFrmRecipe::chooseImport(int row)
+{
+    StripFileImport::reset(buffer_);
+    if (row < 0 || !s_.strips)
+        return;
+    const StripFileImport::LoadStatus status
+        = import_.load(s_.stripFolder, importList_->item(row)->text(), *s_.strips, buffer_);
+    if (status == StripFileImport::LoadStatus::StripUnknown)
+        s_.messages.show(269);
+    QPixmap preview(65, 560);
+    preview.fill(Qt::white);
+    QPainter p(&preview);
+    const int n = std::clamp(buffer_.fieldCount, 0, JobRecipe::FieldCount);
+    for (int k = 1; k <= n && k <= buffer_.blocks; ++k) {
+        const StripFileImport::Entry &e = buffer_.entries[size_t(k - 1)];
+        const G::Box b = G::PreviewBox(k, n);
+        const QRect box(0, b.top, 64, b.bottom - b.top - 1);
+        p.fillRect(box, QColor(e.colour & 0xFF, (e.colour >> 8) & 0xFF, (e.colour >> 16) & 0xFF));
+        if (e.solidField != k)
+            p.fillRect(box, QBrush(Qt::black, Qt::BDiagPattern));
+        p.setPen(Qt::black);
+        p.drawRect(box);
+    }
+    p.end();
+    importPreview_->setPixmap(preview);
+}
+
+void TFrmRecipe::paste(int head)
+{
+    pasting_ = false;
+    unsetCursor();
+    int position = 0;
+    for (int p = 1; p <= s_.tables.stripCount() && buffer_.stripNumber > 0; ++p)
+        if (s_.tables.strip(p)->stripNo == buffer_.stripNumber)
+            position = p;
+    if (position == 0) {
+        s_.messages.show(269);
+        return;
+    }
+    const TStrip *strip = s_.tables.strip(position);
+    int triggers = 0;
+    if (strip)
+        for (int t : strip->triggerNo)
+            triggers += t != 0 ? 1 : 0;
+    if (!StripFileImport::Paste(
+            buffer_, s_.job, head, position, triggers, s_.scan.FieldCount(head, position))) {
+        s_.messages.show(269);
+        return;
+    }
+    stripLabels_[size_t(head - 1)]->setText(buffer_.stripName);
+    pictures_[size_t(head - 1)]->update();
+}
+
+void TFrmRecipe::refuse(int message)
+{
+    if (message)
+        s_.messages.show(message);
+}
+
+void TFrmRecipe::refreshGrid()
+{
+    QStringList values;
+    const QString sql = s_.editor.gridStatement(eFilter->text(), values);
+    QSqlQuery q(s_.db);
+    q.prepare(sql);
+    for (const QString &v : values)
+        q.addBindValue(v);
+    q.exec();
+    gridModel_->setQuery(std::move(q));
+    const char *titles[] = { "No.", "Selected Job", "Date", "Time" };
+    for (int c = 0; c < 4; ++c)
+        gridModel_->setHeaderData(c, Qt::Horizontal, tr(titles[c]));
+}
+
+void TFrmRecipe::showState()
+{
+    const int heads = s_.editor.config.headCount;
+    const std::vector<int> places = G::PanelPlaces(heads);
+    for (int h = 1; h <= 4; ++h) {
+        const size_t i = size_t(h - 1);
+        const bool shown = h <= heads;
+        for (QWidget *w : std::initializer_list<QWidget *> { pictures_[i], headLetters_[i], stripLabels_[i],
+                 equalLabels_[i], stripButtons_[i], arrowsUp_[i], arrowsDown_[i] })
+            w->setVisible(shown);
+        if (!shown) {
+            okMarks_[i]->hide();
+            continue;
+        }
+        const int left = places[i];
+        pictures_[i]->move(left, 60);
+        pictures_[i]->editMode = s_.editor.editMode;
+        const int top = pictures_[i]->imageTop();
+        const int imageHeight = G::ImageHeight(s_.minlength);
+        const G::Arrows arrows
+            = G::ArrowsFor(top, G::DrawnHeight(pictures_[i]->fieldCount(), s_.minlength), imageHeight);
+        arrowsUp_[i]->setGeometry(left, 30, G::PictureWidth, 26);
+        arrowsUp_[i]->setVisible(arrows.up);
+        arrowsDown_[i]->setGeometry(left, 550, G::PictureWidth, 26);
+        arrowsDown_[i]->setVisible(arrows.down);
+        stripLabels_[i]->setGeometry(left - 20, 580, G::PictureWidth + 40, 22);
+        headLetters_[i]->setGeometry(left - 20, 8, 20, 20);
+        equalLabels_[i]->setGeometry(left - 20, 610, 40, 20);
+        okMarks_[i]->setGeometry(left - 20, 640, 40, 20);
+        stripButtons_[i]->setGeometry(left - 17, 665, 40, 24);
+        pictures_[i]->update();
+    }
+    equalCaption_->setVisible(heads > 1);
+    if (eJob->text() != s_.editor.jobText)
+        eJob->setText(s_.editor.jobText);
+    if (eLength->text() != s_.editor.lengthText)
+        eLength->setText(s_.editor.lengthText);
+    const QString highlight
+        = s_.editor.jobFieldsLocked ? QStringLiteral("background: rgb(255, 168, 21)") : QString();
+    eJob->setStyleSheet(highlight);
+    eLength->setStyleSheet(highlight);
+    CheckCMYK->setChecked(s_.editor.cmyk);
+    if (cbPaper->count() != s_.editor.paperNames().size()) {
+        cbPaper->clear();
+        cbPaper->addItems(s_.editor.paperNames());
+    }
+    cbPaper->setCurrentIndex(s_.editor.paperIndex());
+    cbPreAlarm->setCurrentIndex(s_.editor.prealarmIndex());
+    cbAlarm->setCurrentIndex(s_.editor.alarmIndex());
+    for (int m = 0; m < JobRecipe::MemoCount; ++m)
+        eMemo[size_t(m)]->setText(s_.editor.memo[size_t(m)]);
+    btnEdit->setStyleSheet(s_.editor.editMode ? QStringLiteral("background: lime") : QString());
+    const bool touch = s_.editor.config.touchScreen;
+    btnUpSet->setVisible(touch);
+    btnDownSet->setVisible(touch);
+}
+
+void TFrmRecipe::prepare(bool openedByBack)
+{
+    accepted_ = false;
+    s_.editor.openedByBack = openedByBack;
+    s_.editor.Show(s_.settings);
+    refreshGrid();
+    showState();
+}
+
+bool TFrmRecipe::open(bool openedByBack)
+{
+    prepare(openedByBack);
+    showFullScreen();
+    exec();
+    return accepted_;
+}
+
+void TFrmRecipe::closeEvent(QCloseEvent *event)
+{
+    s_.editor.StoreSettings(s_.settings);
+    QDialog::closeEvent(event);
+}
+
+} // namespace tintor

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "JobRecipe.h"
+#include "StripFileImport.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSqlQueryModel;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+namespace tintor
+{
+
+class RecipeEditor;
+class RecipeMessages;
+class ReferenceScan;
+class Settings;
+class StripPictureView;
+class StripTables;
+
+// What the recipe editor's window needs from the program; the composition root fills it.
+struct RecipeScreenServices {
+    RecipeEditor &editor;
+    ReferenceScan &scan;
+    JobRecipe &job;
+    const StripTables &tables;
+    Settings &settings;
+    RecipeMessages &messages;
+    QSqlDatabase db;
+    int minlength = 20;
+    bool showLoad = false; // configuration's "Show Load": the "Extra" button
+    QString stripFolder; // where the strip files (*.vis) are listed from
+    const StripFileImport::StripLookup *strips = nullptr; // strip name -> strip number
+};
+
+// The recipe editor: a full-screen modal window, strip pictures with "Scan" and "Test" on the left,
+// the job fields and the stored jobs on the right. Shows RecipeEditor and ReferenceScan and
+// forwards the operator's actions to them.
+class TFrmRecipe : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmRecipe(RecipeScreenServices services, QWidget *parent = nullptr);
+
+    // Shows the editor modally; true when "New" accepted a job (now in the services' JobRecipe).
+    bool open(bool openedByBack);
+    // Everything open() does before the modal loop: the editor shown, the grid and pictures filled.
+    void prepare(bool openedByBack);
+
+    QWidget *importPanel() const { return importPanel_; }
+
+signals:
+    // Seams for the screens of other subsystems; the composition root connects them.
+    void logoClicked(); // login, then the configuration screen; afterwards reload the strip tables
+    void databaseRequested(); // the job list
+    void fullScanRequested(bool cmyk); // the full scan screen
+    void stripSettingsRequested(int head); // the strip settings of a head
+    void fieldEditRequested(int head, int field); // the colour settings of a field
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build();
+    void showState();
+    void refreshGrid();
+    void refuse(int message);
+    QPushButton *button(QWidget *parent, const QString &name, const QString &caption, int tag);
+
+    RecipeScreenServices s_;
+    // Left half
+    QWidget *stripesPanel_ = nullptr;
+    std::array<StripPictureView *, 4> pictures_ {};
+    std::array<QLabel *, 4> headLetters_ {}, stripLabels_ {}, equalLabels_ {}, okMarks_ {};
+    std::array<QToolButton *, 4> arrowsUp_ {}, arrowsDown_ {}, stripButtons_ {};
+    QLabel *equalCaption_ = nullptr;
+    QPushButton *btnScan = nullptr, *btnTest = nullptr, *btnEdit = nullptr, *btnExtra = nullptr;
+    QWidget *extraPanel_ = nullptr;
+    QPushButton *btnFullScan = nullptr, *btnSelectExtra = nullptr;
+    // Right half
+    QLineEdit *eJob = nullptr, *eLength = nullptr, *eFilter = nullptr;
+    std::array<QLineEdit *, JobRecipe::MemoCount> eMemo {};
+    QCheckBox *CheckCMYK = nullptr;
+    QComboBox *cbPaper = nullptr, *cbPreAlarm = nullptr, *cbAlarm = nullptr;
+    QPushButton *btnNew = nullptr, *btnRecipeExit = nullptr, *btnSelect = nullptr, *btnDatabase = nullptr,
+                *btnLoad = nullptr;
+    QToolButton *btnUpSet = nullptr, *btnDownSet = nullptr, *btnUp = nullptr, *btnDown = nullptr;
+    QTableView *sgRecipe = nullptr;
+    QSqlQueryModel *gridModel_ = nullptr;
+    QPushButton *ImgLogo = nullptr;
+    // Import panel
+    QWidget *importPanel_ = nullptr;
+    QListWidget *importList_ = nullptr;
+    QLabel *importPreview_ = nullptr;
+    void fillImportList();
+    void chooseImport(int row);
+    void paste(int head);
+    StripFileImport import_;
+    StripFileImport::Buffer buffer_;
+    bool pasting_ = false;
+    bool pastedThisPress_ = false; // the press that pasted does not also open the field editor
+    bool accepted_ = false;
+};
+
+} // namespace tintor

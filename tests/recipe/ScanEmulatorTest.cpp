@@ -1,0 +1,122 @@
+// The reference scan and the strip test against the head emulator on a real pseudo-terminal.
+#include "HeadLink.h"
+#include "HeadLinkScanControl.h"
+#include "HeadProtocol.h"
+#include "HeadTestSupport.h"
+#include "MeasurementModel.h"
+#include "ModelPipeline.h"
+#include "ScanConsumers.h"
+#include "ScanFixture.h"
+#include "ServiceStatusBar.h"
+#include "TestSupport.h"
+#include "TtyHeadPort.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tintor;
+using tintor::test::ManualHeadClock;
+using tintor::test::waitUntil;
+
+namespace
+{
+
+class ScanEmulatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        api.setDevice(
+            std::make_unique<TtyHeadPort>(TtyHeadPort::Kind::PseudoTerminal, QStringList { linkPath() }));
+        api.setReportErrors(false);
+        protocol.setPipeline(&pipeline);
+        protocol.setServiceLogFolder(home.path());
+        model.headCount = 2;
+        test::demoTables(model.tables);
+        InstallScanConsumers(model.consumers, scan);
+        scan.settings.headCount = 2;
+        scan.settings.eMaxColorDelta = 0;
+        scan.repeatLength = 1000;
+    }
+    void TearDown() override
+    {
+        RemoveScanConsumers(model.consumers);
+        if (emulator.state() != QProcess::NotRunning) {
+            emulator.kill();
+            emulator.waitForFinished(5000);
+        }
+    }
+    QString linkPath() const { return dir.filePath("heads"); }
+
+    bool startEmulator(const QStringList &extra)
+    {
+        emulator.start(test::binFile("tintor-headsim"),
+            QStringList { "--trace", "--heads", "2", "--link", linkPath(), "--speed", "50", "--repeat-length",
+                "1000", "--standstill-interval", "50" }
+                + extra);
+        if (!emulator.waitForStarted(10000) || !waitUntil([this] { return emulator.canReadLine(); }))
+            return false;
+        emulator.readLine();
+        link.start();
+        if (!waitUntil([this] { return link.connected(); }))
+            return false;
+        for (HeadState &h : model.heads)
+            h.present = true;
+        return true;
+    }
+
+    test::TempHome home;
+    QTemporaryDir dir;
+    ManualHeadClock clock;
+    HeadPortApi api;
+    ServiceStatusBar status;
+    MeasurementModel model;
+    HeadLink link { api, clock, status };
+    HeadProtocol protocol { link, status, model };
+    ModelPipeline pipeline { model };
+    HeadLinkScanControl heads { protocol, model };
+    JobRecipe job;
+    ReferenceScan scan { job, model.tables, heads, clock, model.modes };
+    test::BasicTimerDriver<ManualHeadClock> timers { scan, clock };
+    QProcess emulator;
+};
+
+TEST_F(ScanEmulatorTest, EachHeadIsFoundOnTheStripItSeesAndTheTestShowsBothOkMarks)
+{
+    // Head 1 sees the 3-patch strip 3, head 2 the 5-patch strip 2.
+    ASSERT_TRUE(startEmulator({ "--sees", "1:3", "--sees", "2:5" }));
+    timers.pumpEvents = true;
+    ASSERT_EQ(scan.Scan(), 0);
+    timers.runFor(20000, [&] { return !scan.scanning(); });
+    ASSERT_FALSE(scan.scanning());
+    EXPECT_EQ(scan.run(1).scannedStrip, 3);
+    EXPECT_EQ(scan.run(2).scannedStrip, 2);
+    EXPECT_EQ(job.head(1).fieldCount, 3);
+    EXPECT_EQ(job.head(2).fieldCount, 5);
+    for (int f = 1; f <= 3; ++f)
+        EXPECT_GT(job.field(1, f).reference, 0) << f;
+    EXPECT_EQ(job.field(1, 4).colour, -1);
+
+    ASSERT_EQ(scan.Test(), 0);
+    timers.runFor(20000, [&] { return !scan.testing(); });
+    EXPECT_FALSE(scan.testing());
+    EXPECT_TRUE(scan.run(1).okMark);
+    EXPECT_TRUE(scan.run(2).okMark);
+}
+
+TEST_F(ScanEmulatorTest, HeadThatSeesNoTableStripIsClearedAtTheEnd)
+{
+    ASSERT_TRUE(startEmulator({ "--sees", "1:7", "--sees", "2:5" }));
+    timers.pumpEvents = true;
+    scan.settings.eScanTime = 6000;
+    ASSERT_EQ(scan.Scan(), 0);
+    timers.runFor(20000, [&] { return !scan.scanning(); });
+    ASSERT_FALSE(scan.scanning());
+    EXPECT_EQ(scan.run(1).scannedStrip, 0);
+    EXPECT_FALSE(scan.run(1).found);
+    EXPECT_EQ(scan.run(2).scannedStrip, 2);
+}
+
+} // namespace

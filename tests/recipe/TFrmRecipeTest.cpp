@@ -1,0 +1,243 @@
+#include "TFrmRecipe.h"
+
+#include "FileRegistryStore.h"
+#include "JobRecord.h"
+#include "PaperTable.h"
+#include "ProgramFolder.h"
+#include "ProgramLogs.h"
+#include "RecipeEditor.h"
+#include "ScanFixture.h"
+#include "Settings.h"
+#include "StripPictureView.h"
+#include "TTinDataDm.h"
+#include "Tag.h"
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tintor;
+using namespace tintor::test;
+
+namespace
+{
+
+class SilentMessages final : public RecipeMessages
+{
+public:
+    void show(int message) override { shown << message; }
+    void log(int) override { }
+    QList<int> shown;
+};
+
+class NoConsole final : public RecipeConsole
+{
+public:
+    void setRepeatLength(int) override { }
+    void stopAllHeads() override { }
+    void showRecipeLabel(const QString &, int) override { }
+    void enterReadyMode() override { }
+    void colourPanelSlots() override { }
+    void clearPanelSlots() override { }
+    void enterNormalMode() override { }
+    void rewindSimulation() override { }
+    bool recording() const override { return false; }
+};
+
+class NameLookup final : public StripFileImport::StripLookup
+{
+public:
+    int stripNumberOf(const QString &name) const override { return name == QLatin1String("Strip 2") ? 2 : 0; }
+};
+
+class TFrmRecipeTest : public ::testing::Test
+{
+protected:
+    TempHome home;
+    FileRegistryStore store;
+    Settings settings { store };
+    std::unique_ptr<TTinDataDm> dm;
+    std::unique_ptr<JobRecord> record;
+    std::unique_ptr<PaperTable> papers;
+    JobRecipe job;
+    StripTables tables;
+    StepClock clock;
+    RecordingHeads heads { clock };
+    ConsumerModes modes;
+    std::unique_ptr<ReferenceScan> scan;
+    SilentMessages messages;
+    NoConsole console;
+    std::unique_ptr<RecipeEditor> editor;
+    std::unique_ptr<TFrmRecipe> form;
+    NameLookup lookup;
+
+    void SetUp() override
+    {
+        QDir().mkpath(logFolder());
+        dm = std::make_unique<TTinDataDm>(store);
+        ASSERT_TRUE(dm->create());
+        record = std::make_unique<JobRecord>(dm->db());
+        papers = std::make_unique<PaperTable>(dm->db());
+        demoTables(tables);
+        scan = std::make_unique<ReferenceScan>(job, tables, heads, clock, modes);
+        scan->settings.headCount = 2;
+        scan->settings.eMaxColorDelta = 0;
+        editor = std::make_unique<RecipeEditor>(job, *record, *papers, *scan, messages, console);
+        editor->config.headCount = 2;
+        editor->config.touchScreen = true;
+        form = std::make_unique<TFrmRecipe>(RecipeScreenServices {
+            *editor, *scan, job, tables, settings, messages, dm->db(), 20, true, home.path(), &lookup });
+        form->prepare(false);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        editor.reset();
+        record.reset();
+        papers.reset();
+        dm.reset();
+        freeProgramLogs();
+    }
+    void shot(const QString &name)
+    {
+        const QByteArray folder = qgetenv("TINTOR_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        const QString file = QDir(QString::fromLocal8Bit(folder)).filePath(name);
+        if (qEnvironmentVariableIsSet("DISPLAY") && QGuiApplication::platformName() == "xcb") {
+            // A real X server (Xvfb): the screen as the operator sees it.
+            form->move(0, 0);
+            QTest::qWait(300);
+            QProcess::execute(
+                "import", { "-display", qEnvironmentVariable("DISPLAY"), "-window", "root", file });
+        } else {
+            form->grab().save(file);
+        }
+    }
+};
+
+TEST_F(TFrmRecipeTest, WindowCarriesEveryControlWithItsTagAndName)
+{
+    EXPECT_EQ(form->windowTitle(), "Tintor - Recipe");
+    const struct {
+        const char *name;
+        int tag;
+    } controls[] = { { "btnScan", 1100 }, { "btnRecipeExit", 1101 }, { "btnNew", 1102 },
+        { "btnSelect", 1103 }, { "btnDatabase", 1104 }, { "btnLoad", 1112 }, { "btnUp", 1120 },
+        { "btnDown", 1121 }, { "btnEdit", 1130 }, { "btnExtra", 1140 }, { "btnFullScan", 1141 },
+        { "btnSelectExtra", 1142 }, { "CheckCMYK", 1108 } };
+    for (const auto &c : controls) {
+        QWidget *w = form->findChild<QWidget *>(c.name);
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(TagOf(w), c.tag) << c.name;
+    }
+    for (const char *name : { "eJob", "eLength", "cbPaper", "cbPreAlarm", "cbAlarm", "btnUpSet", "btnDownSet",
+             "eFilter", "sgRecipe", "btnTest", "ImgLogo", "eMemo1", "eMemo5" })
+        EXPECT_NE(form->findChild<QWidget *>(name), nullptr) << name;
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        if (qobject_cast<QAbstractItemView *>(w->parentWidget())
+            || qobject_cast<QComboBox *>(w->parentWidget()))
+            continue; // parts of a grid or list
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
+            || qobject_cast<QTableView *>(w)) {
+            EXPECT_FALSE(w->accessibleName().isEmpty())
+                << w->metaObject()->className() << " " << w->objectName().toStdString() << " "
+                << (w->parentWidget() ? w->parentWidget()->metaObject()->className() : "");
+        }
+    }
+    auto *pre = form->findChild<QComboBox *>("cbPreAlarm");
+    EXPECT_EQ(pre->count(), 14);
+    EXPECT_EQ(pre->itemText(0), "14");
+    EXPECT_EQ(form->findChild<QComboBox *>("cbAlarm")->itemText(13), "2");
+    EXPECT_EQ(form->findChild<QComboBox *>("cbPaper")->itemText(0), "Default");
+}
+
+TEST_F(TFrmRecipeTest, TypedJobNameIsFilteredAndScanAndTestShowTheirMarks)
+{
+    auto *eJob = form->findChild<QLineEdit *>("eJob");
+    auto *eLength = form->findChild<QLineEdit *>("eLength");
+    form->show();
+    eJob->setFocus();
+    QTest::keyClicks(eJob, "Job 7/!x");
+    EXPECT_EQ(eJob->text(), "Job7x");
+    QTest::keyClicks(eLength, "61x2");
+    EXPECT_EQ(eLength->text(), "612");
+    editor->lengthText = eLength->text();
+    form->findChild<QAbstractButton *>("btnScan")->click();
+    ASSERT_TRUE(scan->scanning());
+    TimerDriver timers(*scan, clock);
+    timers.runFor(900);
+    for (int round = 0; round < 2; ++round)
+        for (int f = 1; f <= 5; ++f) {
+            scan->RecipeReading(reading(1, f, 200.0 + 150 * f));
+            scan->RecipeReading(reading(2, f, 1200.0 - 150 * f));
+        }
+    ASSERT_FALSE(scan->scanning());
+    auto labels = form->findChildren<QLabel *>();
+    const bool stripShown
+        = std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return l->text() == "Strip 2"; });
+    EXPECT_TRUE(stripShown);
+    shot("recipe_after_scan.png");
+    form->findChild<QAbstractButton *>("btnTest")->click();
+    ASSERT_TRUE(scan->testing());
+    for (int h = 1; h <= 2; ++h)
+        for (int f = 1; f <= 5; ++f)
+            scan->StripScanReading(h, f);
+    EXPECT_FALSE(scan->testing());
+    int okShown = 0;
+    for (QLabel *l : form->findChildren<QLabel *>())
+        if (l->text() == "OK" && l->isVisible())
+            ++okShown;
+    EXPECT_EQ(okShown, 2);
+    shot("recipe_after_test.png");
+}
+
+TEST_F(TFrmRecipeTest, ImportListsStripFilesAndPastesOntoAHead)
+{
+    QStringList lines { "Demo", "2", "Strip 2", "0", "x", "x", "x" };
+    for (int k = 1; k <= 2; ++k) {
+        lines << "0"
+              << "1.10"
+              << "3" << QString::number(k) << "0"
+              << "4"
+              << "6"
+              << "c" << QString::number(255 * k);
+        for (int p = 9; p < 79; ++p)
+            lines << "0.3";
+    }
+    QFile file(QDir(home.path()).filePath("Demo.vis"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join("\n").toLatin1() + "\n");
+    file.close();
+    QFile junk(QDir(home.path()).filePath("Junk.vis"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray("\0\1\2", 3));
+    junk.close();
+
+    form->show();
+    form->findChild<QAbstractButton *>("btnLoad")->click();
+    ASSERT_TRUE(form->importPanel()->isVisible());
+    auto *list = form->importPanel()->findChild<QListWidget *>();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "Demo");
+    list->setCurrentRow(0);
+    form->findChild<QAbstractButton *>("btnPaste")->click();
+    auto *picture = form->findChildren<StripPictureView *>().at(1);
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(20, 470));
+    EXPECT_EQ(job.head(2).strip, 2);
+    EXPECT_EQ(job.head(2).fieldCount, 2);
+    EXPECT_EQ(job.field(2, 1).reference, 110);
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+} // namespace
