@@ -10,7 +10,6 @@
 #include "Settings.h"
 #include "Tag.h"
 #include "TfrmKeyboard.h"
-#include "TouchKeyboard.h"
 #include "WindowState.h"
 
 #include <QAbstractButton>

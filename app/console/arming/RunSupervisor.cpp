@@ -1,6 +1,5 @@
 #include "RunSupervisor.h"
 
-#include "CaptionFit.h"
 #include "HeadClock.h"
 #include "HeadIdentification.h"
 #include "HeadLink.h"
