@@ -228,7 +228,7 @@ int RecipeEditor::SetTemplate(const QSqlRecord &row)
     scan_.templateLoaded = true;
     jobFieldsLocked = true;
     for (JobRecipe::Head &head : job_.heads)
-        for (int k = 1; k <= JobRecipe::FieldCount; ++k) {
+        for (int k = 1; k <= PatchSlots; ++k) {
             JobRecipe::Field &f = head.fields[size_t(k - 1)];
             f.mode = f.solidField != 0 && f.solidField != k ? 1 : 0;
         }
@@ -267,11 +267,11 @@ int RecipeEditor::New(int labelTextWidth)
         return refuse(98);
     if (!templateLoaded) {
         bool anyScanned = false;
-        for (int h = 1; h <= JobRecipe::HeadCount; ++h)
+        for (int h = 1; h <= HeadPositions; ++h)
             anyScanned = anyScanned || scan_.run(h).scannedStrip != 0;
         if (!anyScanned)
             return refuse(13);
-        for (int h = 1; h <= JobRecipe::HeadCount; ++h)
+        for (int h = 1; h <= HeadPositions; ++h)
             job_.head(h).strip = scan_.run(h).scannedStrip;
     }
     console_.setRepeatLength(length.tenthMm);
@@ -296,7 +296,7 @@ int RecipeEditor::New(int labelTextWidth)
         console_.colourPanelSlots();
     } else {
         for (JobRecipe::Head &head : job_.heads)
-            for (int k = head.fieldCount + 1; k <= JobRecipe::FieldCount; ++k)
+            for (int k = head.fieldCount + 1; k <= PatchSlots; ++k)
                 head.fields[size_t(k - 1)].colour = -1;
         if (!openedByBack)
             console_.clearPanelSlots();
@@ -304,7 +304,7 @@ int RecipeEditor::New(int labelTextWidth)
     }
     console_.rewindSimulation();
     for (JobRecipe::Head &head : job_.heads)
-        for (int k = 1; k <= JobRecipe::FieldCount; ++k) {
+        for (int k = 1; k <= PatchSlots; ++k) {
             JobRecipe::Field &f = head.fields[size_t(k - 1)];
             f.mode = f.solidField != 0 && f.solidField != k ? 1 : 0;
         }

@@ -103,7 +103,7 @@ void ReferenceScan::setMultiTrigger(bool on)
 void ReferenceScan::ResetRecipe()
 {
     emit jobFieldsUnlocked();
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         HeadRun &r = runs_[h - 1];
         r.found = false;
         r.scannedStrip = 0;
@@ -130,7 +130,7 @@ int ReferenceScan::Scan()
     if (repeatLength <= 0)
         return MessageNoLength;
     templateLoaded = false;
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         emit stripLabelChanged(h, QString());
         job_.head(h).scanPosition = 1;
         runs_[h - 1].found = false;
@@ -170,7 +170,7 @@ int ReferenceScan::StartHeadRun(int h)
     if (h != 0) {
         runs_[h - 1].countdown = TriggerCountAt(job_.head(h).scanPosition);
     } else {
-        for (int k = 1; k <= JobRecipe::HeadCount; ++k) {
+        for (int k = 1; k <= HeadPositions; ++k) {
             JobRecipe::Head &head = job_.head(k);
             if (head.scanPosition != JobRecipe::CustomStrip)
                 head.scanPosition = NextEnabledStrip(0);
@@ -193,7 +193,7 @@ int ReferenceScan::Rescan(int h)
 
 void ReferenceScan::refreshCountdowns()
 {
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h)
+    for (int h = 1; h <= HeadPositions; ++h)
         runs_[h - 1].countdown
             = TriggerCountAt(testing() ? runs_[h - 1].testStrip : job_.head(h).scanPosition);
 }
@@ -231,7 +231,7 @@ void ReferenceScan::MultiTriggerTick()
         return;
     inMultiTrigger_ = true;
     const int h = step_;
-    if (h < 1 || h > JobRecipe::HeadCount) {
+    if (h < 1 || h > HeadPositions) {
         setMultiTrigger(false);
         inMultiTrigger_ = false;
         return;
@@ -308,7 +308,7 @@ void ReferenceScan::SupervisionTick()
                 setArming(false);
             } else {
                 scanStart_ = now;
-                for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+                for (int h = 1; h <= HeadPositions; ++h) {
                     JobRecipe::Head &head = job_.head(h);
                     if (runs_[h - 1].found || runs_[h - 1].scannedStrip != 0
                         || head.scanPosition == JobRecipe::CustomStrip)
@@ -344,7 +344,7 @@ bool ReferenceScan::fieldsCovered(int h, int strip, int minimum) const
 {
     const int n = FieldCount(h, strip);
     const HeadRun &r = runs_[h - 1];
-    for (int f = 1; f <= n && f <= JobRecipe::FieldCount; ++f)
+    for (int f = 1; f <= n && f <= PatchSlots; ++f)
         if (r.readings[f - 1] < minimum)
             return false;
     return n > 0;
@@ -353,8 +353,8 @@ bool ReferenceScan::fieldsCovered(int h, int strip, int minimum) const
 bool ReferenceScan::RecipeReading(const PatchReading &reading)
 {
     const int h = reading.head;
-    if (!scanning() || h < 1 || h > JobRecipe::HeadCount || reading.patch < 1
-        || reading.patch > JobRecipe::FieldCount)
+    if (!scanning() || h < 1 || h > HeadPositions || reading.patch < 1
+        || reading.patch > PatchSlots)
         return false;
     HeadRun &r = runs_[h - 1];
     JobRecipe::Field &field = job_.field(h, reading.patch);
@@ -407,7 +407,7 @@ void ReferenceScan::EndScan()
     for (int h = 1; h <= settings.headCount; ++h)
         heads_.stop(h);
     emit scanStateChanged(false);
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         HeadRun &r = runs_[h - 1];
         if (!r.found) {
             emit stripLabelChanged(h, QString());
@@ -435,7 +435,7 @@ void ReferenceScan::EndScan()
 
 void ReferenceScan::HideOkMarks()
 {
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         runs_[h - 1].okMark = false;
         emit okMarkChanged(h, false);
     }
@@ -444,13 +444,13 @@ void ReferenceScan::HideOkMarks()
 void ReferenceScan::coverageCheck()
 {
     bool anyFound = false;
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         HeadRun &r = runs_[h - 1];
         if (r.scannedStrip == 0)
             continue;
         const int n = FieldCount(h, r.scannedStrip);
         int coloured = 0;
-        for (int f = 1; f <= n && f <= JobRecipe::FieldCount; ++f)
+        for (int f = 1; f <= n && f <= PatchSlots; ++f)
             if (job_.field(h, f).colour != -1)
                 ++coloured;
         if (coloured < n) {
@@ -471,7 +471,7 @@ void ReferenceScan::equalStripDetection()
     auto colouredCount = [&](int h) {
         const int n = FieldCount(h, runs_[h - 1].scannedStrip);
         int d = 0;
-        for (int f = 1; f <= n && f <= JobRecipe::FieldCount; ++f)
+        for (int f = 1; f <= n && f <= PatchSlots; ++f)
             if (job_.field(h, f).colour != -1)
                 ++d;
         return d;
@@ -502,7 +502,7 @@ void ReferenceScan::equalStripDetection()
         if (equal(1, 2)) {
             job_.head(2).equalStripe = 1;
             const int n = job_.head(1).fieldCount;
-            for (int f = 1; f <= n && f <= JobRecipe::FieldCount; ++f) {
+            for (int f = 1; f <= n && f <= PatchSlots; ++f) {
                 JobRecipe::Field &f1 = job_.field(1, f);
                 JobRecipe::Field &f2 = job_.field(2, f);
                 const uint8_t code = f2.reference < f1.reference ? f2.filter : f1.filter;
@@ -540,7 +540,7 @@ int ReferenceScan::Test()
         return MessageNoLength;
     modes_.StripScanActive = true;
     step_ = 0;
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         runs_[h - 1].okMark = false;
         emit okMarkChanged(h, false);
     }
@@ -549,7 +549,7 @@ int ReferenceScan::Test()
     heads_.openLink();
     emit testStateChanged(true);
     testStart_ = clock_.tick();
-    for (int h = 1; h <= JobRecipe::HeadCount; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         HeadRun &r = runs_[h - 1];
         r.testSeen = false;
         r.testStrip = job_.head(h).strip != 0 ? job_.head(h).strip : r.scannedStrip;
@@ -561,7 +561,7 @@ int ReferenceScan::Test()
 
 void ReferenceScan::StripScanReading(int head, int patch)
 {
-    if (!testing() || head < 1 || head > JobRecipe::HeadCount || patch < 1 || patch > JobRecipe::FieldCount)
+    if (!testing() || head < 1 || head > HeadPositions || patch < 1 || patch > PatchSlots)
         return;
     HeadRun &r = runs_[head - 1];
     ++r.readings[patch - 1];

@@ -61,7 +61,7 @@ public:
         int countdown = 0;
         bool testSeen = false;
         bool okMark = false;
-        std::array<int, JobRecipe::FieldCount> readings {};
+        std::array<int, PatchSlots> readings {};
     };
 
     bool scanning() const { return modes_.RecipeMeasuring; }
@@ -133,7 +133,7 @@ private:
     ScanHeadControl &heads_;
     HeadClock &clock_;
     ConsumerModes &modes_;
-    std::array<HeadRun, JobRecipe::HeadCount> runs_ {};
+    std::array<HeadRun, HeadPositions> runs_ {};
     uint32_t scanStart_ = 0;
     uint32_t testStart_ = 0;
     bool ending_ = false;

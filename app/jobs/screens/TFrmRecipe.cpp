@@ -444,7 +444,7 @@ void TFrmRecipe::chooseImport(int row)
     QPixmap preview(65, 560);
     preview.fill(Qt::white);
     QPainter p(&preview);
-    const int n = std::clamp(buffer_.fieldCount, 0, JobRecipe::FieldCount);
+    const int n = std::clamp(buffer_.fieldCount, 0, PatchSlots);
     for (int k = 1; k <= n && k <= buffer_.blocks; ++k) {
         const StripFileImport::Entry &e = buffer_.entries[size_t(k - 1)];
         const G::Box b = G::PreviewBox(k, n);

@@ -10,7 +10,7 @@ namespace StripFields
 
 void ClearHead(JobRecipe &job, int h, bool force, int defaultPrealarm, int defaultAlarm)
 {
-    if (h < 1 || h > JobRecipe::HeadCount)
+    if (h < 1 || h > HeadPositions)
         return;
     JobRecipe::Head &head = job.head(h);
     for (JobRecipe::Field &f : head.fields) {
@@ -34,7 +34,7 @@ void ClearHead(JobRecipe &job, int h, bool force, int defaultPrealarm, int defau
 
 void ResetField(JobRecipe &job, int h, int f, bool fromFieldOne)
 {
-    if (h < 1 || h > JobRecipe::HeadCount || f < 1 || f > JobRecipe::FieldCount)
+    if (h < 1 || h > HeadPositions || f < 1 || f > PatchSlots)
         return;
     JobRecipe::Field &field = job.field(h, f);
     if (fromFieldOne) {
@@ -46,7 +46,7 @@ void ResetField(JobRecipe &job, int h, int f, bool fromFieldOne)
         field.filter = 64;
         field.colour = 16777215;
         field.spectrum.clear();
-        for (int k = 0; k < JobRecipe::SpectralPoints; ++k)
+        for (int k = 0; k < SpectralPoints; ++k)
             field.spectrum.addPoint(400 + 10 * k, 0.0);
     }
     field.solidField = f;
@@ -73,7 +73,7 @@ void CopyEqualHead(JobRecipe &job, int from, int to, bool recording)
 {
     JobRecipe::Head &giver = job.head(from);
     JobRecipe::Head &receiver = job.head(to);
-    for (int f = 0; f < JobRecipe::FieldCount; ++f) {
+    for (int f = 0; f < PatchSlots; ++f) {
         const JobRecipe::Field &g = giver.fields[f];
         JobRecipe::Field &r = receiver.fields[f];
         const uint8_t filter = r.reference < g.reference ? r.filter : g.filter;

@@ -91,7 +91,7 @@ StripFileImport::LoadStatus StripFileImport::parse(
     if (buffer.stripNumber == 0)
         return LoadStatus::StripUnknown;
     buffer.cmyk = lines.at(3).trimmed().toInt() == 1;
-    const int blocks = std::min<int>((lines.size() - HeaderLines) / BlockLines, JobRecipe::FieldCount);
+    const int blocks = std::min<int>((lines.size() - HeaderLines) / BlockLines, PatchSlots);
     for (int k = 0; k < blocks; ++k) {
         const int base = HeaderLines + k * BlockLines;
         auto line = [&](int offset) { return lines.at(base + offset); };
@@ -109,7 +109,7 @@ StripFileImport::LoadStatus StripFileImport::parse(
         e.comment = line(7);
         e.colour = line(8).trimmed().toInt(&okColour);
         good = good && okFilter && okSolid && okMode && okPre && okAlarm && okColour;
-        for (int p = 0; good && p < JobRecipe::SpectralPoints; ++p) {
+        for (int p = 0; good && p < SpectralPoints; ++p) {
             const std::optional<double> v = decimal(line(9 + p));
             good = v.has_value();
             if (good)
@@ -131,9 +131,9 @@ StripFileImport::LoadStatus StripFileImport::parse(
 bool StripFileImport::Paste(
     const Buffer &buffer, JobRecipe &job, int h, int stripPosition, int triggers, int stripFieldCount)
 {
-    if (!buffer.loaded || stripPosition <= 0 || h < 1 || h > JobRecipe::HeadCount)
+    if (!buffer.loaded || stripPosition <= 0 || h < 1 || h > HeadPositions)
         return false;
-    for (int f = 1; f <= JobRecipe::FieldCount; ++f) {
+    for (int f = 1; f <= PatchSlots; ++f) {
         const Entry &e = buffer.entries[size_t(f - 1)];
         JobRecipe::Field &field = job.field(h, f);
         field.colour = e.colour;
@@ -146,7 +146,7 @@ bool StripFileImport::Paste(
         if (e.solidField != 0) {
             field.reference = int32_t(std::lround(e.referenceDensity * 100.0));
             field.spectrum.clear();
-            for (int p = 0; p < JobRecipe::SpectralPoints; ++p)
+            for (int p = 0; p < SpectralPoints; ++p)
                 field.spectrum.addPoint(400 + 10 * p, e.curve[size_t(p)]);
         } else {
             StripFields::ResetField(job, h, f, true);
@@ -154,7 +154,7 @@ bool StripFileImport::Paste(
     }
     job.head(h).strip = stripPosition;
     const int count = triggers == 1 ? buffer.fieldCount : stripFieldCount;
-    job.head(h).fieldCount = uint8_t(std::clamp(count, 0, JobRecipe::FieldCount));
+    job.head(h).fieldCount = uint8_t(std::clamp(count, 0, PatchSlots));
     return true;
 }
 

@@ -29,12 +29,12 @@ public:
         int alarm = 5;
         QString comment;
         int colour = 16777215;
-        std::array<double, JobRecipe::SpectralPoints> curve {};
+        std::array<double, SpectralPoints> curve {};
         bool hasCurve = false;
     };
 
     struct Buffer {
-        std::array<Entry, JobRecipe::FieldCount> entries {};
+        std::array<Entry, PatchSlots> entries {};
         int fieldCount = 0; // line 1 of the file
         int blocks = 0; // field blocks read
         int stripNumber = 0; // strip number of the file's strip name, 0 = not found
