@@ -18,7 +18,7 @@ bool LampMaskEvents::takeMask(int state)
         if (offPending_ || shown_ == 0)
             return false;
         offPending_ = true;
-        QTimer::singleShot(0, &lamp_, [this] {
+        QTimer::singleShot(0, this, [this] {
             if (!offPending_)
                 return;
             offPending_ = false;

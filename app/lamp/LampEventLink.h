@@ -3,6 +3,8 @@
 #include "AlarmLampSwitch.h"
 #include "ConsoleOutputs.h"
 
+#include <QObject>
+
 namespace tintor
 {
 
@@ -11,8 +13,9 @@ class LampDriver;
 // The console and the alarms switch the tower by light masks; the lamp driver takes events.
 // These links turn each switching into the one event it stands for, so the tower has one path.
 // Both write "all off" before every new mask: that is not an event of its own, and only an "all
-// off" that no mask follows in the same turn of the event loop becomes a reset.
-class LampMaskEvents
+// off" that no mask follows in the same turn of the event loop becomes a reset (a pending one ends
+// with this object).
+class LampMaskEvents : public QObject
 {
 public:
     explicit LampMaskEvents(LampDriver &lamp) : lamp_(lamp) { }
