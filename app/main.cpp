@@ -8,9 +8,13 @@
 #include "LampDriver.h"
 #include "LampOptions.h"
 #include "LampTimer.h"
+#include "LocalPipeTransport.h"
 #include "LoginSettings.h"
 #include "MeasurementModel.h"
 #include "MessageDisplay.h"
+#include "PressClock.h"
+#include "PressPipeName.h"
+#include "PressSender.h"
 #include "ProcessFlags.h"
 #include "ScreenDialogs.h"
 #include "Settings.h"
@@ -141,6 +145,23 @@ int main(int argc, char **argv)
     QtLampTimer lampAlarmTimer;
     SigTowerLibrary lampLibrary(SigTowerLibrary::fileNameFromEnvironment());
     LampDriver lamp(lampLibrary, lampOptions, lampAlarmTimer);
+    // The press output: result records and keep-alives over the OPC server's pipe
+    // (TINTOR_OPC_PIPE names another pipe).
+    SteadyPressClock pressClock;
+    LocalPipeTransport pressPipe(pressPipeName(), pressClock);
+    PressSender press(pressPipe, pressClock);
+    press.setOptions(pressOptionsFrom(lampSettings));
+    // The configuration screen and its settings object, loaded from the data database.
+    std::unique_ptr<ConfigurationScreen> configuration;
+    // Once both the console and the configuration exist, each save of the configuration reaches
+    // the console.
+    const auto linkConfiguration = [&] {
+        if (!console || !configuration)
+            return;
+        configuration->model().setConsole(&console->settingsLink());
+        QObject::connect(&configuration->model(), &ConfigModel::valuesApplied, console.get(),
+            [&console] { console->applySettings(); });
+    };
     startup.registerScreen(QStringLiteral("TFrmMain"), [&mainScreen, &lamp] {
         mainScreen = std::make_unique<TFrmMain>();
         FrmMain = mainScreen.get();
@@ -191,8 +212,10 @@ int main(int argc, char **argv)
         headMonitor = std::make_unique<HeadLinkMonitor>(*headService);
         headService->start();
         if (FrmMain) {
-            console = std::make_unique<ConsoleAssembly>(
-                *headService, measurements, dataModule ? dataModule->db() : QSqlDatabase(), *FrmMain);
+            console = std::make_unique<ConsoleAssembly>(*headService, measurements,
+                dataModule ? dataModule->db() : QSqlDatabase(), *FrmMain,
+                ConsoleSurroundings { lamp, press, dataModule.get() });
+            linkConfiguration();
             if (!runTemplate.isEmpty())
                 console->runTemplateWhenShown(runTemplate);
         }
@@ -219,10 +242,9 @@ int main(int argc, char **argv)
             headService->link().Disconnect();
         QCoreApplication::processEvents();
     });
-    // The configuration screen and its settings object, loaded from the data database.
-    std::unique_ptr<ConfigurationScreen> configuration;
-    startup.registerScreen(QStringLiteral("TFrmSettings"), [&configuration, &dataModule] {
+    startup.registerScreen(QStringLiteral("TFrmSettings"), [&configuration, &dataModule, &linkConfiguration] {
         configuration = std::make_unique<ConfigurationScreen>(dataModule ? dataModule->db() : QSqlDatabase());
+        linkConfiguration();
     });
     // TINTOR_STARTUP_REPORT prints how long the start took until the main window was shown.
     bool reported = false;
@@ -268,6 +290,8 @@ int main(int argc, char **argv)
     }
 
     const int code = startup.exec();
+    if (configuration)
+        configuration->model().setConsole(nullptr);
     console.reset();
     // The screens end first, then the data module and the head link.
     mainScreen.reset();

@@ -179,6 +179,7 @@ void ConsoleCycle::btnOKClick()
     if (out_.recording)
         out_.recording->openTable(state_.jobCode);
     panels_.PrepareRun();
+    emit runPrepared();
     if (out_.jobRows)
         out_.jobRows->createJobRow();
     if (out_.log)
@@ -378,6 +379,7 @@ bool ConsoleCycle::ShutdownConsole(bool confirm)
     display_.enabled = true;
     if (confirm)
         services_.setLamp(0);
+    emit exiting();
     emit changed();
     return true;
 }

@@ -91,6 +91,10 @@ signals:
     void shown();
     // A job ended: the screen closes windows that belong to the run.
     void runEnded();
+    // Run: the panels were prepared for the new run (the evaluation starts afresh).
+    void runPrepared();
+    // The console was shut down: the program ends.
+    void exiting();
 
 private:
     void readingArrived(const PatchReading &reading);

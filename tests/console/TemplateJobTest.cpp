@@ -79,7 +79,7 @@ TEST(TemplateJob, DemoDataGivesATemplateWithStripsReferencesAndPanels)
     EXPECT_EQ(job.head(2).fieldCount, 18);
     EXPECT_EQ(job.head(1).panelSlots[0], 1);
     EXPECT_EQ(job.head(2).panelSlots[3], 4);
-    EXPECT_EQ(job.field(1, 1).reference, 140);
+    EXPECT_EQ(job.field(1, 1).reference, 146);
     EXPECT_EQ(job.paperLength, 6000);
     // Every trigger of the demo strips is defined.
     for (int h = 1; h <= 2; ++h)

@@ -34,13 +34,13 @@ namespace
 {
 EvaluationPeers peersOf(EvaluationRig &rig, ReadingRecordCompletion &completion, AlarmRegistry &alarms)
 {
-    return EvaluationPeers { rig.job, alarms, rig.panels, rig.run, rig.log, rig.charts, rig.stripes,
-        rig.press, completion, rig.scan, rig.model, rig.clock, rig.texts };
+    return EvaluationPeers { rig.job, alarms, rig.panels, rig.run, &rig.log, &rig.charts, &rig.stripes,
+        rig.press, completion, &rig.scan, rig.model, rig.clock, rig.texts };
 }
 } // namespace
 
 EvaluationRig::EvaluationRig(ReadingRecordCompletion *completion)
-    : alarms(clock, run, lamp, log, panels, texts)
+    : alarms(clock, run, lamp, &log, panels, texts)
     , evaluation(peersOf(*this, completion ? *completion : completions, alarms))
 {
     fillMessages(texts);

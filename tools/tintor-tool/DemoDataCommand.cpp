@@ -28,7 +28,8 @@ const QString DemoJob = QStringLiteral("Demo");
 
 // Inks of the emulator's first patches: cyan, magenta, yellow, black (red in the low byte).
 constexpr std::array<int32_t, 4> InkColours { 0xE3A000, 0x7C00E4, 0x00EDFF, 0x1E1E1E };
-constexpr std::array<int32_t, 4> InkReferences { 140, 130, 100, 160 };
+// References: the densities x 100 the console evaluates for them (at the emulator's steady inks).
+constexpr std::array<int32_t, 4> InkReferences { 146, 139, 107, 165 };
 
 int runDemoData(const QStringList &arguments, QTextStream &, QTextStream &out, QTextStream &err)
 {

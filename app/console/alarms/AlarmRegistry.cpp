@@ -38,7 +38,7 @@ int ErrorPriority(const QString &severity)
 }
 
 AlarmRegistry::AlarmRegistry(const ReadingClock &clock, ReadingRunState &runState, AlarmLampSwitch &lamp,
-    LogScreenRows &log, PanelReadingView &panels, const LanguageTexts &texts, QObject *parent)
+    LogScreenRows *log, PanelReadingView &panels, const LanguageTexts &texts, QObject *parent)
     : QObject(parent)
     , clock_(clock)
     , runState_(runState)
@@ -265,8 +265,8 @@ void AlarmRegistry::AddAlarmRow(int a, int unit, int head)
                 slot.lastReportTick = tick;
             }
         }
-        if (write)
-            log_.addAlarmRow(n, now, a, text);
+        if (write && log_)
+            log_->addAlarmRow(n, now, a, text);
     }
 
     const int rows = list_.gridRowCount();

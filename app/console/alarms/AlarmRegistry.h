@@ -65,8 +65,9 @@ public:
         uint32_t lastReportTick = 0;
     };
 
+    // log: the log screen's rows, null while there is no log screen.
     AlarmRegistry(const ReadingClock &clock, ReadingRunState &runState, AlarmLampSwitch &lamp,
-        LogScreenRows &log, PanelReadingView &panels, const LanguageTexts &texts, QObject *parent = nullptr);
+        LogScreenRows *log, PanelReadingView &panels, const LanguageTexts &texts, QObject *parent = nullptr);
 
     void setSettings(const AlarmSettings &settings) { settings_ = settings; }
     const AlarmSettings &settings() const { return settings_; }
@@ -132,7 +133,7 @@ private:
     const ReadingClock &clock_;
     ReadingRunState &runState_;
     AlarmLampSwitch &lamp_;
-    LogScreenRows &log_;
+    LogScreenRows *log_;
     PanelReadingView &panels_;
     const LanguageTexts &texts_;
     AlarmSettings settings_;

@@ -178,15 +178,18 @@ void MeasurementEvaluation::RegisterFieldColour(int head, int field, uint32_t co
 {
     if (head < 1 || head > std::min(settings_.headCount, Heads) || field < 1 || field > Fields)
         return;
-    if (peers_.referenceMeasuring.everyPatchHasSeveralReadings())
-        peers_.referenceMeasuring.finishReferenceMeasuring();
+    ReferenceMeasuring *measuring = peers_.referenceMeasuring;
+    if (measuring && measuring->everyPatchHasSeveralReadings())
+        measuring->finishReferenceMeasuring();
     JobRecipe::Field &recipe = peers_.job.field(head, field);
     recipe.colour = static_cast<int32_t>(colour);
     run(field, head).cellColour = colour;
     if (recipe.solidField == 0)
         recipe.solidField = field;
-    peers_.referenceMeasuring.countReferenceReading(head, field);
-    peers_.referenceMeasuring.redrawReferenceMarks(head);
+    if (measuring) {
+        measuring->countReferenceReading(head, field);
+        measuring->redrawReferenceMarks(head);
+    }
 }
 
 void MeasurementEvaluation::UpdateSpectralDeviation(
@@ -216,7 +219,8 @@ void MeasurementEvaluation::UpdateSpectralDeviation(
         r.deltaE[static_cast<size_t>(r.deltaEStart)] = d;
         r.deltaEStart = (r.deltaEStart + 1) % DeltaEHistory;
     }
-    peers_.charts.showDeltaE(field, head, d);
+    if (peers_.charts)
+        peers_.charts->showDeltaE(field, head, d);
 }
 
 void MeasurementEvaluation::StoreReferenceSpectrum(int field, int head)
@@ -278,7 +282,8 @@ void MeasurementEvaluation::UpdateFieldStatistics(int field, int head)
             s.movingVariance = ((count - 1) * s.movingVariance + square) / count;
         }
     }
-    peers_.log.refreshStatistics(field, head);
+    if (peers_.log)
+        peers_.log->refreshStatistics(field, head);
 }
 
 QString MeasurementEvaluation::deviationText(int deviation) const
@@ -302,8 +307,8 @@ void MeasurementEvaluation::AddReading(const PatchReading &reading)
         if (!state.anyEnabledHeadLost())
             peers_.alarms.ClearErr(AlarmRegistry::LostHead, 0, 0);
     }
-    if (state.takeAutoStopLogged())
-        peers_.log.addEventRow(peers_.texts.message(AutoPauseMessage));
+    if (state.takeAutoStopLogged() && peers_.log)
+        peers_.log->addEventRow(peers_.texts.message(AutoPauseMessage));
 
     state.headDataArrived(h);
     int deviation = 0;
@@ -335,7 +340,8 @@ void MeasurementEvaluation::AddReading(const PatchReading &reading)
 
         if (u >= 1)
             peers_.panels.setPanelColour(u, h, colour);
-        peers_.charts.readingColour(f, h, colour);
+        if (peers_.charts)
+            peers_.charts->readingColour(f, h, colour);
         AlarmRegistry::PanelSlot &slot = peers_.alarms.panel(u, h);
         if (u >= 1) {
             peers_.panels.setPanelDeviation(u, h, deviationText(deviation));
@@ -343,17 +349,19 @@ void MeasurementEvaluation::AddReading(const PatchReading &reading)
                 peers_.panels.setPanelReference(u, h, reference);
         }
         appendHistory(r, reading.repeatCounter, d);
-        peers_.charts.AddTrendPoint(f, h, reading.repeatCounter, d);
+        if (peers_.charts)
+            peers_.charts->AddTrendPoint(f, h, reading.repeatCounter, d);
         peers_.record.CompleteMeasurement(
             d, reference, cls == FieldClass::Alarm ? 1 : 0, cls == FieldClass::Prealarm ? 1 : 0);
         if (u >= 1 && slot.mark == PanelMark::None) {
             slot.mark = PanelMark::Ok;
             peers_.panels.setPanelMark(u, h, PanelMark::Ok);
         }
-        peers_.stripes.DrawStripeField(
-            h, f, static_cast<int>(cls), d, deviation, static_cast<uint32_t>(recipe.colour), colour);
+        if (peers_.stripes)
+            peers_.stripes->DrawStripeField(h, f, static_cast<int>(cls), d, deviation, static_cast<uint32_t>(recipe.colour), colour);
         UpdateSpectralDeviation(f, h, reading.curve, reading.axis);
-        peers_.charts.ShowFieldSpectrum(f, h, reading.curve, reading.axis);
+        if (peers_.charts)
+            peers_.charts->ShowFieldSpectrum(f, h, reading.curve, reading.axis);
     }
 
     UpdateFieldStatistics(f, h);

@@ -34,12 +34,13 @@ struct EvaluationPeers {
     AlarmRegistry &alarms;
     PanelReadingView &panels;
     ReadingRunState &runState;
-    LogScreenRows &log;
-    ReadingCharts &charts;
-    StripeFieldSink &stripes;
+    // The log screen, the charts and the stripe view: null while not present.
+    LogScreenRows *log;
+    ReadingCharts *charts;
+    StripeFieldSink *stripes;
     PressReadingSink &press;
     ReadingRecordCompletion &record;
-    ReferenceMeasuring &referenceMeasuring;
+    ReferenceMeasuring *referenceMeasuring; // the recipe editor's; null while not present
     MeasurementModel &model; // distance of a repeat count, "Print System Connected", "Densities Only"
     const ReadingClock &clock;
     const LanguageTexts &texts;

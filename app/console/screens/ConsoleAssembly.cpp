@@ -1,10 +1,16 @@
 #include "ConsoleAssembly.h"
 
+#include "AlarmSettings.h"
+#include "ErrorTable.h"
+#include "EvaluationSettings.h"
 #include "HeadService.h"
+#include "LampDriver.h"
 #include "LanguageTexts.h"
 #include "MeasurementModel.h"
 #include "OperatorDialogs.h"
+#include "PressSender.h"
 #include "Settings.h"
+#include "TTinDataDm.h"
 #include "TemplateJob.h"
 #include "TriggerStripStore.h"
 
@@ -49,18 +55,70 @@ void MeasurementTableRunRecording::stopRecording()
         table_.CloseMeasurementTable();
 }
 
-ConsoleAssembly::ConsoleAssembly(
-    HeadService &heads, MeasurementModel &model, QSqlDatabase db, TFrmMain &screen, QObject *parent)
+void ConsoleConfigLink::applyUpdateInterval(int milliseconds)
+{
+    console_.updateTimer().setInterval(milliseconds);
+}
+
+void ConsoleConfigLink::rebuildPanelLayout()
+{
+    console_.screen().LayoutPanels();
+    console_.cycle().notifyChanged();
+}
+
+void ConsoleConfigLink::endJobAndResetConsole()
+{
+    ConsoleCycle &cycle = console_.cycle();
+    if (cycle.state().jobRunning)
+        cycle.StopJob();
+    else
+        cycle.ResetConsole();
+    console_.cycle().notifyChanged();
+}
+
+bool ConsoleConfigLink::jobLoaded() const
+{
+    return console_.cycle().state().jobLoaded();
+}
+
+void ConsoleConfigLink::showPressConnected(bool connected)
+{
+    console_.screen().showPressLink(connected);
+}
+
+void ConsoleConfigLink::setErrorTexts(const QList<ConsoleErrorText> &)
+{
+    console_.loadErrorTexts();
+}
+
+ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QSqlDatabase db, TFrmMain &screen,
+    ConsoleSurroundings surroundings, QObject *parent)
     : QObject(parent)
     , heads_(heads)
     , model_(model)
     , db_(db)
+    , screen_(screen)
+    , surroundings_(surroundings)
     , updTimer_(200)
     , startTimer_(HeadArmingSequence::StartInterval)
     , multiTriggerTimer_(HeadArmingSequence::MultiTriggerInterval)
     , record_(db)
     , rows_(record_, CurrentJob())
     , recording_(heads, model)
+    , readingLink_(model, heads.link().clock())
+    , lampEvents_(surroundings.lamp)
+    , consoleLamp_(lampEvents_)
+    , alarmLamp_(lampEvents_)
+    // No log screen yet: the alarms write no log rows.
+    , alarms_(readingClock_, readingLink_, alarmLamp_, nullptr, readingLink_, LanguageTexts::instance())
+    , alarmLink_(alarms_)
+    , pressLink_(surroundings.press)
+    , completion_(recording_.table())
+    // Not present yet: log screen, charts, stripe view, the recipe editor's reference measuring.
+    , evaluation_(EvaluationPeers { CurrentJob(), alarms_, readingLink_, readingLink_, nullptr, nullptr, nullptr,
+          pressLink_, completion_, nullptr, model, readingClock_, LanguageTexts::instance() })
+    , evaluationLink_(evaluation_)
+    , configLink_(*this)
 {
     Settings settings;
     updTimer_.setInterval(settings.updatetimer());
@@ -78,16 +136,33 @@ ConsoleAssembly::ConsoleAssembly(
         return strip ? int(strip->stripNo) : 0;
     };
 
+    if (surroundings_.data) {
+        QString error;
+        if (!ErrorTable::ensure(*surroundings_.data, settings.language(), &error))
+            QTextStream(stderr) << "Tintor: error table: " << error << '\n';
+    }
+    loadErrorTexts();
+    applySettings();
+
     ConsoleCycle::Outputs outputs;
     outputs.dialogs = &dialogs_;
     outputs.jobRows = &rows_;
     outputs.recording = &recording_;
-    // Not present yet: evaluation (readings, measurements), alarms, press, lamp, recipe editor,
-    // configuration screen, log screen.
+    outputs.readings = &evaluationLink_;
+    outputs.measurements = &evaluationLink_;
+    outputs.alarms = &alarmLink_;
+    outputs.press = &pressLink_;
+    outputs.lamp = &consoleLamp_;
+    // Not present yet: recipe editor, configuration opener, log screen.
     cycle_ = std::make_unique<ConsoleCycle>(CurrentJob(), model_, heads_.link(), heads_.protocol(),
         heads_.link().clock(), settings_, updTimer_, startTimer_, multiTriggerTimer_, outputs);
+    readingLink_.attach(cycle_.get());
+    model_.consumers.AddReplayReading
+        = [this](const PatchReading &reading, int repeatCounter) { evaluation_.AddReplayReading(reading, repeatCounter); };
     cycle_->create(settings.absolute(), settings.reflection(), settings.mkcount(), settings.vcount());
     cycle_->setIdentification(&heads_.identification().identification());
+    connect(cycle_.get(), &ConsoleCycle::runPrepared, this, [this] { evaluation_.prepareRun(); });
+    connect(cycle_.get(), &ConsoleCycle::exiting, this, [this] { consoleLamp_.programExit(); });
     connect(cycle_.get(), &ConsoleCycle::shown, this, [this] {
         if (pendingTemplate_.isEmpty())
             return;
@@ -99,10 +174,55 @@ ConsoleAssembly::ConsoleAssembly(
             Dialogs().error(error);
         }
     });
+    // The status light and the status line follow the alarms.
+    connect(&alarms_, &AlarmRegistry::statusChanged, this, [this](const QString &text, const QColor &colour) {
+        cycle_->display().statusLightText = text;
+        cycle_->display().statusLightColour = colour;
+        cycle_->notifyChanged();
+    });
+    connect(&alarms_, &AlarmRegistry::statusLineChanged, this, [this](const QString &text, const QColor &colour) {
+        cycle_->display().statusText = text;
+        cycle_->display().statusColour = colour;
+        cycle_->notifyChanged();
+    });
     screen.attachConsole(cycle_.get());
+    screen.attachAlarmList(alarms_.alarmList());
+    // The press link pictures and its error text, the lamp's lights.
+    PressSender &press = surroundings_.press;
+    connect(&press, &PressSender::linkStateChanged, &screen, &TFrmMain::showPressLink);
+    connect(&press, &PressSender::errorTextChanged, &screen, &TFrmMain::showPressError);
+    screen.showPressLink(press.connectedShown());
+    screen.showPressError(press.errorText());
+    connect(&surroundings_.lamp, &LampDriver::lightsChanged, &screen, &TFrmMain::showLampLights);
+    screen.showLampLights(surroundings_.lamp.lightsText());
 }
 
-ConsoleAssembly::~ConsoleAssembly() = default;
+ConsoleAssembly::~ConsoleAssembly()
+{
+    model_.consumers.AddReplayReading = nullptr;
+}
+
+void ConsoleAssembly::applySettings()
+{
+    Settings settings;
+    alarms_.setSettings(AlarmSettings::fromSettings(settings));
+    evaluation_.setSettings(EvaluationSettings::fromSettings(settings));
+    surroundings_.press.setOptions(pressOptionsFrom(settings));
+    model_.pressConnected = settings.system();
+    model_.densitiesOnly = settings.densonly();
+    updTimer_.setInterval(settings.updatetimer());
+}
+
+void ConsoleAssembly::loadErrorTexts()
+{
+    if (!surroundings_.data)
+        return;
+    QString error;
+    const QList<ErrorTableRow> rows = ErrorTable::load(QStringLiteral("db"), &error);
+    if (rows.isEmpty() && !error.isEmpty())
+        QTextStream(stderr) << "Tintor: error table: " << error << '\n';
+    alarms_.loadEntries(rows);
+}
 
 void ConsoleAssembly::runTemplateWhenShown(const QString &name)
 {

@@ -1,12 +1,22 @@
 #pragma once
 
+#include "AlarmConsoleLink.h"
+#include "AlarmRegistry.h"
+#include "ConfigLinks.h"
 #include "ConsoleCycle.h"
+#include "ConsoleReadingLink.h"
 #include "ConsoleSettings.h"
 #include "ConsoleTimer.h"
+#include "EvaluationConsoleLink.h"
 #include "JobRecord.h"
 #include "JobRecordRows.h"
+#include "LampEventLink.h"
+#include "MeasurementEvaluation.h"
 #include "MeasurementTable.h"
 #include "MeasurementTableRecorder.h"
+#include "PressConsoleLink.h"
+#include "ReadingClock.h"
+#include "ReadingRecordCompletion.h"
 #include "TFrmMain.h"
 
 #include <QSqlDatabase>
@@ -16,7 +26,10 @@ namespace tintor
 {
 
 class HeadService;
+class LampDriver;
 class MeasurementModel;
+class PressSender;
+class TTinDataDm;
 
 // The running job's measurement table in the measurements folder, fed by the production pipeline.
 class MeasurementTableRunRecording final : public RunRecording
@@ -26,6 +39,8 @@ public:
     ~MeasurementTableRunRecording() override;
     bool openTable(const QString &jobCode) override;
     void stopRecording() override;
+    // The evaluation completes the records of this table.
+    MeasurementTable &table() { return table_; }
 
 private:
     HeadService &heads_;
@@ -33,27 +48,67 @@ private:
     MeasurementTableRecorder recorder_;
 };
 
+class ConsoleAssembly;
+
+// What the configuration screen changes on the console.
+class ConsoleConfigLink final : public ConsoleSettingsLink
+{
+public:
+    explicit ConsoleConfigLink(ConsoleAssembly &console) : console_(console) { }
+    void applyUpdateInterval(int milliseconds) override;
+    void rebuildPanelLayout() override;
+    void endJobAndResetConsole() override;
+    bool jobLoaded() const override;
+    void showPressConnected(bool connected) override;
+    void allowStripButton(bool) override { } // no stripe view yet
+    void setErrorTexts(const QList<ConsoleErrorText> &errors) override;
+
+private:
+    ConsoleAssembly &console_;
+};
+
+// The subsystems around the console that live longer than it.
+struct ConsoleSurroundings {
+    LampDriver &lamp;
+    PressSender &press;
+    TTinDataDm *data = nullptr; // the error table's database; null: no error texts
+};
+
 // The operator console put together for the program: the console cycle on the head service and
-// the current job, its timers, the job rows, the strip tables, and the screen that shows it.
+// the current job, its timers, the job rows, the strip tables, the evaluation of the readings, the
+// alarms, the press output and the signal lamp, and the screen that shows it.
 class ConsoleAssembly : public QObject
 {
     Q_OBJECT
 public:
     ConsoleAssembly(HeadService &heads, MeasurementModel &model, QSqlDatabase db, TFrmMain &screen,
-        QObject *parent = nullptr);
+        ConsoleSurroundings surroundings, QObject *parent = nullptr);
     ~ConsoleAssembly() override;
 
     ConsoleCycle &cycle() { return *cycle_; }
+    AlarmRegistry &alarms() { return alarms_; }
+    MeasurementEvaluation &evaluation() { return evaluation_; }
+    TFrmMain &screen() { return screen_; }
+    ConsoleTimer &updateTimer() { return updTimer_; }
+    // The configuration screen's link to the console.
+    ConsoleSettingsLink &settingsLink() { return configLink_; }
     // "--run-template NAME": once the console is shown, the stored job NAME is taken as the
     // template of a new job and the console waits ready for "Run".
     void runTemplateWhenShown(const QString &name);
     // Loads the template now; false with a reason (the console stays idle).
     bool runTemplate(const QString &name, QString &error);
+    // The evaluation, alarm and press options from the stored settings (at the start and after
+    // every save of the configuration).
+    void applySettings();
+    // The error texts of the error table into the alarm entries.
+    void loadErrorTexts();
 
 private:
     HeadService &heads_;
     MeasurementModel &model_;
     QSqlDatabase db_;
+    TFrmMain &screen_;
+    ConsoleSurroundings surroundings_;
     StoredConsoleSettings settings_;
     QtConsoleTimer updTimer_;
     QtConsoleTimer startTimer_;
@@ -62,6 +117,18 @@ private:
     JobRecord record_;
     JobRecordRows rows_;
     MeasurementTableRunRecording recording_;
+    SystemReadingClock readingClock_;
+    ConsoleReadingLink readingLink_;
+    LampMaskEvents lampEvents_;
+    ConsoleLampLink consoleLamp_;
+    AlarmLampLink alarmLamp_;
+    AlarmRegistry alarms_;
+    AlarmConsoleLink alarmLink_;
+    PressConsoleLink pressLink_;
+    MeasurementTableCompletion completion_;
+    MeasurementEvaluation evaluation_;
+    EvaluationConsoleLink evaluationLink_;
+    ConsoleConfigLink configLink_;
     std::unique_ptr<ConsoleCycle> cycle_;
     QString pendingTemplate_;
 };

@@ -1,5 +1,8 @@
 #include "TFrmMain.h"
 
+#include "AlarmListModel.h"
+#include "AlarmListView.h"
+
 #include "ConsoleCycle.h"
 #include "LanguageTexts.h"
 #include "MainScreenStart.h"
@@ -291,6 +294,12 @@ void TFrmMain::FormCreate()
     lHeadLink = label(PanelBottom, "lHeadLink", QString(), QRect(10, 26, 485, 24), 11);
     lHeadLink->setWordWrap(true);
     lHeadLink->setAccessibleName(QStringLiteral("Head link"));
+    lLamp = label(PanelBottom, "lLamp", QString(), QRect(215, 50, 165, 18), 9);
+    lLamp->setAccessibleName(QStringLiteral("Signal lamp"));
+    lError = label(PanelBottom, "lError", QString(), QRect(380, 76, 118, 34), 8);
+    lError->setWordWrap(true);
+    lError->setStyleSheet(QStringLiteral("color: red;"));
+    lError->setAccessibleName(QStringLiteral("Print System error"));
     lMeasurment = label(PanelBottom, "lMeasurment", QStringLiteral("Measuring heads"), QRect(10, 50, 200, 20),
         14, true, 1032);
     for (int h = 0; h < HeadPositions; ++h) {
@@ -790,6 +799,40 @@ void ScreenConsoleDialogs::closeWait()
 {
     if (FrmInfo)
         FrmInfo->close();
+}
+
+void TFrmMain::showLampLights(const QString &text)
+{
+    lLamp->setText(text.isEmpty() ? QString() : QStringLiteral("Lamp: %1").arg(text));
+}
+
+void TFrmMain::showPressLink(bool connectedShown)
+{
+    ImgPrintCon->setVisible(connectedShown && ImgPrint->isVisible());
+    if (connectedShown)
+        ImgPrintCon->raise();
+}
+
+void TFrmMain::showPressError(const QString &text)
+{
+    lError->setText(text);
+    lError->setToolTip(text);
+}
+
+void TFrmMain::attachAlarmList(AlarmListModel &model)
+{
+    if (alarmList)
+        return;
+    alarmList = new AlarmListView(model, PanelBottom);
+    alarmList->setObjectName(QStringLiteral("sgAlarm"));
+    alarmList->setAccessibleName(QStringLiteral("Alarms"));
+    alarmList->setGeometry(sgAlarm->geometry());
+    sgAlarm->hide();
+    alarmList->show();
+    disconnect(btnUp, &QToolButton::clicked, this, nullptr);
+    disconnect(btnDown, &QToolButton::clicked, this, nullptr);
+    connect(btnUp, &QToolButton::clicked, this, [&model] { model.btnUpClick(); });
+    connect(btnDown, &QToolButton::clicked, this, [&model] { model.btnDownClick(); });
 }
 
 void TFrmMain::showHeadLink(const QString &text)

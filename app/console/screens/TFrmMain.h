@@ -18,6 +18,8 @@ class QToolButton;
 namespace tintor
 {
 
+class AlarmListModel;
+class AlarmListView;
 class ConsoleCycle;
 class MainScreenStart;
 
@@ -37,11 +39,19 @@ public:
 
     // The console's logic; until it is attached the screen shows the idle picture.
     void attachConsole(ConsoleCycle *console);
+    // The alarm list in sgAlarm's place, scrolled by btnUp and btnDown.
+    void attachAlarmList(AlarmListModel &model);
     ConsoleCycle *console() const { return console_; }
 
 public slots:
     // Shows the head link's state in the bottom panel.
     void showHeadLink(const QString &text);
+    // The signal lamp's lights.
+    void showLampLights(const QString &text);
+    // The press link pictures: ImgPrintCon over ImgPrint while the link is shown connected.
+    void showPressLink(bool connectedShown);
+    // lError: the press link's last failure.
+    void showPressError(const QString &text);
 
 public:
 
@@ -64,6 +74,9 @@ public:
     QLabel *ImgPrintCon = nullptr;
     QLabel *StatusMsgPanel = nullptr;
     QLabel *lHeadLink = nullptr; // the head link's state, as the link monitor words it
+    QLabel *lLamp = nullptr; // the signal lamp's lights
+    QLabel *lError = nullptr; // the press link's last failure
+    AlarmListView *alarmList = nullptr; // the alarm list once attached (sgAlarm hidden then)
     QLabel *DummyL = nullptr;
     QPlainTextEdit *MemoDe = nullptr;
     QTableWidget *sgAlarm = nullptr;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ConsoleOutputs.h"
+
+namespace tintor
+{
+
+class MeasurementEvaluation;
+
+// The measurement evaluation as the console reaches it: every recorded production reading, and what
+// the reference set-up of the colour panels reads about a field. The console clears the whole
+// evaluation once per run (MeasurementEvaluation::prepareRun), so a single field needs nothing.
+class EvaluationConsoleLink final : public ReadingSink, public FieldMeasurements
+{
+public:
+    explicit EvaluationConsoleLink(MeasurementEvaluation &evaluation) : evaluation_(evaluation) { }
+
+    void AddReading(const PatchReading &reading) override;
+
+    bool hasMeasuredValues(int field, int head) const override;
+    double lastDensity(int field, int head) const override;
+    int currentSpectrum(int field, int head, std::array<int, SpectralPoints> &wavelength,
+        std::array<double, SpectralPoints> &density) const override;
+    void clearField(int, int) override { }
+
+private:
+    MeasurementEvaluation &evaluation_;
+};
+
+} // namespace tintor

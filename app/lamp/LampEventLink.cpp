@@ -1,0 +1,80 @@
+#include "LampEventLink.h"
+
+#include "LampDriver.h"
+
+#include <QTimer>
+
+namespace tintor
+{
+
+bool LampMaskEvents::available() const
+{
+    return lamp_.lampAvailable();
+}
+
+bool LampMaskEvents::takeMask(int state)
+{
+    if (state == 0) {
+        if (offPending_ || shown_ == 0)
+            return false;
+        offPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!offPending_)
+                return;
+            offPending_ = false;
+            shown_ = 0;
+            lamp_.consoleReset();
+        });
+        return false;
+    }
+    offPending_ = false;
+    if (state == shown_)
+        return false;
+    shown_ = state;
+    return true;
+}
+
+bool ConsoleLampLink::present() const
+{
+    return events_.available();
+}
+
+void ConsoleLampLink::SetIOStatus(int, int state)
+{
+    if (!events_.takeMask(state))
+        return;
+    if (state == LightOk)
+        events_.lamp_.jobStarted();
+    else if (state == ProductionStop)
+        events_.lamp_.continueTimeout();
+}
+
+void ConsoleLampLink::programExit()
+{
+    events_.offPending_ = false;
+    events_.shown_ = 0;
+    events_.lamp_.programExit();
+}
+
+bool AlarmLampLink::lampAvailable() const
+{
+    return events_.available();
+}
+
+void AlarmLampLink::SetIOStatus(int, int mask)
+{
+    if (!events_.takeMask(mask))
+        return;
+    if (mask == LightAlarm)
+        events_.lamp_.statusAlarm();
+    else if (mask == LightPrealarm)
+        events_.lamp_.statusPreAlarm();
+    else if (mask == LightOk)
+        events_.lamp_.statusOk();
+}
+
+void AlarmLampLink::SetSingleIO(int, int, int)
+{
+}
+
+} // namespace tintor

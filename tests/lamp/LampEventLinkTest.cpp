@@ -1,0 +1,129 @@
+// The masks the console and the alarms write, turned into the lamp driver's events: one event per
+// change of state, the "all off" before a new mask no event of its own, a lone "all off" a reset.
+#include "LampEventLink.h"
+
+#include "FileRegistryStore.h"
+#include "LampDriver.h"
+#include "LampOptions.h"
+#include "LampTimer.h"
+#include "Settings.h"
+#include "SigTowerLibrary.h"
+#include "tests/common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace tintor;
+
+namespace
+{
+
+class IdleLampTimer final : public LampTimer
+{
+public:
+    void start(int) override { active_ = true; }
+    void stop() override { active_ = false; }
+    bool isActive() const override { return active_; }
+
+private:
+    bool active_ = false;
+};
+
+class LampEventLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings.setLampOn(true);
+        settings.setLampSoundOn(false);
+        setenv("SIGTOWER_SIMULATE", "1", 1);
+        setenv("SIGTOWER_SIMULATE_LOG", home.file(QStringLiteral("tower.log")).toLocal8Bit().constData(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("SIGTOWER_SIMULATE");
+        unsetenv("SIGTOWER_SIMULATE_LOG");
+    }
+
+    test::TempHome home;
+    FileRegistryStore store;
+    Settings settings { store };
+    SettingsLampOptions options { settings };
+    IdleLampTimer timer;
+    SigTowerLibrary library { test::binFile(QStringLiteral("libsigtower.so")) };
+    LampDriver lamp { library, options, timer };
+    LampMaskEvents events { lamp };
+    ConsoleLampLink console { events };
+    AlarmLampLink alarms { events };
+};
+
+TEST_F(LampEventLinkTest, MasksBecomeTheirEvents)
+{
+    ASSERT_TRUE(lamp.start());
+    EXPECT_TRUE(console.present());
+    EXPECT_TRUE(alarms.lampAvailable());
+    QSignalSpy changes(&lamp, &LampDriver::lightsChanged);
+
+    struct Step {
+        const char *name;
+        bool fromAlarms;
+        int mask;
+        int lights;
+    };
+    const Step steps[] = {
+        { "run", false, ConsoleLampLink::LightOk, 0x01 },
+        { "pre-alarm", true, AlarmLampLink::LightPrealarm, 0x02 },
+        { "alarm", true, AlarmLampLink::LightAlarm, 0x04 },
+        { "back to OK", true, AlarmLampLink::LightOk, 0x01 },
+        { "production stop", false, ConsoleLampLink::ProductionStop, 0x06 },
+        { "resumed", false, ConsoleLampLink::LightOk, 0x01 },
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        changes.clear();
+        if (s.fromAlarms) {
+            alarms.SetIOStatus(1, 0);
+            alarms.SetIOStatus(1, s.mask);
+        } else {
+            console.SetIOStatus(1, 0);
+            console.SetIOStatus(1, s.mask);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(lamp.lights(), s.lights); // the "all off" before the mask did not reset later
+        EXPECT_GE(changes.count(), 1); // the driver itself darkens before it lights
+    }
+
+    // The same mask again is no change.
+    changes.clear();
+    alarms.SetIOStatus(1, AlarmLampLink::LightOk);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 0);
+
+    // A lone "all off" (Stop, Reset) is the reset.
+    console.SetIOStatus(1, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lamp.lights(), 0);
+    EXPECT_EQ(lamp.lightsText(), QStringLiteral("Signal tower: all off"));
+
+    console.SetIOStatus(1, ConsoleLampLink::LightOk);
+    console.programExit();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lamp.lights(), 0);
+}
+
+TEST_F(LampEventLinkTest, WithoutATowerNothingIsSwitched)
+{
+    unsetenv("SIGTOWER_SIMULATE");
+    lamp.start();
+    EXPECT_FALSE(console.present());
+    EXPECT_FALSE(alarms.lampAvailable());
+    console.SetIOStatus(1, ConsoleLampLink::LightOk);
+    alarms.SetIOStatus(1, AlarmLampLink::LightAlarm);
+    console.SetIOStatus(1, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lamp.lights(), 0);
+}
+
+} // namespace
