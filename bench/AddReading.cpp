@@ -122,9 +122,9 @@ struct Console {
     LanguageTexts texts;
     JobRecipe job;
     MeasurementModel model;
-    AlarmRegistry alarms { clock, run, lamp, log, panels, texts };
+    AlarmRegistry alarms { clock, run, lamp, &log, panels, texts };
     MeasurementEvaluation evaluation { EvaluationPeers {
-        job, alarms, panels, run, log, sinks, sinks, sinks, sinks, sinks, model, clock, texts } };
+        job, alarms, panels, run, &log, &sinks, &sinks, sinks, sinks, &sinks, model, clock, texts } };
     std::array<PatchReading, 256> readings {};
 
     Console()
