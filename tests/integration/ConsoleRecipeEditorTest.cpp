@@ -1,5 +1,5 @@
 // The console's "Start" and "Back" open the recipe editor: a job accepted with "New" leaves the
-// console ready with that job, "Close" leaves it as it was before.
+// console ready with that job, "Close" leaves the idle console.
 #include "ConsoleAssembly.h"
 #include "HeadService.h"
 #include "LampDriver.h"
@@ -121,9 +121,8 @@ TEST_F(ConsoleRecipeEditorTest, StartOpensTheEditorAndNewLeavesTheConsoleReadyWi
 
     EXPECT_TRUE(editorSeen);
     EXPECT_EQ(editorTitle, QStringLiteral("Tintor - Recipe"));
-    const ConsoleCycle &cycle = console->cycle();
-    EXPECT_EQ(const_cast<ConsoleCycle &>(cycle).state().jobName, QStringLiteral("Fresh1"));
-    EXPECT_FALSE(const_cast<ConsoleCycle &>(cycle).state().jobCode.isEmpty());
+    EXPECT_EQ(console->cycle().state().jobName, QStringLiteral("Fresh1"));
+    EXPECT_FALSE(console->cycle().state().jobCode.isEmpty());
     EXPECT_EQ(CurrentJob().paperLength, 5000);
     EXPECT_EQ(measurements.counters.repeatLength, 5000);
     ConsoleDisplay &d = console->cycle().display();
@@ -143,27 +142,9 @@ TEST_F(ConsoleRecipeEditorTest, StartOpensTheEditorAndNewLeavesTheConsoleReadyWi
     EXPECT_FALSE(d.isVisible(C::btnOK));
 }
 
-TEST_F(ConsoleRecipeEditorTest, CloseWithoutAJobLeavesTheIdleConsole)
+TEST_F(ConsoleRecipeEditorTest, RefusedNewKeepsTheEditorOpenAndCloseLeavesTheIdleConsole)
 {
-    whenEditorOpen([](TFrmRecipe &editor) {
-        editor.findChild<QLineEdit *>(QStringLiteral("eJob"))->setText(QStringLiteral("Unused"));
-        editor.findChild<QPushButton *>(QStringLiteral("btnRecipeExit"))->click();
-    });
-    consoleButton("btnStart")->click();
-
-    EXPECT_TRUE(editorSeen);
-    ConsoleDisplay &d = console->cycle().display();
-    EXPECT_TRUE(console->cycle().state().jobName.isEmpty());
-    EXPECT_TRUE(d.recipe.isEmpty());
-    EXPECT_TRUE(d.isVisible(C::btnStart));
-    EXPECT_TRUE(d.isVisible(C::btnReset));
-    EXPECT_FALSE(d.isVisible(C::btnOK));
-    EXPECT_FALSE(d.isVisible(C::btnBack));
-}
-
-TEST_F(ConsoleRecipeEditorTest, NewRefusedKeepsTheEditorOpenAndTheConsoleIdle)
-{
-    // The demo job's own name exists: refused, the editor stays; then "Close".
+    // The demo job's own name exists in another letter case: refused, the editor stays; then "Close".
     bool stillOpen = false;
     whenEditorOpen([&stillOpen](TFrmRecipe &editor) {
         acceptFromTemplate(editor, QStringLiteral("demo"), QStringLiteral("500"));
@@ -174,8 +155,13 @@ TEST_F(ConsoleRecipeEditorTest, NewRefusedKeepsTheEditorOpenAndTheConsoleIdle)
 
     EXPECT_TRUE(editorSeen);
     EXPECT_TRUE(stillOpen);
+    ConsoleDisplay &d = console->cycle().display();
     EXPECT_TRUE(console->cycle().state().jobName.isEmpty());
-    EXPECT_TRUE(console->cycle().display().isVisible(C::btnStart));
+    EXPECT_TRUE(d.recipe.isEmpty());
+    EXPECT_TRUE(d.isVisible(C::btnStart));
+    EXPECT_TRUE(d.isVisible(C::btnReset));
+    EXPECT_FALSE(d.isVisible(C::btnOK));
+    EXPECT_FALSE(d.isVisible(C::btnBack));
 }
 
 } // namespace
