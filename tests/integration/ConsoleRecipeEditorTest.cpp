@@ -138,6 +138,7 @@ TEST_F(ConsoleRecipeEditorTest, StartOpensTheEditorAndNewLeavesTheConsoleReadyWi
     consoleButton("btnBack")->click();
     EXPECT_TRUE(editorSeen);
     EXPECT_TRUE(d.recipe.isEmpty());
+    EXPECT_TRUE(console->cycle().state().jobName.isEmpty()) << "the ready job is given up";
     EXPECT_TRUE(d.isVisible(C::btnStart));
     EXPECT_FALSE(d.isVisible(C::btnOK));
 }
