@@ -134,6 +134,10 @@ void ConsoleCycle::acceptJob(const QString &name, const QString &code)
 
 void ConsoleCycle::editorClosedWithoutJob()
 {
+    // Also after "Back": the job that stood ready is given up, so that neither Exit nor the panels
+    // take the idle console for one with a job.
+    state_.jobName.clear();
+    state_.jobCode.clear();
     display_.recipe.clear();
     ShowMode(2);
     if (out_.alarms)

@@ -56,7 +56,7 @@ public:
 
     // The recipe editor accepted a job (or a job was loaded as a template): the ready state.
     void acceptJob(const QString &name, const QString &code);
-    // The recipe editor was closed without a job.
+    // The recipe editor was closed without a job: the console is idle, without a job.
     void editorClosedWithoutJob();
 
     void btnStartClick();

@@ -119,6 +119,8 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
           pressLink_, completion_, nullptr, model, readingClock_, LanguageTexts::instance() })
     , evaluationLink_(evaluation_)
     , configLink_(*this)
+    , recipeLink_(ConsoleRecipeLink::Parts {
+          CurrentJob(), record_, model, heads.protocol(), heads.link().clock(), db })
 {
     Settings settings;
     updTimer_.setInterval(settings.updatetimer());
@@ -153,10 +155,12 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
     outputs.alarms = &alarmLink_;
     outputs.press = &pressLink_;
     outputs.lamp = &consoleLamp_;
-    // Not present yet: recipe editor, configuration opener, log screen.
+    outputs.recipeEditor = &recipeLink_;
+    // Not present yet: configuration opener, log screen.
     cycle_ = std::make_unique<ConsoleCycle>(CurrentJob(), model_, heads_.link(), heads_.protocol(),
         heads_.link().clock(), settings_, updTimer_, startTimer_, multiTriggerTimer_, outputs);
     readingLink_.attach(cycle_.get());
+    recipeLink_.attach(cycle_.get());
     model_.consumers.AddReplayReading
         = [this](const PatchReading &reading, int repeatCounter) { evaluation_.AddReplayReading(reading, repeatCounter); };
     cycle_->create(settings.absolute(), settings.reflection(), settings.mkcount(), settings.vcount());

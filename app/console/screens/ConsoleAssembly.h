@@ -5,6 +5,7 @@
 #include "ConfigLinks.h"
 #include "ConsoleCycle.h"
 #include "ConsoleReadingLink.h"
+#include "ConsoleRecipeLink.h"
 #include "ConsoleSettings.h"
 #include "ConsoleTimer.h"
 #include "EvaluationConsoleLink.h"
@@ -92,6 +93,8 @@ public:
     ConsoleTimer &updateTimer() { return updTimer_; }
     // The configuration screen's link to the console.
     ConsoleSettingsLink &settingsLink() { return configLink_; }
+    // The recipe editor behind "Start" and "Back".
+    ConsoleRecipeLink &recipeLink() { return recipeLink_; }
     // "--run-template NAME": once the console is shown, the stored job NAME is taken as the
     // template of a new job and the console waits ready for "Run".
     void runTemplateWhenShown(const QString &name);
@@ -129,6 +132,7 @@ private:
     MeasurementEvaluation evaluation_;
     EvaluationConsoleLink evaluationLink_;
     ConsoleConfigLink configLink_;
+    ConsoleRecipeLink recipeLink_;
     std::unique_ptr<ConsoleCycle> cycle_;
     QString pendingTemplate_;
 };

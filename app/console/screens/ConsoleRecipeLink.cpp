@@ -1,0 +1,89 @@
+#include "ConsoleRecipeLink.h"
+
+#include "ConsoleCycle.h"
+#include "HeadProtocol.h"
+#include "LanguageTexts.h"
+#include "MeasurementModel.h"
+#include "OperatorDialogs.h"
+#include "ProgramLogs.h"
+#include "RecipeEditorWindow.h"
+
+#include <algorithm>
+
+namespace tintor
+{
+
+ConsoleRecipeLink::ConsoleRecipeLink(Parts parts)
+    : parts_(parts)
+{
+}
+
+ConsoleRecipeLink::~ConsoleRecipeLink() = default;
+
+RecipeEditorWindow &ConsoleRecipeLink::editorWindow()
+{
+    if (!window_)
+        window_ = std::make_unique<RecipeEditorWindow>(RecipeEditorWindow::Parts { parts_.job, parts_.record,
+            parts_.model, parts_.protocol, parts_.clock, settings_, *this, *this, parts_.db });
+    return *window_;
+}
+
+void ConsoleRecipeLink::openRecipeEditor(bool fromBack)
+{
+    if (!cycle_)
+        return;
+    RecipeEditorWindow &window = editorWindow();
+    const ConsoleRunState &state = cycle_->state();
+    for (int h = 0; h < HeadPositions; ++h)
+        window.heads().consoleDisabled[size_t(h)] = state.headDisabled[size_t(h)];
+    if (window.open(fromBack))
+        cycle_->acceptJob(parts_.job.name, parts_.job.code);
+    else
+        cycle_->editorClosedWithoutJob();
+    cycle_->notifyChanged();
+}
+
+void ConsoleRecipeLink::setRepeatLength(int tenthMm)
+{
+    parts_.model.counters.repeatLength = tenthMm;
+}
+
+void ConsoleRecipeLink::stopAllHeads()
+{
+    for (int h = 1; h <= std::clamp(parts_.model.headCount, 1, HeadPositions); ++h)
+        parts_.protocol.SendStop(h);
+}
+
+void ConsoleRecipeLink::showRecipeLabel(const QString &text, int)
+{
+    if (cycle_)
+        cycle_->display().recipe = text;
+}
+
+void ConsoleRecipeLink::enterReadyMode()
+{
+    // The ready mode itself follows when the editor has closed (ConsoleCycle::acceptJob).
+}
+
+void ConsoleRecipeLink::clearPanelSlots()
+{
+    for (JobRecipe::Head &head : parts_.job.heads)
+        head.panelSlots.fill(0);
+}
+
+bool ConsoleRecipeLink::recording() const
+{
+    return cycle_ && cycle_->state().recording;
+}
+
+void ConsoleRecipeLink::show(int message)
+{
+    Dialogs().information(LangMsg(message));
+}
+
+void ConsoleRecipeLink::log(int message)
+{
+    writeErrlog(LangMsg(message));
+}
+
+} // namespace tintor
