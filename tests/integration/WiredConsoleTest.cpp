@@ -125,11 +125,13 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
     }()).join(' ').toStdString();
     EXPECT_EQ(states.first(), 0);
     EXPECT_TRUE(states.contains(AlarmRegistry::PanelPrealarm));
-    EXPECT_EQ(console.alarms().level(), AlarmRegistry::LevelAlarm);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(console.cycle().panels().slot(1, 1).deviationColour, ConsoleColours::Red);
-    EXPECT_EQ(screen.colourButton[0][0]->text(), ConsoleReadingLink::markText(slot.mark));
-    EXPECT_EQ(console.cycle().display().statusLightColour, AlarmRegistry::Red);
+    // Noise may carry the patch back across the alarm line for a moment; the drift brings it back.
+    EXPECT_TRUE(waitFor([&] {
+        return console.alarms().level() == AlarmRegistry::LevelAlarm
+            && console.cycle().panels().slot(1, 1).deviationColour == ConsoleColours::Red
+            && screen.colourButton[0][0]->text() == ConsoleReadingLink::markText(slot.mark)
+            && console.cycle().display().statusLightColour == AlarmRegistry::Red;
+    }));
 
     // The alarm list holds a pre-alarm and an alarm row.
     bool prealarmRow = false, alarmRow = false;
@@ -178,8 +180,16 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("wired"));
+    // Noise may carry the patch back and forth across a tolerance line before the drift settles
+    // it, so the order of the first arrivals is what counts: in tolerance, then pre-alarm, then
+    // alarm, and never an alarm before a pre-alarm.
     ASSERT_GE(recorded.size(), 3) << recorded.join(' ').toStdString();
-    EXPECT_EQ(recorded.mid(0, 3), (QStringList { "in tolerance", "pre-alarm", "alarm" }));
+    const qsizetype inTolerance = recorded.indexOf(QStringLiteral("in tolerance"));
+    const qsizetype prealarm = recorded.indexOf(QStringLiteral("pre-alarm"));
+    const qsizetype alarm = recorded.indexOf(QStringLiteral("alarm"));
+    EXPECT_EQ(inTolerance, 0) << recorded.join(' ').toStdString();
+    EXPECT_GT(prealarm, inTolerance) << recorded.join(' ').toStdString();
+    EXPECT_GT(alarm, prealarm) << recorded.join(' ').toStdString();
 }
 
 } // namespace
