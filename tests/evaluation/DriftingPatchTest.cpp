@@ -98,9 +98,11 @@ TEST(DriftingPatchTest, WalksFromToleranceThroughPrealarmIntoAlarm)
     const PanelPicture &panel = rig.panels.at(1, 1);
     ASSERT_TRUE(waitFor([&] { return panel.mark == PanelMark::Ok; }));
     ASSERT_TRUE(waitFor([&] { return panel.mark == PanelMark::PrealarmRising; }));
-    ASSERT_TRUE(waitFor([&] { return panel.mark == PanelMark::AlarmRising; }));
-    EXPECT_EQ(panel.tone, DeviationTone::Red);
-    EXPECT_EQ(rig.alarms.level(), AlarmRegistry::LevelAlarm);
+    // Noise may carry the patch back across the alarm line for a moment; the drift brings it back.
+    ASSERT_TRUE(waitFor([&] {
+        return panel.mark == PanelMark::AlarmRising && panel.tone == DeviationTone::Red
+            && rig.alarms.level() == AlarmRegistry::LevelAlarm;
+    }));
     bool prealarmRow = false, alarmRow = false;
     for (int r = 1; r < rig.alarms.alarmList().lastRow(); ++r) {
         prealarmRow |= rig.alarms.alarmList().cell(r, 2) == QLatin1String("3");
@@ -138,8 +140,13 @@ TEST(DriftingPatchTest, WalksFromToleranceThroughPrealarmIntoAlarm)
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("drift"));
-    ASSERT_GE(states.size(), 3);
-    EXPECT_EQ(states.mid(0, 3), QStringList({ "in tolerance", "pre-alarm", "alarm" }));
+    // The order of the first arrivals counts: noise may cross a tolerance line back and forth
+    // before the drift settles it.
+    ASSERT_GE(states.size(), 3) << states.join(' ').toStdString();
+    EXPECT_EQ(states.indexOf(QStringLiteral("in tolerance")), 0) << states.join(' ').toStdString();
+    EXPECT_GT(states.indexOf(QStringLiteral("pre-alarm")), 0) << states.join(' ').toStdString();
+    EXPECT_GT(states.indexOf(QStringLiteral("alarm")), states.indexOf(QStringLiteral("pre-alarm")))
+        << states.join(' ').toStdString();
 }
 
 } // namespace
