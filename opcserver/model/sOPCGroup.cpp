@@ -474,8 +474,9 @@ HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE *phServer, HRESULT **ppE
 
 namespace
 {
-template <typename Apply>
-HRESULT forEachItem(DWORD count, OPCHANDLE *handles, HRESULT **ppErrors, Apply apply)
+// Applies a change to every item of a handle list; a handle without an item is OPC_E_INVALIDHANDLE.
+template <typename Find, typename Apply>
+HRESULT forEachItem(DWORD count, OPCHANDLE *handles, HRESULT **ppErrors, Find find, Apply apply)
 {
     if (ppErrors)
         *ppErrors = nullptr;
@@ -486,7 +487,10 @@ HRESULT forEachItem(DWORD count, OPCHANDLE *handles, HRESULT **ppErrors, Apply a
         return E_OUTOFMEMORY;
     bool anyFailed = false;
     for (DWORD i = 0; i < count; ++i) {
-        errors[i] = apply(i) ? S_OK : OPC_E_INVALIDHANDLE;
+        sOPCItem *item = find(handles[i]);
+        if (item)
+            apply(*item, i);
+        errors[i] = item ? S_OK : OPC_E_INVALIDHANDLE;
         anyFailed = anyFailed || errors[i] != S_OK;
     }
     *ppErrors = errors;
@@ -498,12 +502,9 @@ HRESULT sOPCGroup::SetActiveState(DWORD dwCount, OPCHANDLE *phServer, BOOL bActi
 {
     return guarded([&]() -> HRESULT {
         std::lock_guard guard(lock_);
-        return forEachItem(dwCount, phServer, ppErrors, [&](DWORD i) {
-            sOPCItem *item = findItemLocked(phServer[i]);
-            if (item)
-                item->active = bActive != FALSE;
-            return item != nullptr;
-        });
+        return forEachItem(dwCount, phServer, ppErrors,
+            [this](OPCHANDLE handle) { return findItemLocked(handle); },
+            [&](sOPCItem &item, DWORD) { item.active = bActive != FALSE; });
     });
 }
 
@@ -517,12 +518,9 @@ HRESULT sOPCGroup::SetClientHandles(
             return E_INVALIDARG;
         }
         std::lock_guard guard(lock_);
-        return forEachItem(dwCount, phServer, ppErrors, [&](DWORD i) {
-            sOPCItem *item = findItemLocked(phServer[i]);
-            if (item)
-                item->clientHandle = phClient[i];
-            return item != nullptr;
-        });
+        return forEachItem(dwCount, phServer, ppErrors,
+            [this](OPCHANDLE handle) { return findItemLocked(handle); },
+            [&](sOPCItem &item, DWORD i) { item.clientHandle = phClient[i]; });
     });
 }
 
@@ -536,12 +534,9 @@ HRESULT sOPCGroup::SetDatatypes(
             return E_INVALIDARG;
         }
         std::lock_guard guard(lock_);
-        return forEachItem(dwCount, phServer, ppErrors, [&](DWORD i) {
-            sOPCItem *item = findItemLocked(phServer[i]);
-            if (item)
-                item->requestedType = pRequestedDatatypes[i];
-            return item != nullptr;
-        });
+        return forEachItem(dwCount, phServer, ppErrors,
+            [this](OPCHANDLE handle) { return findItemLocked(handle); },
+            [&](sOPCItem &item, DWORD i) { item.requestedType = pRequestedDatatypes[i]; });
     });
 }
 
