@@ -10,28 +10,10 @@ namespace
 {
 
 // A sink that wakes a waiting test on every data change.
-class SignallingSink final : public IOPCDataCallback, public TestComObject
+class SignallingSink final : public TestSink<IOPCDataCallback>
 {
 public:
     static SignallingSink *create() { return new SignallingSink(); }
-    HRESULT QueryInterface(REFIID riid, void **object) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IOPCDataCallback) {
-            *object = static_cast<IOPCDataCallback *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override
-    {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT OnDataChange(DWORD, OPCHANDLE, HRESULT, HRESULT, DWORD count, OPCHANDLE *, VARIANT *values,
         WORD *, FILETIME *, HRESULT *) override
     {
@@ -78,8 +60,8 @@ public:
     }
 
 private:
-    SignallingSink() = default;
-    ~SignallingSink() = default;
+    SignallingSink() : TestSink(IID_IOPCDataCallback) {}
+    ~SignallingSink() override = default;
     std::mutex lock_;
     std::condition_variable wake_;
     int changes_ = 0;

@@ -60,28 +60,16 @@ private:
     static inline std::atomic<int> alive_ { 0 };
 };
 
-struct DataChange {
-    DWORD transactionId = 0;
-    OPCHANDLE group = 0;
-    HRESULT masterQuality = 0;
-    HRESULT masterError = 0;
-    std::vector<OPCHANDLE> clientHandles;
-    std::vector<double> values;
-    std::vector<WORD> qualities;
-    std::vector<std::uint64_t> timestamps;
-    std::vector<HRESULT> errors;
-};
-
-// The client's IOPCDataCallback: records every call; can be told to fail or throw.
-class TestDataSink final : public IOPCDataCallback, public TestComObject
+// The IUnknown of a client-side object that offers one interface besides IUnknown; it deletes
+// itself when the last reference goes.
+template <typename Interface>
+class TestSink : public Interface, public TestComObject
 {
 public:
-    static TestDataSink *create() { return new TestDataSink(); }
-
     HRESULT QueryInterface(REFIID riid, void **object) override
     {
-        if (riid == IID_IUnknown || riid == IID_IOPCDataCallback) {
-            *object = static_cast<IOPCDataCallback *>(this);
+        if (riid == IID_IUnknown || riid == iid_) {
+            *object = static_cast<Interface *>(this);
             AddRef();
             return S_OK;
         }
@@ -96,6 +84,33 @@ public:
             delete this;
         return left;
     }
+
+protected:
+    explicit TestSink(REFIID iid) : iid_(iid) {}
+    virtual ~TestSink() = default;
+
+private:
+    const IID iid_;
+};
+
+struct DataChange {
+    DWORD transactionId = 0;
+    OPCHANDLE group = 0;
+    HRESULT masterQuality = 0;
+    HRESULT masterError = 0;
+    std::vector<OPCHANDLE> clientHandles;
+    std::vector<double> values;
+    std::vector<WORD> qualities;
+    std::vector<std::uint64_t> timestamps;
+    std::vector<HRESULT> errors;
+};
+
+// The client's IOPCDataCallback: records every call; can be told to fail or throw.
+class TestDataSink final : public TestSink<IOPCDataCallback>
+{
+public:
+    static TestDataSink *create() { return new TestDataSink(); }
+
 
     HRESULT OnDataChange(DWORD transactionId, OPCHANDLE group, HRESULT masterQuality, HRESULT masterError,
         DWORD count, OPCHANDLE *clientHandles, VARIANT *values, WORD *qualities, FILETIME *timestamps,
@@ -144,8 +159,8 @@ public:
     int calls() const { return calls_.load(); }
 
 private:
-    TestDataSink() = default;
-    ~TestDataSink() = default;
+    TestDataSink() : TestSink(IID_IOPCDataCallback) {}
+    ~TestDataSink() override = default;
 
     HRESULT record(std::vector<DataChange> &into, DWORD transactionId, OPCHANDLE group, HRESULT masterQuality,
         HRESULT masterError, DWORD count, OPCHANDLE *clientHandles, VARIANT *values, WORD *qualities,
@@ -182,28 +197,10 @@ private:
     std::atomic<int> calls_ { 0 };
 };
 
-class TestShutdownSink final : public IOPCShutdown, public TestComObject
+class TestShutdownSink final : public TestSink<IOPCShutdown>
 {
 public:
     static TestShutdownSink *create() { return new TestShutdownSink(); }
-    HRESULT QueryInterface(REFIID riid, void **object) override
-    {
-        if (riid == IID_IUnknown || riid == IID_IOPCShutdown) {
-            *object = static_cast<IOPCShutdown *>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override
-    {
-        const ULONG left = --references_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT ShutdownRequest(LPCWSTR reason) override
     {
         std::lock_guard guard(lock_);
@@ -214,8 +211,8 @@ public:
     std::vector<std::string> reasons;
 
 private:
-    TestShutdownSink() = default;
-    ~TestShutdownSink() = default;
+    TestShutdownSink() : TestSink(IID_IOPCShutdown) {}
+    ~TestShutdownSink() override = default;
 };
 
 // Frees what a call returned in task memory.
