@@ -364,49 +364,39 @@ void ConfigModel::loadPaperAndErrors()
 
 bool ConfigModel::reloadErrors()
 {
-    errors_.clear();
-    if (!db_.isValid() || !db_.isOpen())
-        return false;
-    QSqlQuery query(db_);
-    query.prepare(QStringLiteral("select Nr,Comment,Alarm from MFError order by Nr"));
-    if (!query.exec())
+    if (!errors_.load(db_))
         return false;
     QList<ConsoleErrorText> texts;
-    while (query.next()) {
-        ErrorRow row { query.value(0).toInt(), query.value(1).toString(), query.value(2).toString() };
-        errors_.append(row);
-        const int level = row.alarm == QLatin1String("Alarm") ? 1
-            : row.alarm == QLatin1String("Warning")           ? 2
-                                                              : 3;
-        texts.append({ row.comment, level });
-    }
+    for (const ErrorRow &row : errors_.rows())
+        texts.append({ row.comment, ErrorGrid::level(row.alarm) });
     console_->setErrorTexts(texts);
     return true;
 }
 
 bool ConfigModel::deleteError(int nr)
 {
-    QSqlQuery query(db_);
-    query.prepare(QStringLiteral("delete from MFError where Nr=?"));
-    query.addBindValue(nr);
-    query.exec(); // errors ignored: the list is read again
+    errors_.remove(db_, nr);
     return reloadErrors();
 }
 
 bool ConfigModel::addError(const QString &comment, const QString &alarm)
 {
-    QSqlQuery count(db_);
-    int next = 1;
-    if (count.exec(QStringLiteral("select count(*) from MFError")) && count.next())
-        next = count.value(0).toInt() + 1;
-    QSqlQuery insert(db_);
-    insert.prepare(QStringLiteral("insert into MFError (Nr,Comment,Alarm) values (?,?,?)"));
-    insert.addBindValue(next);
-    insert.addBindValue(comment);
-    insert.addBindValue(alarm);
-    const bool ok = insert.exec();
+    return storeError(-1, QString::number(errors_.nextNumber()), comment, alarm);
+}
+
+bool ConfigModel::storeError(int row, const QString &nr, const QString &comment, const QString &alarm)
+{
+    const ErrorGrid::Refusal refusal = errors_.store(db_, row, nr, comment, alarm);
+    if (refusal) {
+        QString message = LangMsg(refusal.message);
+        if (!refusal.detail.isEmpty())
+            message += QLatin1Char(' ') + refusal.detail;
+        Dialogs().error(message);
+        reloadErrors();
+        return false;
+    }
     reloadErrors();
-    return ok;
+    return true;
 }
 
 // --- Show -----------------------------------------------------------------------------------

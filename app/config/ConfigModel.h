@@ -2,6 +2,7 @@
 
 #include "ConfigControls.h"
 #include "ConfigLinks.h"
+#include "ErrorGrid.h"
 #include "FolderCheck.h"
 #include "HeadAssignment.h"
 #include "PaperGrid.h"
@@ -77,16 +78,20 @@ public:
     // Runs the substrate checks, shows the message of the first rule broken and returns the
     // result (red cells are the screen's part).
     PaperGrid::Validation checkPaper(bool showMessage);
-    // Error table rows (Nr, Comment, Alarm) as loaded.
-    struct ErrorRow {
-        int nr = 0;
-        QString comment;
-        QString alarm;
-    };
-    QList<ErrorRow> errorRows() const { return errors_; }
+    // Error table rows (Nr, Comment, Alarm) as loaded, in number order.
+    using ErrorRow = ErrorGrid::Row;
+    QList<ErrorRow> errorRows() const { return errors_.rows(); }
+    // Reads the error table again and hands the texts to the console's error list.
     bool reloadErrors();
     bool deleteError(int nr);
+    // A new row with the next number.
     bool addError(const QString &comment, const QString &alarm);
+    // The number a new row of the grid is given.
+    int nextErrorNumber() const { return errors_.nextNumber(); }
+    // Writes a new row (`row` -1 or past the last row) or the edit of row `row`. A refused row
+    // shows its message; the table and the rows stay as they were. The console's list follows
+    // every change written.
+    bool storeError(int row, const QString &nr, const QString &comment, const QString &alarm);
 
     HeadAssignment &headAssignment() { return heads_; }
     // Heads found on the link and not assigned (the list), and all heads found.
@@ -210,7 +215,7 @@ private:
     QHash<QString, QVariant> values_;
     Loaded loaded_;
     PaperGrid paper_;
-    QList<ErrorRow> errors_;
+    ErrorGrid errors_;
     HeadAssignment heads_;
     HeadAssignment loadedHeads_;
     bool structuralMark_ = false;

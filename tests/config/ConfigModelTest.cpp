@@ -378,7 +378,8 @@ TEST_F(ConfigModelTest, ErrorTableFeedsTheConsoleList)
     model.deleteError(2);
     EXPECT_EQ(console.errorTexts.size(), 2);
     model.addError(QStringLiteral("New"), QStringLiteral("Alarm"));
-    EXPECT_EQ(model.errorRows().last().nr, 3);
+    // Record count + 1 is 3, which the last row still carries: the new row takes 4.
+    EXPECT_EQ(model.errorRows().last().nr, 4);
 }
 
 // --- Substrate ------------------------------------------------------------------------------

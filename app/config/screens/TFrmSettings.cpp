@@ -16,6 +16,7 @@
 #include "TfrmKeyboard.h"
 #include "WindowState.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -588,7 +589,21 @@ QWidget *TFrmSettings::buildErrorPage()
     sgError->setHorizontalHeaderLabels(
         { QStringLiteral("Nr"), QStringLiteral("Comment"), QStringLiteral("Alarm") });
     sgError->installEventFilter(this);
+    sgError->verticalHeader()->hide();
+    sgError->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    sgError->setColumnWidth(0, 60);
     layout->addWidget(sgError);
+    connect(sgError, &QTableWidget::cellChanged, this, &TFrmSettings::errorCellChanged);
+    // Entering or clicking a row without number gives it the next number.
+    connect(sgError, &QTableWidget::currentCellChanged, this,
+        [this](int row, int, int, int) { fillErrorNumber(row); });
+    connect(sgError, &QTableWidget::cellClicked, this, [this](int row, int) { fillErrorNumber(row); });
+    // Leaving the grid hands the texts to the console's error list.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const auto inGrid = [this](QWidget *w) { return w && (w == sgError || sgError->isAncestorOf(w)); };
+        if (inGrid(old) && !inGrid(now))
+            errorGridLeft();
+    });
     return widget;
 }
 
@@ -847,12 +862,57 @@ void TFrmSettings::paperCellChanged(int row, int column)
 void TFrmSettings::showErrors()
 {
     const auto rows = model_.errorRows();
-    sgError->setRowCount(static_cast<int>(rows.size()));
+    fillingErrors_ = true;
+    // One empty row below the table's rows takes a new error.
+    sgError->setRowCount(static_cast<int>(rows.size()) + 1);
     for (int i = 0; i < rows.size(); ++i) {
         sgError->setItem(i, 0, new QTableWidgetItem(QString::number(rows[i].nr)));
         sgError->setItem(i, 1, new QTableWidgetItem(rows[i].comment));
         sgError->setItem(i, 2, new QTableWidgetItem(rows[i].alarm));
     }
+    for (int column = 0; column < 3; ++column)
+        sgError->setItem(static_cast<int>(rows.size()), column, new QTableWidgetItem);
+    fillingErrors_ = false;
+}
+
+QString TFrmSettings::errorCell(int row, int column) const
+{
+    const QTableWidgetItem *item = sgError->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void TFrmSettings::fillErrorNumber(int row)
+{
+    if (fillingErrors_ || row < 0 || !errorCell(row, 0).trimmed().isEmpty())
+        return;
+    fillingErrors_ = true;
+    sgError->setItem(row, 0, new QTableWidgetItem(QString::number(model_.nextErrorNumber())));
+    fillingErrors_ = false;
+}
+
+void TFrmSettings::errorCellChanged(int row, int)
+{
+    if (fillingErrors_)
+        return;
+    const bool newRow = row >= static_cast<int>(model_.errorRows().size());
+    // A new row is written once it has its text; until then it waits in the grid.
+    if (newRow && errorCell(row, 1).trimmed().isEmpty())
+        return;
+    fillErrorNumber(row);
+    model_.storeError(newRow ? -1 : row, errorCell(row, 0), errorCell(row, 1), errorCell(row, 2));
+    // The grid is refilled once the edit that changed the cell has finished.
+    QMetaObject::invokeMethod(this, &TFrmSettings::showErrors, Qt::QueuedConnection);
+}
+
+void TFrmSettings::errorGridLeft()
+{
+    const int last = static_cast<int>(model_.errorRows().size());
+    // A severity typed into the new row without a text is refused with its message.
+    if (!errorCell(last, 2).trimmed().isEmpty() && errorCell(last, 1).trimmed().isEmpty())
+        model_.storeError(-1, errorCell(last, 0), errorCell(last, 1), errorCell(last, 2));
+    else
+        model_.reloadErrors();
+    showErrors();
 }
 
 void TFrmSettings::showHeadLocation()
@@ -1155,12 +1215,14 @@ bool TFrmSettings::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == sgError && sgError->currentRow() >= 0) {
-            if (QTableWidgetItem *nr = sgError->item(sgError->currentRow(), 0))
-                model_.deleteError(nr->text().toInt());
+            if (sgError->currentRow() < static_cast<int>(model_.errorRows().size()))
+                model_.deleteError(model_.errorRows()[sgError->currentRow()].nr);
             showErrors();
             return true;
         }
     }
+    if (watched == sgError && event->type() == QEvent::KeyRelease)
+        fillErrorNumber(sgError->currentRow());
     return QDialog::eventFilter(watched, event);
 }
 

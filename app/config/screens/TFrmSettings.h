@@ -137,6 +137,10 @@ private:
     void showPaper();
     void paperCellChanged(int row, int column);
     void showErrors();
+    QString errorCell(int row, int column) const;
+    void fillErrorNumber(int row);
+    void errorCellChanged(int row, int column);
+    void errorGridLeft();
     void showHeadLocation();
     void showLogo();
     void densOnlyChanged();
@@ -152,6 +156,7 @@ private:
     std::unique_ptr<UsersPage> users_;
     bool processingOk_ = false;
     bool fillingPaper_ = false;
+    bool fillingErrors_ = false;
     bool showingValues_ = false;
     bool openedOnHeadLocation_ = false;
 };
