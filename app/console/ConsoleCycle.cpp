@@ -48,6 +48,7 @@ ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &li
     services_.dialogs = out_.dialogs;
     services_.configuration = out_.configuration;
     panels_.setMeasurements(out_.measurements);
+    panels_.setReferenceStore(out_.references);
     panels_.setEventLog(out_.log);
     panels_.setDialogs(out_.dialogs);
     panels_.setColourDefaults(out_.colourDefaults);

@@ -27,6 +27,7 @@ public:
     struct Outputs {
         ReadingSink *readings = nullptr;
         FieldMeasurements *measurements = nullptr;
+        ReferenceSpectrumStore *references = nullptr;
         ConsoleAlarms *alarms = nullptr;
         PressKeepAlive *press = nullptr;
         ConsoleLamp *lamp = nullptr;

@@ -29,6 +29,14 @@ public:
     std::array<std::array<double, PatchSlots>, HeadPositions> density {};
 };
 
+// The fields whose reference colour and spectrum the panels asked to store, in order.
+class StoredReferences final : public ReferenceSpectrumStore
+{
+public:
+    void StoreReferenceSpectrum(int field, int head) override { stored.emplace_back(field, head); }
+    std::vector<std::pair<int, int>> stored;
+};
+
 struct PanelsFixture : ::testing::Test {
     PanelsFixture()
     {
@@ -42,6 +50,7 @@ struct PanelsFixture : ::testing::Test {
         panels.setMeasurements(&measured);
         panels.setEventLog(&log);
         panels.setDialogs(&dialogs);
+        panels.setReferenceStore(&references);
         LanguageTexts::instance().setMessage(134, QStringLiteral("Reference set:"));
         LanguageTexts::instance().setMessage(15, QStringLiteral("Head"));
         LanguageTexts::instance().setMessage(24, QStringLiteral("Field"));
@@ -60,6 +69,7 @@ struct PanelsFixture : ::testing::Test {
     ConsoleDisplay display;
     ColourPanels panels { job, state, display };
     Measured measured;
+    StoredReferences references;
     test::RecordingLog log;
     test::ScriptedDialogs dialogs;
 };
@@ -123,9 +133,10 @@ TEST_P(SetReference, TakesValuesBelow299)
         ASSERT_EQ(log.settings.size(), 1);
         EXPECT_EQ(
             log.settings[0], QStringLiteral("Reference set: Head 1 Field 5 Unit 3 (1.50->%1)").arg(c.text));
-        EXPECT_EQ(job.field(1, 5).spectrum.pointCount, 2);
+        EXPECT_EQ(references.stored, (std::vector<std::pair<int, int>> { { 5, 1 } }));
     } else {
         EXPECT_TRUE(log.settings.isEmpty());
+        EXPECT_TRUE(references.stored.empty());
         panels.emptyRefusedEdits();
         EXPECT_TRUE(panels.slot(3, 1).editText.isEmpty());
     }
@@ -192,4 +203,5 @@ TEST_F(PanelsFixture, AutoTakesEveryMeasuredField)
     EXPECT_EQ(panels.slot(1, 1).editText, QStringLiteral("1.23"));
     ASSERT_EQ(log.settings.size(), 1);
     EXPECT_EQ(log.settings[0], QStringLiteral("Auto Reference set: Head 1 Field 2 Unit 1 (1.00->1.23)"));
+    EXPECT_EQ(references.stored, (std::vector<std::pair<int, int>> { { 2, 1 }, { 3, 1 } }));
 }

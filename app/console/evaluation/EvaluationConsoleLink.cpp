@@ -39,4 +39,9 @@ int EvaluationConsoleLink::currentSpectrum(int field, int head, std::array<int, 
     return SpectralPoints;
 }
 
+void EvaluationConsoleLink::StoreReferenceSpectrum(int field, int head)
+{
+    evaluation_.StoreReferenceSpectrum(field, head);
+}
+
 } // namespace tintor

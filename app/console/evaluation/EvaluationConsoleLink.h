@@ -1,16 +1,20 @@
 #pragma once
 
 #include "ConsoleOutputs.h"
+#include "ReferenceSpectrumStore.h"
 
 namespace tintor
 {
 
 class MeasurementEvaluation;
 
-// The measurement evaluation as the console reaches it: every recorded production reading, and what
-// the reference set-up of the colour panels reads about a field. The console clears the whole
-// evaluation once per run (MeasurementEvaluation::prepareRun), so a single field needs nothing.
-class EvaluationConsoleLink final : public ReadingSink, public FieldMeasurements
+// The measurement evaluation as the console reaches it: every recorded production reading, what
+// the reference set-up of the colour panels reads about a field, and where it stores a reference.
+// The console clears the whole evaluation once per run (MeasurementEvaluation::prepareRun), so a
+// single field needs nothing.
+class EvaluationConsoleLink final : public ReadingSink,
+                                    public FieldMeasurements,
+                                    public ReferenceSpectrumStore
 {
 public:
     explicit EvaluationConsoleLink(MeasurementEvaluation &evaluation) : evaluation_(evaluation) { }
@@ -22,6 +26,8 @@ public:
     int currentSpectrum(int field, int head, std::array<int, SpectralPoints> &wavelength,
         std::array<double, SpectralPoints> &density) const override;
     void clearField(int, int) override { }
+
+    void StoreReferenceSpectrum(int field, int head) override;
 
 private:
     MeasurementEvaluation &evaluation_;

@@ -296,7 +296,6 @@ void ColourPanels::PrepareRun()
         }
     for (int h = 1; h <= HeadPositions; ++h)
         for (int f = 1; f <= PatchSlots; ++f) {
-            cellColour_[h - 1][f - 1] = 0xC0C0C0;
             if (measurements_)
                 measurements_->clearField(f, h);
             JobRecipe::Field &field = job_.field(h, f);
@@ -308,21 +307,9 @@ void ColourPanels::PrepareRun()
 
 void ColourPanels::StoreReferenceSpectrum(int field, int head)
 {
-    if (field < 1 || field > PatchSlots || head < 1 || head > HeadPositions)
+    if (field < 1 || field > PatchSlots || head < 1 || head > HeadPositions || !references_)
         return;
-    JobRecipe::Field &f = job_.field(head, field);
-    f.colour = cellColour(field, head);
-    if (!measurements_)
-        return;
-    std::array<int, SpectralPoints> wavelength {};
-    std::array<double, SpectralPoints> density {};
-    const int points
-        = std::min(measurements_->currentSpectrum(field, head, wavelength, density), SpectralPoints);
-    if (points <= 0)
-        return;
-    f.spectrum.clear();
-    for (int i = 0; i < points; ++i)
-        f.spectrum.addPoint(wavelength[static_cast<size_t>(i)], density[static_cast<size_t>(i)]);
+    references_->StoreReferenceSpectrum(field, head);
 }
 
 void ColourPanels::clearPanels()

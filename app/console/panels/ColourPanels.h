@@ -4,6 +4,7 @@
 #include "ConsoleRunState.h"
 #include "EngineLimits.h"
 #include "JobRecipe.h"
+#include "ReferenceSpectrumStore.h"
 
 #include <QColor>
 #include <QString>
@@ -49,6 +50,8 @@ public:
     void setDialogs(ConsoleDialogs *dialogs) { dialogs_ = dialogs; }
     void setColourDefaults(ColourDefaults *defaults) { defaults_ = defaults; }
     void setAlarms(ConsoleAlarms *alarms) { alarms_ = alarms; }
+    // Set and Auto store each new reference's colour and spectrum here.
+    void setReferenceStore(ReferenceSpectrumStore *references) { references_ = references; }
 
     PanelSlot &slot(int unit, int head) { return slots_[head - 1][unit - 1]; }
     const PanelSlot &slot(int unit, int head) const { return slots_[head - 1][unit - 1]; }
@@ -60,8 +63,6 @@ public:
 
     int Sysfield(int unit, int head) const { return job_.head(head).panelSlots[unit - 1]; }
     int fieldUnit(int field, int head) const { return fieldToUnit_[head - 1][field - 1]; }
-    int32_t cellColour(int field, int head) const { return cellColour_[head - 1][field - 1]; }
-    void setCellColour(int field, int head, int32_t colour) { cellColour_[head - 1][field - 1] = colour; }
 
     struct Selection {
         int unit = 0;
@@ -97,6 +98,7 @@ public:
     bool HasAssignedPanels() const;
     void BuildFieldColourMap();
     void PrepareRun();
+    // Hands the field to the reference store (nothing without one).
     void StoreReferenceSpectrum(int field, int head);
     // ResetConsole: every panel's texts and edit emptied, colours silver, fonts black.
     void clearPanels();
@@ -118,9 +120,9 @@ private:
     ConsoleDialogs *dialogs_ = nullptr;
     ColourDefaults *defaults_ = nullptr;
     ConsoleAlarms *alarms_ = nullptr;
+    ReferenceSpectrumStore *references_ = nullptr;
     std::array<std::array<PanelSlot, Units>, HeadPositions> slots_ {};
     std::array<std::array<int, PatchSlots>, HeadPositions> fieldToUnit_ {};
-    std::array<std::array<int32_t, PatchSlots>, HeadPositions> cellColour_ {};
     Selection selected_;
     Selection pending_;
     std::optional<std::pair<int, int>> editTarget_;

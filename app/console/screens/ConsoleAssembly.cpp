@@ -152,6 +152,7 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
     outputs.recording = &recording_;
     outputs.readings = &evaluationLink_;
     outputs.measurements = &evaluationLink_;
+    outputs.references = &evaluationLink_;
     outputs.alarms = &alarmLink_;
     outputs.press = &pressLink_;
     outputs.lamp = &consoleLamp_;
