@@ -378,6 +378,55 @@ TEST_F(ConsoleFixture, DataBeforeTheStopTimeReturnsToMeasuring)
     EXPECT_EQ(cycle->state().pauseRequested, 0);
 }
 
+TEST_F(ConsoleFixture, AHeadThatStopsDeliveringWhileTheOtherDeliversIsMarkedLost)
+{
+    openLink();
+    run();
+    ASSERT_TRUE(cycle->display().isVisible(ConsoleControl::btnCont)); // shown for the whole run
+    for (HeadState &head : model.heads)
+        head.lastDataTick = clock.tick();
+    // Head 1 keeps delivering, head 2 falls silent.
+    const auto deliverFirst = [&](uint32_t ms) {
+        for (uint32_t done = 0; done < ms; done += 100) {
+            model.heads[0].lastDataTick = clock.tick();
+            clock.advance(100);
+        }
+    };
+    deliverFirst(7900);
+    EXPECT_EQ(cycle->state().headLost[1], 0);
+    EXPECT_TRUE(alarms.lost.empty());
+    deliverFirst(400);
+    EXPECT_EQ(cycle->state().headLost[1], 1);
+    EXPECT_EQ(cycle->state().headLost[0], 0);
+    EXPECT_TRUE(cycle->display().headLostShown[1]);
+    EXPECT_EQ(alarms.lost, std::vector<int> { 2 });
+    // The run goes on: no pause is requested and the notice of the lost head passes.
+    deliverFirst(1000);
+    EXPECT_TRUE(cycle->state().jobRunning);
+    EXPECT_EQ(cycle->state().pauseRequested, 0);
+    EXPECT_FALSE(cycle->state().paused);
+    EXPECT_TRUE(cycle->display().isVisible(ConsoleControl::btnCont));
+    EXPECT_EQ(alarms.lost.size(), 1u); // marked once
+}
+
+TEST_F(ConsoleFixture, NoHeadIsMarkedLostWhileThePauseHoldsTheHeads)
+{
+    openLink();
+    run();
+    cycle->supervisor().btnContClick(); // operator pause, confirmed
+    ASSERT_EQ(cycle->state().pauseRequested, 1);
+    present(true, true); // both heads identified again after the pause reset them
+    for (HeadState &head : model.heads)
+        head.lastDataTick = clock.tick();
+    // A frame still on its way from head 1 while head 2 is quiet.
+    for (int i = 0; i < 100; ++i) {
+        model.heads[0].lastDataTick = clock.tick();
+        clock.advance(100);
+    }
+    EXPECT_EQ(cycle->state().headLost, (std::array<int, 4> { 0, 0, 0, 0 }));
+    EXPECT_TRUE(alarms.lost.empty());
+}
+
 TEST_F(ConsoleFixture, HeadsAreArmedAgainEveryMinuteWhileTheWebStands)
 {
     settings.eStop = 100000; // no automatic pause in this test

@@ -136,7 +136,11 @@ void RunSupervisor::supervise(uint32_t now)
         state.pauseRequested = 1;
     }
 
-    if (!display.isVisible(C::btnCont)) {
+    // Lagging heads are looked for while measuring, that is while no pause is requested. The
+    // pause button stays shown for the whole run, so its visibility cannot tell measuring from
+    // pausing; while every head is quiet (web stopped, heads stopped by a pause) the recent-data
+    // rule finds none.
+    if (state.pauseRequested == 0) {
         for (int h = 1; h <= HeadPositions; ++h) {
             const size_t i = static_cast<size_t>(h - 1);
             const uint32_t last = s_.model.heads[i].lastDataTick;
