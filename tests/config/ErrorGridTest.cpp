@@ -6,6 +6,7 @@
 #include "TFrmSettings.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QTableWidget>
 #include <QTest>
@@ -189,5 +190,29 @@ TEST_F(ErrorGridTest, GridOnTheScreenWritesNewRowsAndEditsAndRefusesAnEmptyText)
     EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(113) + QStringLiteral(" 4") });
     EXPECT_TRUE(test::processEventsUntil([&] { return grid->item(1, 0)->text() == QStringLiteral("2"); }));
     EXPECT_EQ(tableRows().size(), 6);
+    screen.hide();
+}
+
+TEST_F(ErrorGridTest, LeavingTheGridWithASeverityButNoTextIsRefused)
+{
+    TFrmSettings screen { model };
+    // The page is always hidden on the screen; shown here to give the grid the focus.
+    screen.PageControlService->setTabVisible(screen.PageControlService->indexOf(screen.tsError), true);
+    screen.PageControl->setCurrentWidget(screen.tsCustomer);
+    screen.PageControlService->setCurrentWidget(screen.tsError);
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    QTableWidget *grid = screen.sgError;
+    grid->setFocus();
+    ASSERT_TRUE(test::processEventsUntil([&] { return grid->hasFocus(); }));
+    grid->setCurrentCell(5, 2);
+    grid->item(5, 2)->setText(QStringLiteral("Alarm"));
+    screen.btnServiceOK->setFocus(); // leaves the grid
+    EXPECT_TRUE(test::processEventsUntil([&] { return !dialogs.shown.isEmpty(); }));
+    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(111) });
+    EXPECT_TRUE(test::processEventsUntil([&] { return grid->item(5, 2)->text().isEmpty(); }));
+    EXPECT_EQ(tableRows().size(), 5);
+    EXPECT_EQ(console.errorTexts.size(), 5);
     screen.hide();
 }

@@ -899,20 +899,27 @@ void TFrmSettings::errorCellChanged(int row, int)
     if (newRow && errorCell(row, 1).trimmed().isEmpty())
         return;
     fillErrorNumber(row);
+    // A refusal's message box takes the focus; that is not leaving the grid.
+    storingError_ = true;
     model_.storeError(newRow ? -1 : row, errorCell(row, 0), errorCell(row, 1), errorCell(row, 2));
+    storingError_ = false;
     // The grid is refilled once the edit that changed the cell has finished.
     QMetaObject::invokeMethod(this, &TFrmSettings::showErrors, Qt::QueuedConnection);
 }
 
 void TFrmSettings::errorGridLeft()
 {
+    if (storingError_)
+        return;
     const int last = static_cast<int>(model_.errorRows().size());
+    storingError_ = true;
     // A severity typed into the new row without a text is refused with its message.
     if (!errorCell(last, 2).trimmed().isEmpty() && errorCell(last, 1).trimmed().isEmpty())
         model_.storeError(-1, errorCell(last, 0), errorCell(last, 1), errorCell(last, 2));
     else
         model_.reloadErrors();
-    showErrors();
+    storingError_ = false;
+    QMetaObject::invokeMethod(this, &TFrmSettings::showErrors, Qt::QueuedConnection);
 }
 
 void TFrmSettings::showHeadLocation()

@@ -157,6 +157,7 @@ private:
     bool processingOk_ = false;
     bool fillingPaper_ = false;
     bool fillingErrors_ = false;
+    bool storingError_ = false;
     bool showingValues_ = false;
     bool openedOnHeadLocation_ = false;
 };
