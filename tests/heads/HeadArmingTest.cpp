@@ -6,7 +6,7 @@
 #include "MeasurementModel.h"
 #include "MeasurementTable.h"
 #include "MeasurementTableRecorder.h"
-#include "ModelPipeline.h"
+#include "FrameProcessor.h"
 #include "ServiceStatusBar.h"
 
 #include <QSqlDatabase>
@@ -140,7 +140,7 @@ struct ArmingFixture : ::testing::Test {
         api.setDevice(std::move(device));
         api.setReportErrors(false);
         model.tables = sampleTables();
-        protocol.setPipeline(&pipeline);
+        frames.setRecorder(&recorder);
         link.ConnTimerTimer();
     }
     test::ManualHeadClock clock;
@@ -149,10 +149,10 @@ struct ArmingFixture : ::testing::Test {
     ServiceStatusBar status;
     MeasurementModel model;
     HeadLink link { api, clock, status };
-    HeadProtocol protocol { link, status, model };
+    FrameProcessor frames { model };
+    HeadProtocol protocol { link, status, model, frames };
     MeasurementTable table;
     MeasurementTableRecorder recorder { table, model };
-    ModelPipeline pipeline { model, &recorder };
 };
 
 TEST_F(ArmingFixture, ArmHeadSendsStopOnlyBeforeTheLastTrigger)

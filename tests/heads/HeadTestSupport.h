@@ -3,6 +3,7 @@
 
 #include "HeadClock.h"
 #include "HeadPortDevice.h"
+#include "ReadingConsumer.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -177,6 +178,16 @@ inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10
     }
     return true;
 }
+
+// A consumer that keeps every reading it is given.
+struct ReadingCollector final : ReadingConsumer {
+    bool takeReading(const PatchReading &reading) override
+    {
+        readings.push_back(reading);
+        return true;
+    }
+    std::vector<PatchReading> readings;
+};
 
 // A measurement frame in the heads' layout.
 QByteArray frameLine(int head, int repeat, int patch, int speed, int triggerIndex = 0, int channelBase = 100);

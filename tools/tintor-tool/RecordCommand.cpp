@@ -165,7 +165,7 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
     if (!table.OpenMeasurementTable(options.job))
         return ExitInvalidInput;
     MeasurementTableRecorder recorder(table, model);
-    heads.pipeline().setRecorder(&recorder);
+    heads.frames().setRecorder(&recorder);
     model.counters.repeatLength = repeatLength;
     // production measuring, so that the web position advances with the heads' repeats
     model.modes.Measuring = true;
@@ -176,7 +176,7 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
         table.CloseMeasurementTable();
         return ExitInvalidInput;
     }
-    link.Connect();
+    protocol.Connect();
     int linkLosses = 0;
     QObject::connect(&link, &HeadLink::linkLost, [&linkLosses] { ++linkLosses; });
 
@@ -197,7 +197,7 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
 
     for (int head = 1; head <= model.headCount; ++head)
         protocol.SendStop(head);
-    heads.pipeline().setRecorder(nullptr);
+    heads.frames().setRecorder(nullptr);
     table.CloseMeasurementTable();
     link.Disconnect();
 
