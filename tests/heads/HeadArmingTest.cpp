@@ -132,25 +132,13 @@ TEST(HeadArming, FullWidthTrigger)
     EXPECT_EQ(f.delay, 1234);
 }
 
-struct ArmingFixture : ::testing::Test {
+struct ArmingFixture : ::testing::Test, test::ProtocolStack {
     ArmingFixture()
     {
-        auto device = std::make_unique<test::RecordingHeadPort>(clock);
-        port = device.get();
-        api.setDevice(std::move(device));
-        api.setReportErrors(false);
         model.tables = sampleTables();
         frames.setRecorder(&recorder);
         link.ConnTimerTimer();
     }
-    test::ManualHeadClock clock;
-    test::RecordingHeadPort *port = nullptr;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    FrameProcessor frames { model };
-    HeadProtocol protocol { link, status, model, frames };
     MeasurementTable table;
     MeasurementTableRecorder recorder { table, model };
 };

@@ -60,12 +60,9 @@ struct TestRunState final : HeadRunState, HeadSimulation {
     bool stopped = false, check = false, simulation = false, saveData = false;
 };
 
-struct ProtocolFixture : ::testing::Test {
+struct ProtocolFixture : ::testing::Test, tintor::test::ProtocolStack {
     ProtocolFixture()
     {
-        auto device = std::make_unique<RecordingHeadPort>(clock);
-        port = device.get();
-        api.setDevice(std::move(device));
         protocol.setServiceLogFolder(home.path());
         model.headCount = 2;
         model.modes.Measuring = true;
@@ -81,14 +78,6 @@ struct ProtocolFixture : ::testing::Test {
     }
 
     tintor::test::TempHome home;
-    ManualHeadClock clock;
-    RecordingHeadPort *port = nullptr;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    FrameProcessor frames { model };
-    HeadProtocol protocol { link, status, model, frames };
     RecordingStages pipeline;
     const QString stamp = QStringLiteral("261213_010203");
 };

@@ -18,10 +18,9 @@ using namespace tintor;
 namespace
 {
 
-struct HandOverFixture : ::testing::Test {
+struct HandOverFixture : ::testing::Test, tintor::test::ProtocolStack {
     HandOverFixture()
     {
-        api.setDevice(std::make_unique<tintor::test::RecordingHeadPort>(clock));
         protocol.setServiceLogFolder(home.path());
         model.headCount = 2;
         model.setConsumer(ConsumerMode::StripScanActive, &strip);
@@ -73,13 +72,6 @@ struct HandOverFixture : ::testing::Test {
     }
 
     tintor::test::TempHome home;
-    tintor::test::ManualHeadClock clock;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    FrameProcessor frames { model };
-    HeadProtocol protocol { link, status, model, frames };
     Consumer strip { *this, "strip" }, recipe { *this, "recipe" }, production { *this, "production" },
         scan { *this, "scan" }, replay { *this, "replay" };
     std::vector<std::string> consumers;

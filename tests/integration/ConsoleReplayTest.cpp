@@ -1,40 +1,18 @@
 // The console's simulation timer steps a recorded table into the head protocol's line input.
 #include "ConsoleAssembly.h"
+#include "ConsoleSurroundingsRig.h"
 #include "HeadService.h"
-#include "LampDriver.h"
-#include "LampOptions.h"
-#include "LampTimer.h"
-#include "LocalPipeTransport.h"
 #include "MeasurementModel.h"
-#include "MeasurementTable.h"
-#include "PressClock.h"
-#include "PressSender.h"
-#include "Settings.h"
-#include "SigTowerLibrary.h"
+#include "SimulationTestSupport.h"
 #include "TFrmMain.h"
 #include "TTinDataDm.h"
 #include "tests/common/TestSupport.h"
 
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace tintor;
 using namespace tintor::test;
-
-namespace
-{
-
-class IdleLampTimer final : public LampTimer
-{
-public:
-    void start(int) override { }
-    void stop() override { }
-    bool isActive() const override { return false; }
-};
-
-} // namespace
 
 TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
 {
@@ -42,55 +20,17 @@ TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
     ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
     TTinDataDm data;
     ASSERT_TRUE(data.create()) << data.lastError().toStdString();
-
-    // A table recorded by the recording code, attached to the simulation database.
-    QString path;
-    {
-        MeasurementTable table;
-        table.setFolder(home.file(QStringLiteral("Meas")));
-        ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("Sim01")));
-        for (int repeat = 1; repeat <= 2; ++repeat) {
-            MeasurementRecord record;
-            record.mk = static_cast<int16_t>(repeat - 1);
-            record.bogenNr = 40 + repeat;
-            record.channel = { 300, 340, 380, 420, 460, 500, 540, 580, 620 };
-            record.ref = 4000;
-            record.speed = 25;
-            ASSERT_TRUE(table.AppendMeasurement(record));
-        }
-        ASSERT_TRUE(table.flush());
-        path = table.path();
-        table.CloseMeasurementTable();
-    }
-    const QString connection = QLatin1String(SimulationReplay::DefaultConnection);
-    QSqlDatabase sim = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
-                                                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-    if (!sim.isOpen()) {
-        sim.setDatabaseName(QStringLiteral(":memory:"));
-        ASSERT_TRUE(sim.open());
-    }
-    {
-        QSqlQuery attach(sim);
-        ASSERT_TRUE(attach.prepare(QStringLiteral("ATTACH DATABASE ? AS sim")));
-        attach.addBindValue(path);
-        ASSERT_TRUE(attach.exec());
-    }
+    recordSimulationTable(home.file(QStringLiteral("Meas")), QStringLiteral("Sim01"),
+        { simulationRecord(0, 41, 0), simulationRecord(1, 42, 0) });
 
     MeasurementModel measurements;
     measurements.headCount = 2;
     HeadService heads(measurements);
     heads.protocol().setServiceLogFolder(home.path());
-    const Settings lampSettings;
-    SettingsLampOptions lampOptions(lampSettings);
-    IdleLampTimer lampTimer;
-    SigTowerLibrary noLibrary(home.file(QStringLiteral("nowhere/libsigtower.so")));
-    LampDriver lamp(noLibrary, lampOptions, lampTimer);
-    SteadyPressClock pressClock;
-    LocalPipeTransport pipe(home.file(QStringLiteral("no-pipe")), pressClock, 100);
-    PressSender press(pipe, pressClock);
+    ConsoleSurroundingsRig around(home.path(), home.file(QStringLiteral("no-pipe")), 100);
     TFrmMain screen;
     {
-        ConsoleAssembly console(heads, measurements, data.db(), screen, ConsoleSurroundings { lamp, press, &data });
+        ConsoleAssembly console(heads, measurements, data.db(), screen, around.surroundings(data));
         EXPECT_FALSE(console.TimerSim().isActive());
         QString error;
         ASSERT_TRUE(console.simulation().open(QStringLiteral("Sim01"), &error)) << error.toStdString();
@@ -109,5 +49,5 @@ TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
         console.simulation().close();
         EXPECT_FALSE(console.TimerSim().isActive());
     }
-    QSqlDatabase::database(connection, false).close();
+    dropSimulationDatabase();
 }

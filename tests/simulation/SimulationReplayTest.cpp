@@ -1,45 +1,23 @@
 // A recorded measurement table replayed through the protocol's line input, as if the heads sent it.
 #include "SimulationReplay.h"
 
-#include "FrameProcessor.h"
-#include "HeadLink.h"
-#include "HeadPortApi.h"
-#include "HeadProtocol.h"
 #include "HeadTestSupport.h"
 #include "MeasurementFrame.h"
-#include "MeasurementModel.h"
-#include "MeasurementTable.h"
-#include "ServiceStatusBar.h"
+#include "SimulationTestSupport.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace tintor;
+using tintor::test::simulationRecord;
 
 namespace
 {
 
-MeasurementRecord recordOf(int head, int repeat, int patch, int speed = 25)
-{
-    MeasurementRecord record;
-    record.mk = static_cast<int16_t>(head);
-    record.bogenNr = repeat;
-    record.feldNr = static_cast<int16_t>(patch);
-    for (int k = 0; k < MeasurementRecord::Channels; ++k)
-        record.channel[static_cast<size_t>(k)] = 300 + 40 * k + patch;
-    record.ref = 4000;
-    record.speed = speed;
-    return record;
-}
-
-struct ReplayFixture : ::testing::Test {
+struct ReplayFixture : ::testing::Test, test::ProtocolStack {
     ReplayFixture()
     {
-        api.setDevice(std::make_unique<test::RecordingHeadPort>(clock));
-        api.setReportErrors(false);
         protocol.setServiceLogFolder(home.path());
         model.headCount = 2;
         model.modes.Measuring = true;
@@ -48,43 +26,15 @@ struct ReplayFixture : ::testing::Test {
     ~ReplayFixture() override
     {
         replay.close();
-        {
-            QSqlDatabase db = QSqlDatabase::database(QLatin1String(SimulationReplay::DefaultConnection), false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QLatin1String(SimulationReplay::DefaultConnection));
+        test::dropSimulationDatabase();
     }
 
-    // Records the rows with the recording code into the job table "Sim01" and attaches its file to
-    // the simulation database as "sim", as the database module does.
     void recordTable(const std::vector<MeasurementRecord> &records)
     {
-        MeasurementTable table;
-        table.setFolder(home.file(QStringLiteral("Meas")));
-        ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("Sim01")));
-        for (const MeasurementRecord &record : records)
-            ASSERT_TRUE(table.AppendMeasurement(record));
-        ASSERT_TRUE(table.flush());
-        const QString path = table.path();
-        table.CloseMeasurementTable();
-        QSqlDatabase db = QSqlDatabase::addDatabase(
-            QStringLiteral("QSQLITE"), QLatin1String(SimulationReplay::DefaultConnection));
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        ASSERT_TRUE(db.open());
-        QSqlQuery attach(db);
-        ASSERT_TRUE(attach.prepare(QStringLiteral("ATTACH DATABASE ? AS sim")));
-        attach.addBindValue(path);
-        ASSERT_TRUE(attach.exec());
+        test::recordSimulationTable(home.file(QStringLiteral("Meas")), QStringLiteral("Sim01"), records);
     }
 
     test::TempHome home;
-    test::ManualHeadClock clock;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    FrameProcessor frames { model };
-    HeadProtocol protocol { link, status, model, frames };
     test::ReadingCollector collector;
     SimulationReplay replay { protocol, model };
 };
@@ -93,7 +43,7 @@ struct ReplayFixture : ::testing::Test {
 
 TEST_F(ReplayFixture, RecordsReachReadingsThroughTheLineInputAndWrapAround)
 {
-    recordTable({ recordOf(0, 10, 0), recordOf(1, 11, 1), recordOf(0, 12, 2) });
+    recordTable({ simulationRecord(0, 10, 0), simulationRecord(1, 11, 1), simulationRecord(0, 12, 2) });
     QSignalSpy running(&replay, &SimulationReplay::runningChanged);
     QString error;
     ASSERT_TRUE(replay.open(QStringLiteral("Sim01"), &error)) << error.toStdString();
@@ -145,7 +95,7 @@ TEST_F(ReplayFixture, RecordsReachReadingsThroughTheLineInputAndWrapAround)
 
 TEST_F(ReplayFixture, OnlyArmedHeadsZeroToThreeAreFed)
 {
-    recordTable({ recordOf(0, 1, 0), recordOf(1, 2, 0), recordOf(3, 3, 0), recordOf(7, 4, 0) });
+    recordTable({ simulationRecord(0, 1, 0), simulationRecord(1, 2, 0), simulationRecord(3, 3, 0), simulationRecord(7, 4, 0) });
     ASSERT_TRUE(replay.open(QStringLiteral("Sim01")));
     model.heads[1].active = true; // head 1 (position 0) is not armed
     model.heads[3].active = true;
@@ -159,7 +109,7 @@ TEST_F(ReplayFixture, OnlyArmedHeadsZeroToThreeAreFed)
 
 TEST_F(ReplayFixture, ArmingStartsAgainFromTheFirstRecord)
 {
-    recordTable({ recordOf(0, 1, 0), recordOf(0, 2, 1), recordOf(0, 3, 2) });
+    recordTable({ simulationRecord(0, 1, 0), simulationRecord(0, 2, 1), simulationRecord(0, 3, 2) });
     ASSERT_TRUE(replay.open(QStringLiteral("Sim01")));
     replay.setActive(true);
     protocol.setSimulation(&replay);
@@ -182,7 +132,7 @@ TEST_F(ReplayFixture, TablesThatCannotBeReadAreRefusedWithAReason)
     QString error;
     EXPECT_FALSE(replay.open(QStringLiteral("Sim01"), &error)); // no simulation database
     EXPECT_FALSE(error.isEmpty());
-    recordTable({ recordOf(0, 1, 0) });
+    recordTable({ simulationRecord(0, 1, 0) });
     for (const QString &name : { QStringLiteral("Missing"), QStringLiteral("Sim01\"; DROP TABLE x; --"), QString() }) {
         error.clear();
         EXPECT_FALSE(replay.open(name, &error)) << name.toStdString();
