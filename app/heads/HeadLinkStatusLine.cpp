@@ -44,9 +44,9 @@ QString HeadLinkStatusLine::text(int headCount) const
     const int heads = std::clamp(headCount, 0, HeadPositions);
     for (int position = 0; position < heads; ++position)
         parts.append(QStringLiteral("Head %1: %2%3 frames")
-                .arg(position + 1)
-                .arg(headPresent(position) ? QStringLiteral("identified, ") : QString())
-                .arg(frames(position)));
+                         .arg(position + 1)
+                         .arg(headPresent(position) ? QStringLiteral("identified, ") : QString())
+                         .arg(frames(position)));
     parts.append(QStringLiteral("%1 service lines").arg(serviceLines()));
     return parts.join(QStringLiteral(" | "));
 }

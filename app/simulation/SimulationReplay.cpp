@@ -18,8 +18,9 @@ namespace tintor
 namespace
 {
 
-constexpr const char *Columns = "MK, BogenNr, FeldNr, CH0, CH1, CH2, CH3, CH4, CH5, CH6, CH7, CH8, CH9, CH10, "
-                                "CH11, CH12, CH13, CH14, Black, Spot, Ref, speed";
+constexpr const char *Columns
+    = "MK, BogenNr, FeldNr, CH0, CH1, CH2, CH3, CH4, CH5, CH6, CH7, CH8, CH9, CH10, "
+      "CH11, CH12, CH13, CH14, Black, Spot, Ref, speed";
 
 QString quotedIdentifier(const QString &name)
 {
@@ -66,7 +67,8 @@ bool SimulationReplay::open(const QString &tableName, QString *error)
                             .arg(QLatin1String(Columns), quotedIdentifier(tableName));
     if (!query.exec(sql))
         return failWith(error,
-            QStringLiteral("The simulation table %1 cannot be read: %2").arg(tableName, query.lastError().text()));
+            QStringLiteral("The simulation table %1 cannot be read: %2")
+                .arg(tableName, query.lastError().text()));
     while (query.next()) {
         Record record {};
         for (int i = 0; i < FieldCount; ++i)
@@ -115,7 +117,8 @@ QByteArray SimulationReplay::frameText(const QByteArray &field0, const Record &r
     const int headWidth = static_cast<int>(std::min<qsizetype>(field0.size(), 64));
     int n = std::snprintf(text, sizeof text, "T%.*s", headWidth, field0.constData());
     const auto add = [&text, &n](const char *format, qint64 value) {
-        n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), format, static_cast<long long>(value));
+        n += std::snprintf(
+            text + n, sizeof text - static_cast<size_t>(n), format, static_cast<long long>(value));
     };
     add(" %8lld", record[1]);
     add(" %2lld", record[2]);

@@ -56,7 +56,8 @@ TEST_F(ReplayFixture, RecordsReachReadingsThroughTheLineInputAndWrapAround)
     model.heads[1].active = true;
 
     QStringList progress;
-    QObject::connect(&replay, &SimulationReplay::progressChanged, [&](const QString &text) { progress << text; });
+    QObject::connect(
+        &replay, &SimulationReplay::progressChanged, [&](const QString &text) { progress << text; });
     for (int tick = 0; tick < 4; ++tick)
         replay.TimerSimTimer();
     // Each tick steps first: the first record comes after the last.
@@ -95,7 +96,8 @@ TEST_F(ReplayFixture, RecordsReachReadingsThroughTheLineInputAndWrapAround)
 
 TEST_F(ReplayFixture, OnlyArmedHeadsZeroToThreeAreFed)
 {
-    recordTable({ simulationRecord(0, 1, 0), simulationRecord(1, 2, 0), simulationRecord(3, 3, 0), simulationRecord(7, 4, 0) });
+    recordTable({ simulationRecord(0, 1, 0), simulationRecord(1, 2, 0), simulationRecord(3, 3, 0),
+        simulationRecord(7, 4, 0) });
     ASSERT_TRUE(replay.open(QStringLiteral("Sim01")));
     model.heads[1].active = true; // head 1 (position 0) is not armed
     model.heads[3].active = true;
@@ -133,7 +135,8 @@ TEST_F(ReplayFixture, TablesThatCannotBeReadAreRefusedWithAReason)
     EXPECT_FALSE(replay.open(QStringLiteral("Sim01"), &error)); // no simulation database
     EXPECT_FALSE(error.isEmpty());
     recordTable({ simulationRecord(0, 1, 0) });
-    for (const QString &name : { QStringLiteral("Missing"), QStringLiteral("Sim01\"; DROP TABLE x; --"), QString() }) {
+    for (const QString &name :
+        { QStringLiteral("Missing"), QStringLiteral("Sim01\"; DROP TABLE x; --"), QString() }) {
         error.clear();
         EXPECT_FALSE(replay.open(name, &error)) << name.toStdString();
         EXPECT_FALSE(error.isEmpty());

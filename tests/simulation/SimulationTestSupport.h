@@ -45,8 +45,9 @@ inline void recordSimulationTable(
         table.CloseMeasurementTable();
     }
     const QString connection = QLatin1String(SimulationReplay::DefaultConnection);
-    QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
-                                                         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    QSqlDatabase db = QSqlDatabase::contains(connection)
+        ? QSqlDatabase::database(connection, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     if (!db.isOpen()) {
         db.setDatabaseName(QStringLiteral(":memory:"));
         ASSERT_TRUE(db.open());
