@@ -428,3 +428,33 @@ TEST_F(ProtocolFixture, RandomBytesNeverGrowThePanes)
     for (const PatchReading &reading : pipeline.readings)
         EXPECT_TRUE(reading.head >= 1 && reading.head <= 4);
 }
+
+// A line that arrives while a line is being dispatched (a replay tick during a consumer's paced
+// wait) is taken after it, in order, by the outer call.
+TEST_F(ProtocolFixture, LinesArrivingDuringADispatchAreTakenInOrder)
+{
+    struct Nesting final : ReadingConsumer {
+        bool takeReading(const PatchReading &reading) override
+        {
+            repeats.push_back(reading.repeatCounter);
+            if (reading.repeatCounter == 1) {
+                const QByteArray second = frameLine(0, 2, 1, 30);
+                const QByteArray third = frameLine(1, 3, 2, 30);
+                protocol->lineReceived({ second.constData(), static_cast<size_t>(second.size()) });
+                protocol->lineReceived({ third.constData(), static_cast<size_t>(third.size()) });
+                EXPECT_EQ(repeats.size(), 1u); // not yet: the outer line is still being handed on
+            }
+            return true;
+        }
+        HeadProtocol *protocol = nullptr;
+        std::vector<int> repeats;
+    } nesting;
+    nesting.protocol = &protocol;
+    model.setConsumer(ConsumerMode::Measuring, &nesting);
+    receive(frameLine(0, 1, 0, 30) + "\r\n");
+    EXPECT_EQ(nesting.repeats, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(protocol.MKMemo(0).count(), 2);
+    EXPECT_EQ(protocol.MKMemo(1).count(), 1);
+    // A replayed line is not shown in the reception pane: only received bytes are.
+    EXPECT_EQ(protocol.RxMemo().count(), 2);
+}
