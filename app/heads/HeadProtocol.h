@@ -3,6 +3,7 @@
 #include "EngineLimits.h"
 #include "HeadCommands.h"
 #include "HeadLineAssembler.h"
+#include "HeadPositionQuery.h"
 #include "HeadSimulation.h"
 #include "LineInput.h"
 #include "LineModel.h"
@@ -27,7 +28,7 @@ class ServiceStatusBar;
 // assembler or from a replayed table) and sorts it into the service window's panes (reception, one
 // pane per head, service and debug) and the service log; measurement frames are cut into their
 // fields here once and go on to the frame input. Also the silence check of the heads.
-class HeadProtocol : public QObject, public LineInput
+class HeadProtocol : public QObject, public LineInput, public PositionQuerySender
 {
     Q_OBJECT
 public:
@@ -77,7 +78,7 @@ public:
     void Connect();
     void SendStop(int position);
     void SendArm(int position, bool suppressStop, ArmFields fields);
-    void SendPositionQuery(int position);
+    void SendPositionQuery(int position) override;
     void SendSetPosition(int position, int firstNumber, int serial, int newPosition);
 
     // Cuts and processes one measurement frame (the frame input decides what becomes of it).

@@ -68,8 +68,7 @@ TEST(HeadIdentificationOnLink, MisplacedHeadIsMovedAndThenConfirmed)
 
     // POSTimer asks every position twice; the head at position 0 answers and is sent to position 2,
     // then answers the queries of position 2 as the expected head
-    HeadPositionQuery query;
-    query.sendPositionQuery = [&](int position) { protocol.SendPositionQuery(position); };
+    HeadPositionQuery query(protocol);
     query.QueryHeadPositions();
     for (int tick = 0; tick < 8; ++tick) {
         query.POSTimerTimer();
