@@ -155,9 +155,11 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
     MeasurementTable table;
     table.setFolder(settings.measFolder());
     table.reportFailure = report;
-    table.showPath = [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); };
-    table.showFlushTime = [&status](const QString &text) { status.setText(ServiceStatusBar::Flush, text); };
-    table.clearPanes = [&protocol] { protocol.clearPanes(); };
+    QObject::connect(&table, &MeasurementTable::pathChanged,
+        [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); });
+    QObject::connect(&table, &MeasurementTable::flushTimeChanged,
+        [&status](const QString &text) { status.setText(ServiceStatusBar::Flush, text); });
+    QObject::connect(&table, &MeasurementTable::emptied, &protocol, &HeadProtocol::clearPanes);
     table.reportFlushFailure = [&err](const QString &detail) {
         err << "tintor-tool record: " << detail << '\n';
         err.flush();

@@ -27,11 +27,12 @@ MeasurementTableRunRecording::MeasurementTableRunRecording(HeadService &heads, M
     table_.reportFailure = [](int message, const QString &detail) {
         ReportError(LangMsg(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
     };
-    table_.showPath
-        = [this](const QString &text) { heads_.status().setText(ServiceStatusBar::TablePath, text); };
-    table_.showFlushTime
-        = [this](const QString &text) { heads_.status().setText(ServiceStatusBar::Flush, text); };
-    table_.clearPanes = [this] { heads_.protocol().clearPanes(); };
+    ServiceStatusBar &status = heads_.status();
+    QObject::connect(&table_, &MeasurementTable::pathChanged, &table_,
+        [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); });
+    QObject::connect(&table_, &MeasurementTable::flushTimeChanged, &table_,
+        [&status](const QString &text) { status.setText(ServiceStatusBar::Flush, text); });
+    QObject::connect(&table_, &MeasurementTable::emptied, &heads_.protocol(), &HeadProtocol::clearPanes);
 }
 
 MeasurementTableRunRecording::~MeasurementTableRunRecording()
