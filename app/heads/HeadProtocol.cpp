@@ -51,9 +51,6 @@ HeadProtocol::HeadProtocol(
     , waiting_(RxLimit)
 {
     serviceLogFolder_ = programFolder();
-    for (int i = 0; i < HeadPositions; ++i)
-        headPanes_[static_cast<size_t>(i)].setOnChanged(
-            [this, i] { model_.heads[static_cast<size_t>(i)].lastDataTick = link_.clock().tick(); });
     headsCheck_.setInterval(HeadsCheckInterval);
     connect(&headsCheck_, &QTimer::timeout, this, &HeadProtocol::TimerHeadsCheckTimer);
     connect(&link_, &HeadLink::bytesReceived, this,
@@ -79,8 +76,8 @@ void HeadProtocol::clearPanes()
 {
     rx_.clear();
     assembler_.clear();
-    for (LineModel &pane : headPanes_)
-        pane.clear();
+    for (int i = 0; i < HeadPositions; ++i)
+        clearHeadPane(i);
     service_.clear();
     debug_.clear();
 }
@@ -193,6 +190,13 @@ void HeadProtocol::dispatchLine(std::string_view line)
 void HeadProtocol::addHeadLine(int position, std::string_view line)
 {
     headPanes_[static_cast<size_t>(position)].append(line);
+    model_.heads[static_cast<size_t>(position)].lastDataTick = link_.clock().tick();
+}
+
+void HeadProtocol::clearHeadPane(int position)
+{
+    headPanes_[static_cast<size_t>(position)].clear();
+    model_.heads[static_cast<size_t>(position)].lastDataTick = link_.clock().tick();
 }
 
 QString HeadProtocol::serviceLogPath()

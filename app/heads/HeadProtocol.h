@@ -46,7 +46,8 @@ public:
 
     // The service window's panes.
     LineModel &RxMemo() { return rx_; }
-    LineModel &MKMemo(int position) { return headPanes_.at(static_cast<size_t>(position)); }
+    // A head's pane changes only through the protocol, which keeps the head's last-data tick.
+    const LineModel &MKMemo(int position) const { return headPanes_.at(static_cast<size_t>(position)); }
     LineModel &ServiceMemo() { return service_; }
     LineModel &memoDebug() { return debug_; }
     void clearPanes();
@@ -110,7 +111,9 @@ private:
     void dispatchLine(std::string_view line);
     void processFrame(const FrameCut &cut, std::string_view line, bool record);
     bool simulationActive() const { return simulation_ && simulation_->simulationActive(); }
+    // A head's pane changes: its last-data tick is now.
     void addHeadLine(int position, std::string_view line);
+    void clearHeadPane(int position);
     void sendBytes(const uint8_t *bytes, size_t count);
     void resetHeadIndicators();
     QByteArray stamp() const;

@@ -458,3 +458,18 @@ TEST_F(ProtocolFixture, LinesArrivingDuringADispatchAreTakenInOrder)
     // A replayed line is not shown in the reception pane: only received bytes are.
     EXPECT_EQ(protocol.RxMemo().count(), 2);
 }
+
+// The console reads a stopped web from the heads' last-data ticks: every change of a head's pane.
+TEST_F(ProtocolFixture, AHeadPaneChangeIsTheHeadsLastDataTick)
+{
+    clock.advance(500);
+    receive(frameLine(1, 1, 0, 30) + "\r\n");
+    EXPECT_EQ(model.heads[1].lastDataTick, clock.tick());
+    EXPECT_EQ(model.heads[0].lastDataTick, 0u);
+    clock.advance(500);
+    receive(frameLine(0, 2, 0, 0) + "\r\n"); // standing web: the debug pane, not the head's
+    EXPECT_EQ(model.heads[0].lastDataTick, 0u);
+    protocol.clearPanes();
+    EXPECT_EQ(model.heads[0].lastDataTick, clock.tick());
+    EXPECT_EQ(model.heads[3].lastDataTick, clock.tick());
+}
