@@ -2,7 +2,7 @@
 #include "AppTermination.h"
 #include "ConfigurationScreen.h"
 #include "ConsoleAssembly.h"
-#include "HeadLinkMonitor.h"
+#include "HeadLinkStatusLine.h"
 #include "HeadPortSettings.h"
 #include "HeadService.h"
 #include "LampDriver.h"
@@ -202,14 +202,14 @@ int main(int argc, char **argv)
     // and ComTimer polls it. The main screen shows its state, refreshed twice a second.
     MeasurementModel measurements;
     std::unique_ptr<HeadService> headService;
-    std::unique_ptr<HeadLinkMonitor> headMonitor;
+    std::unique_ptr<HeadLinkStatusLine> headMonitor;
     QTimer headLinkDisplay;
     startup.registerScreen(QStringLiteral("TFrmService"), [&] {
         const Settings settings;
         measurements.headCount = settings.mkcount();
         headService = std::make_unique<HeadService>(measurements);
         headService->applySettings(HeadPortSettings::load(settings));
-        headMonitor = std::make_unique<HeadLinkMonitor>(*headService);
+        headMonitor = std::make_unique<HeadLinkStatusLine>(*headService);
         headService->start();
         if (FrmMain) {
             console = std::make_unique<ConsoleAssembly>(*headService, measurements,

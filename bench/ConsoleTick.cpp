@@ -1,6 +1,7 @@
 // The console's update tick during a run with four heads and 64 fields each: the supervision
 // alone, and the supervision with the screen drawing the picture of 64 colour panels.
 #include "ConsoleCycle.h"
+#include "FrameProcessor.h"
 #include "HeadClock.h"
 #include "HeadLink.h"
 #include "HeadPortApi.h"
@@ -85,7 +86,8 @@ struct RunningConsole {
     ServiceStatusBar status;
     MeasurementModel model;
     HeadLink link { api, clock, status };
-    HeadProtocol protocol { link, status, model };
+    FrameProcessor frames { model };
+    HeadProtocol protocol { link, status, model, frames };
     JobRecipe job;
     FixedConsoleSettings settings;
     QtConsoleTimer upd { 150 };

@@ -1,15 +1,17 @@
-// Line assembler and dispatcher throughput on a recorded head stream, in bytes per second.
+// Throughput of the stages from the link's bytes to the readings on a recorded head stream, in
+// bytes per second: line assembler, line dispatcher (frames cut once), frame processing, consumer.
 // The link delivers at most about 25 000 bytes per second.
 #include "HeadProtocol.h"
 
 #include "HeadClock.h"
 #include "HeadLink.h"
 #include "HeadPortApi.h"
+#include "FrameInput.h"
+#include "FrameProcessor.h"
 #include "MeasurementFrame.h"
 #include "MeasurementModel.h"
-#include "MeasurementPipeline.h"
-#include "ModelPipeline.h"
 #include "PatchReading.h"
+#include "ReadingConsumer.h"
 #include "ServiceStatusBar.h"
 
 #include <QCoreApplication>
@@ -31,25 +33,30 @@ public:
     QDateTime now() override { return QDateTime(QDate(2026, 12, 13), QTime(1, 0)); }
 };
 
-// Decodes and hands on, without colorimetry: the protocol's own share of the work.
-class CountingPipeline final : public MeasurementPipeline
+// Takes the cut frames without colorimetry: the protocol's own share of the work.
+class CountingFrames final : public FrameInput
 {
 public:
-    std::optional<int> BeginFrame(const MeasurementFrame &frame) override { return frame.patch; }
-    bool RecordTableOpen() const override { return false; }
-    void AppendRecord(const MeasurementFrame &, int, std::string_view) override { }
-    bool BuildCurve(const MeasurementFrame &frame, int stripPatch, PatchReading &reading) override
+    bool frameReceived(const FrameCut &cut, std::string_view, bool) override
     {
-        reading.head = frame.head + 1;
-        reading.patch = stripPatch + 1;
-        reading.visualDensity = frame.channels[4];
+        if (!cut.frame)
+            return false;
+        checksum += cut.frame->channels[4];
         return true;
     }
-    void CompleteRecord(const PatchReading &, bool) override { }
-    void ComputeDisplayColour(PatchReading &) override { }
-    void HandOver(const PatchReading &reading) override { checksum += reading.visualDensity; }
-    int RepeatLength() const override { return 6000; }
     long long checksum = 0;
+};
+
+// The production consumer's place: sums what it is given.
+class SummingConsumer final : public ReadingConsumer
+{
+public:
+    bool takeReading(const PatchReading &reading) override
+    {
+        consumed += reading.visualDensity;
+        return true;
+    }
+    long long consumed = 0;
 };
 
 // Four heads of 24 patches each at 2.5 m/s, as the emulator sends them, cut into reads of the
@@ -88,17 +95,14 @@ template <bool Colorimetry> void AssembleAndDispatch(benchmark::State &state)
     MeasurementModel model;
     model.headCount = 4;
     model.modes.Measuring = true;
-    long long consumed = 0;
-    model.consumers.AddReading
-        = [&consumed](const PatchReading &reading) { consumed += reading.visualDensity; };
+    model.counters.repeatLength = 6000;
+    SummingConsumer consumer;
+    model.setConsumer(ConsumerMode::Measuring, &consumer);
     HeadLink link(api, clock, status);
-    HeadProtocol protocol(link, status, model);
-    CountingPipeline counting;
-    ModelPipeline production(model);
-    if constexpr (Colorimetry)
-        protocol.setPipeline(&production);
-    else
-        protocol.setPipeline(&counting);
+    CountingFrames counting;
+    FrameProcessor production(model);
+    FrameInput &frames = Colorimetry ? static_cast<FrameInput &>(production) : counting;
+    HeadProtocol protocol(link, status, model, frames);
     const auto reads = recordedStream();
     size_t bytes = 0;
     for (auto _ : state)
@@ -107,13 +111,14 @@ template <bool Colorimetry> void AssembleAndDispatch(benchmark::State &state)
             bytes += read.size();
         }
     benchmark::DoNotOptimize(counting.checksum);
-    benchmark::DoNotOptimize(consumed);
+    benchmark::DoNotOptimize(consumer.consumed);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
-// Assembler, dispatcher, frame decoding and the head panes.
+// Assembler, dispatcher, frame cutting and the head panes.
 BENCHMARK_TEMPLATE(AssembleAndDispatch, false)->Name("AssembleAndDispatch")->Unit(benchmark::kMillisecond);
-// The same with the production pipeline: spectral curve, visual density, colour and hand-over.
+// Bytes in, readings out: the same with the frame processing (repeat synchronisation, spectral
+// curve, visual density, colour) and the hand-over to the production consumer.
 BENCHMARK_TEMPLATE(AssembleAndDispatch, true)
     ->Name("AssembleDispatchAndProcess")
     ->Unit(benchmark::kMillisecond);

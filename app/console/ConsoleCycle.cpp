@@ -53,9 +53,9 @@ ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &li
     panels_.setDialogs(out_.dialogs);
     panels_.setColourDefaults(out_.colourDefaults);
     panels_.setAlarms(out_.alarms);
-    model_.consumers.AddReading = [this](const PatchReading &reading) { readingArrived(reading); };
-    model_.consumers.showDistance
-        = [this](double distance, DistanceUnit unit) { display_.distance = FormatDistance(distance, unit); };
+    model_.setConsumer(ConsumerMode::Measuring, this);
+    model_.setDistanceDisplay(this);
+    protocol_.setRunState(this);
     connect(&updTimer_, &ConsoleTimer::timeout, this, [this] {
         supervisor_.UpdTimerTimer();
         emit changed();
@@ -67,14 +67,21 @@ ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &li
 
 ConsoleCycle::~ConsoleCycle()
 {
-    model_.consumers.AddReading = nullptr;
-    model_.consumers.showDistance = nullptr;
+    model_.setConsumer(ConsumerMode::Measuring, nullptr);
+    model_.setDistanceDisplay(nullptr);
+    protocol_.setRunState(nullptr);
 }
 
-void ConsoleCycle::readingArrived(const PatchReading &reading)
+bool ConsoleCycle::takeReading(const PatchReading &reading)
 {
     if (state_.recording && out_.readings)
         out_.readings->AddReading(reading);
+    return true;
+}
+
+void ConsoleCycle::showDistance(double distance, DistanceUnit unit)
+{
+    display_.distance = FormatDistance(distance, unit);
 }
 
 void ConsoleCycle::create(int absolute, bool reflection, int mkcount, int vcount)
@@ -286,7 +293,7 @@ void ConsoleCycle::StopJob()
         arming_.StartTimer().start();
     if (updRunning)
         updTimer_.start();
-    link_.Connect();
+    protocol_.Connect();
     if (out_.dialogs)
         out_.dialogs->closeWait();
     display_.enabled = true;
@@ -331,7 +338,7 @@ void ConsoleCycle::ResetConsole()
     if (out_.alarms)
         out_.alarms->clearErrorEntries();
     modes_.ShowMode(2);
-    link_.Connect();
+    protocol_.Connect();
     if (out_.press && settings_.printSystem())
         out_.press->reopenSerialPort();
     services_.setLamp(0);
@@ -343,7 +350,7 @@ void ConsoleCycle::btnPosClick()
     if (display_.busy)
         return;
     link_.Wait(200);
-    link_.Connect();
+    protocol_.Connect();
     for (int p = 0; p < state_.headCount; ++p)
         protocol_.SendPositionQuery(p);
     emit changed();

@@ -8,6 +8,8 @@
 #include "ConsoleSettings.h"
 #include "ConsoleTimer.h"
 #include "HeadArmingSequence.h"
+#include "HeadSimulation.h"
+#include "ReadingConsumer.h"
 #include "RunSupervisor.h"
 
 #include <QObject>
@@ -19,7 +21,9 @@ class HeadService;
 
 // The console's cycle without a screen: idle, ready, running, reference set-up, paused, and the
 // operations of its buttons. The screen forwards its events here and draws display() on changed().
-class ConsoleCycle : public QObject
+// It takes the production readings (consumer mode Measuring) and shows the distance; the head
+// protocol asks it for the stopped-web state and "Check heads status".
+class ConsoleCycle : public QObject, private ReadingConsumer, private DistanceDisplay, public HeadRunState
 {
     Q_OBJECT
 public:
@@ -86,6 +90,10 @@ public:
     // The screen redraws after every operation.
     void notifyChanged() { emit changed(); }
 
+    // HeadRunState
+    bool webStopped() const override { return state_.webStopped; }
+    bool checkHeads() const override { return settings_.checkHeads(); }
+
 signals:
     void changed();
     // FormShow's part has run (the first time: after ResetConsole).
@@ -98,7 +106,8 @@ signals:
     void exiting();
 
 private:
-    void readingArrived(const PatchReading &reading);
+    bool takeReading(const PatchReading &reading) override;
+    void showDistance(double distance, DistanceUnit unit) override;
     void endRecord();
     void colourAssignedPanels();
 

@@ -12,4 +12,8 @@ struct ConsumerModes {
     bool SimulationFill = false; // filling from a recorded table
 };
 
+// The consumer modes as names, in the order the model checks them.
+enum class ConsumerMode { StripScanActive, RecipeMeasuring, Measuring, FullScanActive, SimulationFill };
+inline constexpr int ConsumerModeCount = 5;
+
 } // namespace tintor

@@ -147,6 +147,44 @@ std::optional<MeasurementFrame> DecodeMeasurementFrame(
     return decode(line.utf16(), static_cast<std::size_t>(line.size()), error, readSoFar);
 }
 
+namespace
+{
+
+// A whole decimal number with an optional sign between blanks or control characters.
+std::optional<int> trimmedWholeNumber(std::string_view text, bool &exactlyZero)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    exactlyZero = text == "0";
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0'); // at most 3 digits
+    }
+    return negative ? -value : value;
+}
+
+} // namespace
+
+FrameCut CutMeasurementFrame(std::string_view line)
+{
+    FrameCut cut;
+    cut.frame = decode(line.data(), line.size(), &cut.error, &cut.readSoFar);
+    if (line.size() == MeasurementFrame::Length)
+        cut.speed = trimmedWholeNumber(line.substr(SpeedFirst, SpeedWidth), cut.speedZero);
+    return cut;
+}
+
 bool EncodeMeasurementFrame(const MeasurementFrame &frame, std::array<char, MeasurementFrame::Length> &out)
 {
     if (frame.head < 0 || frame.head > 3 || frame.triggerIndex < 0 || frame.triggerIndex > 9)

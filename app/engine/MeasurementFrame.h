@@ -48,6 +48,21 @@ std::optional<MeasurementFrame> DecodeMeasurementFrame(
 std::optional<MeasurementFrame> DecodeMeasurementFrame(
     QStringView line, FrameError *error = nullptr, MeasurementFrame *readSoFar = nullptr);
 
+// A received line of measurement-frame shape (99 characters, 'T') cut into its fields once: the
+// decoded frame, or the reason it failed and the fields read before the failing one, and the web
+// speed read on its own, since a frame with a bad field is still shown by its speed.
+struct FrameCut {
+    std::optional<MeasurementFrame> frame;
+    FrameError error = FrameError::None;
+    MeasurementFrame readSoFar;
+    // Columns 97 to 99 with blanks trimmed: a whole number, or nothing.
+    std::optional<int> speed;
+    // The trimmed speed columns are exactly "0" (a frame at standstill).
+    bool speedZero = false;
+};
+
+FrameCut CutMeasurementFrame(std::string_view line);
+
 // Writes a frame in the heads' layout: "T", head digit, " %8d", " %2d", fifteen " %4d", " %5d", " %3d".
 // Channels 9 to 13 are written as 0 and channel 14 as the trigger index.
 // Returns false (and writes nothing usable) when a value does not fit its field.

@@ -68,11 +68,31 @@ void MeasurementModel::SynchroniseRepeat(int h)
     RepeatsToDistance(count);
 }
 
+double MeasurementModel::DistanceOfRepeats(int repeatCount) const
+{
+    const double metres = double(repeatCount) * double(counters.repeatLength) / 10000.0;
+    return unit == DistanceUnit::Foot ? metres * 3.28084 : metres;
+}
+
 double MeasurementModel::RepeatsToDistance(int repeatCount)
 {
     counters.highestRepeatCount = std::max(counters.highestRepeatCount, repeatCount);
-    const double metres = double(counters.highestRepeatCount) * double(counters.repeatLength) / 10000.0;
-    return unit == DistanceUnit::Foot ? metres * 3.28084 : metres;
+    return DistanceOfRepeats(counters.highestRepeatCount);
+}
+
+void MeasurementModel::showDistance(int repeatCount)
+{
+    // The synchronised repeat counts advance with every frame and also raise the highest repeat
+    // count; the distance shown is that of the web position, which advances once per repeat.
+    RepeatsToDistance(repeatCount);
+    const int shown = std::max(shownRepeats_, repeatCount);
+    if (shown == shownRepeats_ && counters.repeatLength == shownRepeatLength_ && unit == shownUnit_)
+        return; // no new repeat: nothing new to show
+    shownRepeats_ = shown;
+    shownRepeatLength_ = counters.repeatLength;
+    shownUnit_ = unit;
+    if (distanceDisplay_)
+        distanceDisplay_->showDistance(DistanceOfRepeats(shown), unit);
 }
 
 void MeasurementModel::updateWebPosition(const PatchReading &reading)
@@ -80,9 +100,7 @@ void MeasurementModel::updateWebPosition(const PatchReading &reading)
     const int r = reading.repeatCounter;
     if (simulationTableOpen) {
         counters.webPosition = r;
-        const double distance = RepeatsToDistance(r);
-        if (consumers.showDistance)
-            consumers.showDistance(distance, unit);
+        showDistance(r);
         return;
     }
     if (restartMark) {
@@ -95,35 +113,33 @@ void MeasurementModel::updateWebPosition(const PatchReading &reading)
     const int h = reading.head - 1;
     if (h >= 0 && h < HeadPositions && heads[h].assignedStrip == FullWidthStrip)
         return;
-    const double distance = RepeatsToDistance(counters.webPosition);
-    if (consumers.showDistance)
-        consumers.showDistance(distance, unit);
+    showDistance(counters.webPosition);
 }
 
 void MeasurementModel::HandOver(const PatchReading &reading)
 {
+    const auto take = [this, &reading](ConsumerMode mode) {
+        ReadingConsumer *consumer = consumers_[static_cast<size_t>(mode)];
+        return consumer && consumer->takeReading(reading);
+    };
     if (modes.StripScanActive) {
-        if (consumers.stripScanReading)
-            consumers.stripScanReading(reading.head, reading.patch);
+        take(ConsumerMode::StripScanActive);
         counters.unconsumedFrames = 0;
     } else if (modes.RecipeMeasuring) {
-        if (consumers.recipeReading && consumers.recipeReading(reading))
+        if (take(ConsumerMode::RecipeMeasuring))
             counters.unconsumedFrames = 0;
     } else if (modes.Measuring) {
         counters.unconsumedFrames = 0;
         updateWebPosition(reading);
-        if (consumers.AddReading)
-            consumers.AddReading(reading);
-        if (pressConnected && !densitiesOnly && consumers.InkControlTick)
-            consumers.InkControlTick(reading.head, reading.repeatCounter);
+        take(ConsumerMode::Measuring);
+        if (pressConnected && !densitiesOnly && inkControl_)
+            inkControl_->InkControlTick(reading.head, reading.repeatCounter);
     } else if (modes.FullScanActive) {
         counters.unconsumedFrames = 0;
-        if (consumers.AddScanReading)
-            consumers.AddScanReading(reading);
+        take(ConsumerMode::FullScanActive);
     } else if (modes.SimulationFill) {
         counters.unconsumedFrames = 0;
-        if (consumers.AddReplayReading)
-            consumers.AddReplayReading(reading, reading.repeatCounter);
+        take(ConsumerMode::SimulationFill);
     } else {
         ++counters.unconsumedFrames;
     }

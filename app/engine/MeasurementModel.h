@@ -5,20 +5,18 @@
 #include "EngineLimits.h"
 #include "HeadState.h"
 #include "PatchReading.h"
+#include "ReadingConsumer.h"
 #include "StripTables.h"
 
 #include <QLocale>
 #include <QString>
 #include <array>
-#include <functional>
 #include <optional>
 
 namespace tintor
 {
 
 struct MeasurementFrame;
-
-enum class DistanceUnit { Metre, Foot };
 
 // The distance as the console shows it: one decimal with the locale's separators, then " m" or " ft".
 QString FormatDistance(double distance, DistanceUnit unit, const QLocale &locale = QLocale());
@@ -29,25 +27,10 @@ QString FormatDistance(double distance, DistanceUnit unit, const QLocale &locale
 class MeasurementModel
 {
 public:
-    // Consumers install their entry points; head and patch are 1-based. A missing entry point simply
-    // receives nothing while its mode is set.
-    struct Consumers {
-        std::function<void(int head, int patch)> stripScanReading;
-        // Returns true when the console picked a value for the reference chart.
-        std::function<bool(const PatchReading &)> recipeReading;
-        std::function<void(const PatchReading &)> AddReading;
-        std::function<void(int head, int repeatCounter)> InkControlTick;
-        std::function<void(const PatchReading &)> AddScanReading;
-        std::function<void(const PatchReading &, int repeatCounter)> AddReplayReading;
-        // The console's distance label (and the log screen's total distance).
-        std::function<void(double distance, DistanceUnit unit)> showDistance;
-    };
-
     std::array<HeadState, HeadPositions> heads {};
     EngineCounters counters;
     ConsumerModes modes;
     StripTables tables;
-    Consumers consumers;
 
     // Configuration the owner keeps current.
     int headCount = 1; // configured heads, 1 to 4
@@ -71,6 +54,22 @@ public:
     // Frame step 8: hands the reading to the consumer chosen by the modes.
     void HandOver(const PatchReading &reading);
 
+    // The subsystem that owns a consumer mode registers its consumer for it, and nullptr when it
+    // goes away. A mode set without a consumer drops its readings (they still count as used).
+    void setConsumer(ConsumerMode mode, ReadingConsumer *consumer)
+    {
+        consumers_[static_cast<size_t>(mode)] = consumer;
+    }
+    ReadingConsumer *consumer(ConsumerMode mode) const { return consumers_[static_cast<size_t>(mode)]; }
+    // The ink control, told after every production reading while the press is connected and more
+    // than densities are wanted. Absent (nullptr) until the ink control is built.
+    void setInkControl(InkControl *inkControl) { inkControl_ = inkControl; }
+    // Where the distance is shown; nullptr: nowhere.
+    void setDistanceDisplay(DistanceDisplay *display) { distanceDisplay_ = display; }
+
+    // Distance of a number of repeats of the job's print repeat: metres, or feet with the inch unit.
+    double DistanceOfRepeats(int repeatCount) const;
+
     // A replay reached the first or last record of its table: counting starts again from 0.
     void resetWebPosition();
 
@@ -80,6 +79,15 @@ public:
 
 private:
     void updateWebPosition(const PatchReading &reading);
+    void showDistance(int repeatCount);
+
+    std::array<ReadingConsumer *, ConsumerModeCount> consumers_ {};
+    InkControl *inkControl_ = nullptr;
+    DistanceDisplay *distanceDisplay_ = nullptr;
+    // The largest web position shown: the distance grows once per repeat and never goes back.
+    int shownRepeats_ = -1;
+    int shownRepeatLength_ = -1;
+    DistanceUnit shownUnit_ = DistanceUnit::Metre;
 };
 
 } // namespace tintor

@@ -1,5 +1,6 @@
 #include "HeadIdentificationOnLink.h"
 
+#include "HeadAssignment.h"
 #include "HeadLink.h"
 #include "HeadProtocol.h"
 #include "MeasurementModel.h"
@@ -8,20 +9,24 @@ namespace tintor
 {
 
 HeadIdentificationOnLink::HeadIdentificationOnLink(
-    HeadProtocol &protocol, HeadLink &link, MeasurementModel &model)
-    : protocol_(protocol)
+    HeadProtocol &protocol, HeadLink &link, MeasurementModel &model, QObject *parent)
+    : QObject(parent)
+    , protocol_(protocol)
     , link_(link)
     , model_(model)
     , identification_(this)
 {
-    identification_.reset(loadAssignment());
-    HeadProtocol::Hooks &hooks = protocol_.hooks();
-    hooks.identifyHead = [this](const QString &line) { identification_.IdentifyHead(line); };
-    hooks.clearIdentification = [this] {
-        identification_.reset(loadAssignment());
-        for (HeadState &head : model_.heads)
-            head.positionConfirmed = false;
-    };
+    identification_.reset(HeadAssignment::LoadHeadAssignment());
+    connect(&protocol_, &HeadProtocol::identificationLine, this,
+        [this](const QString &line) { identification_.IdentifyHead(line); });
+    connect(&protocol_, &HeadProtocol::identificationReset, this, &HeadIdentificationOnLink::restart);
+}
+
+void HeadIdentificationOnLink::restart()
+{
+    identification_.reset(HeadAssignment::LoadHeadAssignment());
+    for (HeadState &head : model_.heads)
+        head.positionConfirmed = false;
 }
 
 void HeadIdentificationOnLink::headPresent(int position)
@@ -31,28 +36,25 @@ void HeadIdentificationOnLink::headPresent(int position)
 
 void HeadIdentificationOnLink::seenSerialsChanged(const QStringList &serials)
 {
-    if (onSeenSerials)
-        onSeenSerials(serials);
+    emit serialsSeen(serials);
 }
 
 void HeadIdentificationOnLink::positionConfirmed(int position, const QString &hint)
 {
     model_.heads[position].positionConfirmed = true;
-    if (onConfirmed)
-        onConfirmed(position, hint);
+    emit confirmed(position, hint);
 }
 
 bool HeadIdentificationOnLink::positionMarkVisible(int position) const
 {
-    return markVisible ? markVisible(position) : model_.heads[position].positionConfirmed;
+    return model_.heads[position].positionConfirmed;
 }
 
 void HeadIdentificationOnLink::resetPositionMarks(int position)
 {
     protocol_.setHeadPresent(position, false);
     model_.heads[position].positionConfirmed = false;
-    if (onResetMarks)
-        onResetMarks(position);
+    emit marksReset(position);
 }
 
 void HeadIdentificationOnLink::sendSetPosition(int position, int first, int serial, int newPosition)
@@ -72,8 +74,7 @@ void HeadIdentificationOnLink::wait(int milliseconds)
 
 void HeadIdentificationOnLink::unknownSerialsChanged(const QStringList &serials)
 {
-    if (onUnknownSerials)
-        onUnknownSerials(serials);
+    emit serialsUnknown(serials);
 }
 
 } // namespace tintor

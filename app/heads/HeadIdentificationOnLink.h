@@ -2,7 +2,7 @@
 
 #include "HeadIdentification.h"
 
-#include <functional>
+#include <QObject>
 
 namespace tintor
 {
@@ -13,22 +13,16 @@ class MeasurementModel;
 
 // Head identification on the live link: every "SYS: MKID:" line of the service pane goes to
 // IdentifyHead, every connect sequence starts afresh from heads.ini, and a misplaced head gets
-// its set-position command through the protocol.
-class HeadIdentificationOnLink : public HeadIdentificationListener
+// its set-position command through the protocol. Screens that show the outcome (main screen
+// marks, configuration head list) connect to its signals.
+class HeadIdentificationOnLink : public QObject, public HeadIdentificationListener
 {
+    Q_OBJECT
 public:
-    HeadIdentificationOnLink(HeadProtocol &protocol, HeadLink &link, MeasurementModel &model);
+    HeadIdentificationOnLink(
+        HeadProtocol &protocol, HeadLink &link, MeasurementModel &model, QObject *parent = nullptr);
 
     HeadIdentification &identification() { return identification_; }
-
-    // Screens that show the outcome (main screen marks, configuration head list).
-    std::function<void(int position, const QString &hint)> onConfirmed;
-    std::function<bool(int position)> markVisible;
-    std::function<void(int position)> onResetMarks;
-    std::function<void(const QStringList &)> onSeenSerials;
-    std::function<void(const QStringList &)> onUnknownSerials;
-    // Where heads.ini is read at each connect.
-    std::function<HeadAssignment()> loadAssignment = [] { return HeadAssignment::LoadHeadAssignment(); };
 
     void headPresent(int position) override;
     void seenSerialsChanged(const QStringList &serials) override;
@@ -40,7 +34,15 @@ public:
     void wait(int milliseconds) override;
     void unknownSerialsChanged(const QStringList &serials) override;
 
+signals:
+    void confirmed(int position, const QString &hint);
+    void marksReset(int position);
+    void serialsSeen(const QStringList &serials);
+    void serialsUnknown(const QStringList &serials);
+
 private:
+    void restart();
+
     HeadProtocol &protocol_;
     HeadLink &link_;
     MeasurementModel &model_;

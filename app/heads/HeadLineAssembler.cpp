@@ -12,9 +12,16 @@ constexpr uint8_t LF = 10;
 constexpr uint8_t CR = 13;
 } // namespace
 
-HeadLineAssembler::HeadLineAssembler(LineModel &pane)
+HeadLineAssembler::HeadLineAssembler(LineModel &pane, LineInput &lines)
     : pane_(pane)
+    , lines_(lines)
 {
+}
+
+void HeadLineAssembler::clear()
+{
+    length_ = 0;
+    pendingCr_ = false;
 }
 
 void HeadLineAssembler::appendEscape(uint8_t byte)
@@ -28,37 +35,31 @@ void HeadLineAssembler::appendEscape(uint8_t byte)
     length_ += 5;
 }
 
-void HeadLineAssembler::completeLine(int trimAbove)
+void HeadLineAssembler::startLine(int trimAbove)
 {
-    pane_.setLast(current());
+    const size_t length = static_cast<size_t>(length_);
+    if (length > 0)
+        std::memcpy(completed_.data(), line_.data(), length);
     if (pane_.count() > trimAbove)
         pane_.removeFirst();
     pane_.append(std::string_view());
     length_ = 0;
-    if (onLineComplete_)
-        onLineComplete_();
+    lines_.lineReceived({ completed_.data(), length });
+}
+
+void HeadLineAssembler::completeLine(int trimAbove)
+{
+    pane_.setLast(current());
+    startLine(trimAbove);
 }
 
 void HeadLineAssembler::ProcessReceivedBytes(
     const uint8_t *bytes, size_t count, uint32_t msSinceLastReception)
 {
-    // The line under assembly is whatever the pane's last line holds (the pane may have been cleared).
-    const std::string_view last = pane_.last();
-    length_ = static_cast<int>(std::min(last.size(), static_cast<size_t>(CutLength + 4)));
-    if (length_ > 0)
-        std::memcpy(line_.data(), last.data(), static_cast<size_t>(length_));
-    if (pane_.isEmpty())
-        pendingCr_ = false;
-
     if (msSinceLastReception > GapMs && length_ > 0) {
         // A head that stopped in mid-line must not glue its next line to the old fragment.
         pendingCr_ = false;
-        if (pane_.count() > TrimAfterLine)
-            pane_.removeFirst();
-        pane_.append(std::string_view());
-        length_ = 0;
-        if (onLineComplete_)
-            onLineComplete_();
+        startLine(TrimAfterLine);
     }
 
     for (size_t i = 0; i < count; ++i) {

@@ -119,8 +119,8 @@ void HeadLink::ComTimerTimer()
         for (int read = 0; read < MaxReadsPerPoll; ++read) {
             const uint32_t received
                 = api_.ReadHeadPort(std::min(api_.queueCount(), HeadPortApi::BufferSize));
-            if (received > 0 && receiver_)
-                receiver_(api_.receiveBuffer(), received);
+            if (received > 0)
+                emit bytesReceived(api_.receiveBuffer(), received);
             if (received == 0 || !connected_ || api_.GetHeadPortQueueStatus() != FT_OK
                 || api_.queueCount() == 0)
                 break;
@@ -130,16 +130,8 @@ void HeadLink::ComTimerTimer()
     busy_ = false;
 }
 
-void HeadLink::Connect()
+void HeadLink::pulseReset()
 {
-    if (hooks_.resetHeadIndicators)
-        hooks_.resetHeadIndicators();
-    stampHeads();
-    if (hooks_.clearIdentification)
-        hooks_.clearIdentification();
-    OpenLink();
-    if (hooks_.sendStops)
-        hooks_.sendStops();
     if (connected_) {
         api_.SetHeadPortRts();
         api_.SetHeadPortDtr();
@@ -147,9 +139,6 @@ void HeadLink::Connect()
     Wait(400);
     if (connected_)
         api_.ClearHeadPortDtr();
-    if (hooks_.clearPanes)
-        hooks_.clearPanes();
-    Wait(1000);
 }
 
 void HeadLink::Disconnect()

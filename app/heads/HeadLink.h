@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QTimer>
 #include <array>
-#include <functional>
 #include <string_view>
 
 namespace tintor
@@ -17,7 +16,7 @@ class ServiceStatusBar;
 
 // The link control of the measuring heads' serial line: finds and opens the converter
 // (ConnTimer, every 300 ms while no link is up), polls its receive queue (ComTimer, every
-// 180 ms) and hands the bytes to the line assembler, sends commands, and resets the heads.
+// 180 ms) and reports the bytes it read, sends commands, and pulses the heads' reset line.
 // Everything runs on the user-interface thread; the busy and reading flags keep the poll
 // from re-entering itself while a paced command sequence lets events run.
 class HeadLink : public QObject
@@ -30,21 +29,16 @@ public:
     // Reads of one poll at most, so that a flooding line cannot hold the program in one poll.
     static constexpr int MaxReadsPerPoll = 64;
 
-    // The parts of the connect sequence that belong to the protocol and the service screens.
-    struct ConnectHooks {
-        std::function<void()> resetHeadIndicators; // step 1 (the link stamps the ticks itself)
-        std::function<void()> clearIdentification; // step 2: identification state and heads.ini
-        std::function<void()> sendStops; // step 4: stop for positions 1 to 4, each paced
-        std::function<void()> clearPanes; // step 6
-    };
-
     HeadLink(HeadPortApi &api, HeadClock &clock, ServiceStatusBar &status, QObject *parent = nullptr);
 
     // Starts the search for the device (service window creation).
     void start();
 
-    void Connect();
     void OpenLink();
+    // The link's part of the connect sequence: every head's last-data tick is now, and the heads
+    // are reset by a DTR pulse of 400 ms (with RTS set) while the link is up.
+    void stampHeads();
+    void pulseReset();
     void Disconnect();
     // Copies the command into the transmit buffer, appends one zero byte and writes it all.
     // Returns false when nothing was sent because no link is up.
@@ -69,12 +63,6 @@ public:
 
     HeadPortApi &api() { return api_; }
     HeadClock &clock() { return clock_; }
-    void setConnectHooks(ConnectHooks hooks) { hooks_ = std::move(hooks); }
-    // Where received bytes go (the line assembler).
-    void setReceiver(std::function<void(const uint8_t *, uint32_t)> receiver)
-    {
-        receiver_ = std::move(receiver);
-    }
 
     // The texts of status panel 0 for a device number.
     static QString deviceText(int32_t deviceNumber);
@@ -82,17 +70,15 @@ public:
 signals:
     void linkUp();
     void linkLost();
+    // Bytes read from the device, valid during the call (the protocol's line assembler takes them).
+    void bytesReceived(const uint8_t *bytes, quint32 count);
 
 private:
-    void stampHeads();
-
     HeadPortApi &api_;
     HeadClock &clock_;
     ServiceStatusBar &status_;
     QTimer connTimer_;
     QTimer comTimer_;
-    ConnectHooks hooks_;
-    std::function<void(const uint8_t *, uint32_t)> receiver_;
     bool connected_ = false;
     int32_t deviceNumber_ = 0;
     bool reading_ = false;

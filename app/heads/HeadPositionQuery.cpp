@@ -3,8 +3,9 @@
 namespace tintor
 {
 
-HeadPositionQuery::HeadPositionQuery(QObject *parent)
+HeadPositionQuery::HeadPositionQuery(PositionQuerySender &sender, QObject *parent)
     : QObject(parent)
+    , sender_(sender)
 {
     timer_.setInterval(IntervalMs);
     connect(&timer_, &QTimer::timeout, this, &HeadPositionQuery::POSTimerTimer);
@@ -23,8 +24,7 @@ void HeadPositionQuery::POSTimerTimer()
     ++tag_;
     if (t >= LastTag)
         timer_.stop();
-    if (sendPositionQuery)
-        sendPositionQuery(t % 4);
+    sender_.SendPositionQuery(t % 4);
 }
 
 } // namespace tintor

@@ -2,10 +2,18 @@
 
 #include <QObject>
 #include <QTimer>
-#include <functional>
 
 namespace tintor
 {
+
+// Where the position queries go: the head protocol's SendPositionQuery.
+class PositionQuerySender
+{
+public:
+    virtual ~PositionQuerySender() = default;
+    // Asks the head at position 0 to 3 to report.
+    virtual void SendPositionQuery(int position) = 0;
+};
 
 // QueryHeadPositions: POSTimer asks positions 0, 1, 2, 3 to report, twice each, one every 450 ms.
 class HeadPositionQuery : public QObject
@@ -15,10 +23,7 @@ public:
     static constexpr int IntervalMs = 450;
     static constexpr int LastTag = 7;
 
-    explicit HeadPositionQuery(QObject *parent = nullptr);
-
-    // Sends the position query for a position 0..3 (SendPositionQuery of the head protocol).
-    std::function<void(int position)> sendPositionQuery;
+    explicit HeadPositionQuery(PositionQuerySender &sender, QObject *parent = nullptr);
 
     // Starts POSTimer with tag 0 (the console's "Position" button).
     void QueryHeadPositions();
@@ -27,6 +32,7 @@ public:
     int tag() const { return tag_; }
 
 private:
+    PositionQuerySender &sender_;
     QTimer timer_;
     int tag_ = 0;
 };

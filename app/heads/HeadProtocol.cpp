@@ -1,12 +1,11 @@
 #include "HeadProtocol.h"
 
+#include "FrameInput.h"
 #include "HeadClock.h"
 #include "HeadLink.h"
 #include "LanguageTexts.h"
 #include "MeasurementFrame.h"
 #include "MeasurementModel.h"
-#include "MeasurementPipeline.h"
-#include "PatchReading.h"
 #include "ProgramFolder.h"
 #include "ServiceStatusBar.h"
 
@@ -29,35 +28,6 @@ bool isBlank(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-// A whole decimal number with an optional sign, nothing else.
-bool wholeNumber(std::string_view text, int &value)
-{
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.size() > 9)
-        return false;
-    int result = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        result = result * 10 + (c - '0');
-    }
-    value = negative ? -result : result;
-    return true;
-}
-
 std::string_view view(const QByteArray &bytes)
 {
     return { bytes.constData(), static_cast<size_t>(bytes.size()) };
@@ -65,52 +35,49 @@ std::string_view view(const QByteArray &bytes)
 
 } // namespace
 
-HeadProtocol::HeadProtocol(HeadLink &link, ServiceStatusBar &status, MeasurementModel &model, QObject *parent)
+HeadProtocol::HeadProtocol(
+    HeadLink &link, ServiceStatusBar &status, MeasurementModel &model, FrameInput &frames, QObject *parent)
     : QObject(parent)
     , link_(link)
     , status_(status)
     , model_(model)
+    , frames_(frames)
     , rx_(RxLimit)
     , headPanes_ { { LineModel(HeadPaneLimit, HeadPaneTrim), LineModel(HeadPaneLimit, HeadPaneTrim),
           LineModel(HeadPaneLimit, HeadPaneTrim), LineModel(HeadPaneLimit, HeadPaneTrim) } }
     , service_(ServiceLimit)
     , debug_(DebugLimit)
-    , assembler_(rx_)
+    , assembler_(rx_, *this)
+    , waiting_(RxLimit)
 {
     serviceLogFolder_ = programFolder();
-    for (int i = 0; i < HeadPositions; ++i)
-        headPanes_[static_cast<size_t>(i)].setOnChanged(
-            [this, i] { model_.heads[static_cast<size_t>(i)].lastDataTick = link_.clock().tick(); });
-    assembler_.setOnLineComplete([this] { DispatchLines(); });
     headsCheck_.setInterval(HeadsCheckInterval);
     connect(&headsCheck_, &QTimer::timeout, this, &HeadProtocol::TimerHeadsCheckTimer);
-
-    link_.setReceiver([this](const uint8_t *bytes, uint32_t count) { ProcessReceivedBytes(bytes, count); });
-    HeadLink::ConnectHooks connectHooks;
-    connectHooks.resetHeadIndicators = [this] { resetHeadIndicators(); };
-    connectHooks.clearIdentification = [this] {
-        if (hooks_.clearIdentification)
-            hooks_.clearIdentification();
-    };
-    connectHooks.sendStops = [this] {
-        for (int position = 1; position <= HeadPositions; ++position)
-            SendStop(position);
-    };
-    connectHooks.clearPanes = [this] { clearPanes(); };
-    link_.setConnectHooks(std::move(connectHooks));
+    connect(&link_, &HeadLink::bytesReceived, this,
+        [this](const uint8_t *bytes, quint32 count) { ProcessReceivedBytes(bytes, count); });
 }
 
-HeadProtocol::~HeadProtocol()
+HeadProtocol::~HeadProtocol() = default;
+
+void HeadProtocol::Connect()
 {
-    link_.setReceiver({});
-    link_.setConnectHooks({});
+    resetHeadIndicators();
+    link_.stampHeads();
+    emit identificationReset();
+    link_.OpenLink();
+    for (int position = 1; position <= HeadPositions; ++position)
+        SendStop(position);
+    link_.pulseReset();
+    clearPanes();
+    link_.Wait(1000);
 }
 
 void HeadProtocol::clearPanes()
 {
     rx_.clear();
-    for (LineModel &pane : headPanes_)
-        pane.clear();
+    assembler_.clear();
+    for (int i = 0; i < HeadPositions; ++i)
+        clearHeadPane(i);
     service_.clear();
     debug_.clear();
 }
@@ -119,8 +86,7 @@ void HeadProtocol::resetHeadIndicators()
 {
     for (int i = 0; i < HeadPositions; ++i)
         setHeadPresent(i, false);
-    if (hooks_.resetHeadMarks)
-        hooks_.resetHeadMarks();
+    emit headMarksReset();
 }
 
 bool HeadProtocol::headPresent(int position) const
@@ -152,18 +118,21 @@ void HeadProtocol::ProcessReceivedBytes(const uint8_t *bytes, size_t count)
     link_.setLastReceptionTick(clock.tick());
 }
 
-void HeadProtocol::DispatchLines()
+void HeadProtocol::lineReceived(std::string_view line)
 {
-    // Re-entered through a paced wait in a consumer: the outer loop takes the remaining lines.
-    if (dispatching_)
+    if (dispatching_) {
+        // Re-entered through a paced wait in a consumer: the outer call takes this line in turn.
+        waiting_.append(line);
         return;
+    }
     dispatching_ = true;
-    while (rx_.count() > 1) {
-        const std::string_view first = rx_.line(0);
+    dispatchLine(line);
+    while (!waiting_.isEmpty()) {
+        const std::string_view first = waiting_.line(0);
         const size_t length = first.size();
         if (length > 0)
             std::memcpy(dispatchLine_.data(), first.data(), length);
-        rx_.removeFirst();
+        waiting_.removeFirst();
         dispatchLine({ dispatchLine_.data(), length });
     }
     dispatching_ = false;
@@ -195,11 +164,11 @@ void HeadProtocol::dispatchLine(std::string_view line)
         return;
     }
     if (line.size() == FrameLength && line.front() == 'T') {
-        const std::string_view speedText = trimmed(line.substr(96, 3));
+        const FrameCut cut = CutMeasurementFrame(line);
         const char digit = line[1];
         if (digit >= '0' && digit <= '3') {
             const int position = digit - '0';
-            if (speedText != "0")
+            if (!cut.speedZero)
                 addHeadLine(position, line);
             else
                 composeAndAdd(debug_, line, " - ");
@@ -207,13 +176,11 @@ void HeadProtocol::dispatchLine(std::string_view line)
         } else if (!isBlank(line)) {
             AddServiceLine(line);
         }
-        int speed = 0;
-        if (wholeNumber(speedText, speed) && speed >= 2) {
-            const bool simulation = hooks_.simulationActive && hooks_.simulationActive();
-            if (simulation && !(hooks_.simulationSaveData && hooks_.simulationSaveData()))
-                ProcessMeasurementFrame(line, false);
-            else if (!(hooks_.webStopped && hooks_.webStopped()))
-                ProcessMeasurementFrame(line, true);
+        if (cut.speed && *cut.speed >= 2) {
+            if (simulationActive() && !simulation_->simulationSaveData())
+                processFrame(cut, line, false);
+            else if (!(runState_ && runState_->webStopped()))
+                processFrame(cut, line, true);
         }
         return;
     }
@@ -223,6 +190,13 @@ void HeadProtocol::dispatchLine(std::string_view line)
 void HeadProtocol::addHeadLine(int position, std::string_view line)
 {
     headPanes_[static_cast<size_t>(position)].append(line);
+    model_.heads[static_cast<size_t>(position)].lastDataTick = link_.clock().tick();
+}
+
+void HeadProtocol::clearHeadPane(int position)
+{
+    headPanes_[static_cast<size_t>(position)].clear();
+    model_.heads[static_cast<size_t>(position)].lastDataTick = link_.clock().tick();
 }
 
 QString HeadProtocol::serviceLogPath()
@@ -264,8 +238,8 @@ void HeadProtocol::AddServiceLine(std::string_view line)
         }
     }
     constexpr std::string_view identification = "SYS: MKID:";
-    if (line.substr(0, identification.size()) == identification && hooks_.identifyHead)
-        hooks_.identifyHead(LineModel::toQString(line));
+    if (line.substr(0, identification.size()) == identification)
+        emit identificationLine(LineModel::toQString(line));
 }
 
 void HeadProtocol::AddServiceLine(const QString &line)
@@ -285,11 +259,11 @@ void HeadProtocol::SendStop(int position)
     if (position < 1 || position > HeadPositions)
         return;
     model_.heads[static_cast<size_t>(position - 1)].active = false;
-    if (hooks_.simulationActive && hooks_.simulationActive()) {
+    if (simulationActive()) {
         const bool anyActive = std::any_of(
             model_.heads.begin(), model_.heads.end(), [](const auto &head) { return head.active; });
-        if (!anyActive && hooks_.simulationAllStopped)
-            hooks_.simulationAllStopped();
+        if (!anyActive)
+            simulation_->simulationAllStopped();
         return;
     }
     const auto command = HeadCommands::stop(position - 1);
@@ -303,9 +277,8 @@ void HeadProtocol::SendArm(int position, bool suppressStop, ArmFields fields)
         return;
     bool &active = model_.heads[static_cast<size_t>(position - 1)].active;
     active = true;
-    if (hooks_.simulationActive && hooks_.simulationActive()) {
-        if (hooks_.simulationArm)
-            hooks_.simulationArm();
+    if (simulationActive()) {
+        simulation_->simulationArm();
         return;
     }
     if (!suppressStop) {
@@ -341,37 +314,13 @@ void HeadProtocol::SendSetPosition(int position, int firstNumber, int serial, in
 
 void HeadProtocol::ProcessMeasurementFrame(std::string_view line, bool record)
 {
-    FrameError error = FrameError::None;
-    MeasurementFrame readSoFar;
-    const std::optional<MeasurementFrame> frame = DecodeMeasurementFrame(line, &error, &readSoFar);
-    if (!pipeline_)
-        return;
-    if (!frame) {
-        // Head, repeat counter, patch and channels were read: the frame synchronises its head's
-        // repeat count and stores its patch before the step that reads the bad field drops it.
-        if (error == FrameError::BadTriggerIndex || error == FrameError::BadReference) {
-            if (error == FrameError::BadTriggerIndex)
-                readSoFar.triggerIndex = 0;
-            pipeline_->BeginFrame(readSoFar);
-        }
-        return; // a frame that does not decode is dropped without a word
-    }
-    const std::optional<int> stripPatch = pipeline_->BeginFrame(*frame);
-    if (!stripPatch)
-        return;
-    bool appended = false;
-    if (record && pipeline_->RecordTableOpen()) {
-        pipeline_->AppendRecord(*frame, *stripPatch, line);
-        appended = true;
-    }
-    PatchReading reading;
-    if (!pipeline_->BuildCurve(*frame, *stripPatch, reading))
-        return;
-    pipeline_->CompleteRecord(reading, appended);
-    pipeline_->ComputeDisplayColour(reading);
-    pipeline_->HandOver(reading);
-    if (headPresent(frame->head))
-        showSpeed(frame->speed);
+    processFrame(CutMeasurementFrame(line), line, record);
+}
+
+void HeadProtocol::processFrame(const FrameCut &cut, std::string_view line, bool record)
+{
+    if (frames_.frameReceived(cut, line, record) && headPresent(cut.frame->head))
+        showSpeed(cut.frame->speed);
 }
 
 void HeadProtocol::ProcessMeasurementFrame(const QString &line, bool record)
@@ -382,7 +331,7 @@ void HeadProtocol::ProcessMeasurementFrame(const QString &line, bool record)
 
 void HeadProtocol::showSpeed(int speed)
 {
-    const int repeatLength = pipeline_ ? pipeline_->RepeatLength() : 0;
+    const int repeatLength = model_.counters.repeatLength;
     if (speed == shownSpeed_ && repeatLength == shownRepeatLength_)
         return; // nothing new to show: no text is built per frame
     shownSpeed_ = speed;
@@ -396,7 +345,7 @@ void HeadProtocol::showSpeed(int speed)
 
 void HeadProtocol::TimerHeadsCheckTimer()
 {
-    if (!(hooks_.checkHeads && hooks_.checkHeads()))
+    if (!(runState_ && runState_->checkHeads()))
         return;
     headsCheck_.stop();
     const int count = std::clamp(model_.headCount, 0, HeadPositions);
@@ -405,8 +354,7 @@ void HeadProtocol::TimerHeadsCheckTimer()
         if (silence == 3) {
             silence = 4;
             setHeadPresent(i, false);
-            if (hooks_.headSilent)
-                hooks_.headSilent(i);
+            emit headSilent(i);
         } else {
             ++silence;
         }

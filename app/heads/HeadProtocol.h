@@ -3,28 +3,32 @@
 #include "EngineLimits.h"
 #include "HeadCommands.h"
 #include "HeadLineAssembler.h"
+#include "HeadPositionQuery.h"
+#include "HeadSimulation.h"
+#include "LineInput.h"
 #include "LineModel.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <array>
-#include <functional>
 #include <string_view>
 
 namespace tintor
 {
 
+class FrameInput;
+struct FrameCut;
 class HeadLink;
 class MeasurementModel;
-class MeasurementPipeline;
 class ServiceStatusBar;
 
-// The wire protocol of the measuring heads over the head link: the commands, the line assembler
-// and the dispatcher that sorts received lines into the service window's panes (reception, one
-// pane per head, service and debug), the service log, the silence check of the heads, and the
-// processing of measurement frames through the measurement pipeline.
-class HeadProtocol : public QObject
+// The wire protocol of the measuring heads over the head link: the commands and the connect
+// sequence, the line assembler, and the dispatcher that takes every complete line (from the
+// assembler or from a replayed table) and sorts it into the service window's panes (reception, one
+// pane per head, service and debug) and the service log; measurement frames are cut into their
+// fields here once and go on to the frame input. Also the silence check of the heads.
+class HeadProtocol : public QObject, public LineInput, public PositionQuerySender
 {
     Q_OBJECT
 public:
@@ -35,36 +39,24 @@ public:
     static constexpr int DebugLimit = 30;
     static constexpr int HeadsCheckInterval = 8000;
 
-    // What the protocol asks of, or tells, the rest of the program. Missing entries are "no"/nothing.
-    struct Hooks {
-        std::function<bool()> simulationActive; // a recorded table replays through the engine
-        std::function<bool()> simulationSaveData; // the simulation window's "Save Data"
-        std::function<void()> simulationArm; // open the table, go to its first record, start its timer
-        std::function<void()> simulationAllStopped; // no head active any more: stop the simulation timer
-        std::function<bool()> webStopped; // the console's stopped-web state: frames are shown only
-        std::function<bool()> checkHeads; // setting "Check heads status"
-        // A head fell silent (position 0 to 3): warning mark, error text and the console's head error.
-        std::function<void(int)> headSilent;
-        std::function<void(const QString &)> identifyHead; // a service line beginning "SYS: MKID:"
-        std::function<void()> clearIdentification; // connect: identification state and heads.ini
-        std::function<void()> resetHeadMarks; // connect: the main screen's head marks
-    };
-
-    HeadProtocol(
-        HeadLink &link, ServiceStatusBar &status, MeasurementModel &model, QObject *parent = nullptr);
+    // frames: where measurement frames go on to become readings.
+    HeadProtocol(HeadLink &link, ServiceStatusBar &status, MeasurementModel &model, FrameInput &frames,
+        QObject *parent = nullptr);
     ~HeadProtocol() override;
 
     // The service window's panes.
     LineModel &RxMemo() { return rx_; }
-    LineModel &MKMemo(int position) { return headPanes_.at(static_cast<size_t>(position)); }
+    // A head's pane changes only through the protocol, which keeps the head's last-data tick.
+    const LineModel &MKMemo(int position) const { return headPanes_.at(static_cast<size_t>(position)); }
     LineModel &ServiceMemo() { return service_; }
     LineModel &memoDebug() { return debug_; }
     void clearPanes();
 
-    // Replaces every hook, also those head identification installed; to add one, set it through hooks().
-    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
-    Hooks &hooks() { return hooks_; }
-    void setPipeline(MeasurementPipeline *pipeline) { pipeline_ = pipeline; }
+    // The replay of a recorded table; nullptr (the default): no simulation, commands go to the heads.
+    void setSimulation(HeadSimulation *simulation) { simulation_ = simulation; }
+    // The running job's state; nullptr (the default, e.g. the service tool): the web is never
+    // reported stopped and silent heads are not checked.
+    void setRunState(const HeadRunState *runState) { runState_ = runState; }
     // Folder for a service log whose name (status panel 3) is not an absolute path.
     void setServiceLogFolder(const QString &folder) { serviceLogFolder_ = folder; }
     QString serviceLogPath();
@@ -76,17 +68,21 @@ public:
 
     // Line assembler: called by the link for every read.
     void ProcessReceivedBytes(const uint8_t *bytes, size_t count);
-    // Consumes every complete line of the reception pane.
-    void DispatchLines();
+    // The line dispatcher: every complete line, received or replayed.
+    void lineReceived(std::string_view line) override;
     // Adds a line to the service pane, appends it to the service log and passes identification lines on.
     void AddServiceLine(std::string_view line);
     void AddServiceLine(const QString &line);
 
+    // The connect sequence: head marks and identification start afresh, the link is opened, every
+    // head is stopped and reset, the panes are cleared.
+    void Connect();
     void SendStop(int position);
     void SendArm(int position, bool suppressStop, ArmFields fields);
-    void SendPositionQuery(int position);
+    void SendPositionQuery(int position) override;
     void SendSetPosition(int position, int firstNumber, int serial, int newPosition);
 
+    // Cuts and processes one measurement frame (the frame input decides what becomes of it).
     void ProcessMeasurementFrame(std::string_view line, bool record);
     void ProcessMeasurementFrame(const QString &line, bool record);
 
@@ -102,10 +98,22 @@ public:
 
 signals:
     void headPresenceChanged(int position, bool present);
+    // A service line beginning "SYS: MKID:" (head identification).
+    void identificationLine(const QString &line);
+    // Connect sequence: the identification state and heads.ini start afresh.
+    void identificationReset();
+    // Connect sequence: the main screen's head marks are cleared.
+    void headMarksReset();
+    // A head fell silent (position 0 to 3): warning mark, error text and the console's head error.
+    void headSilent(int position);
 
 private:
     void dispatchLine(std::string_view line);
+    void processFrame(const FrameCut &cut, std::string_view line, bool record);
+    bool simulationActive() const { return simulation_ && simulation_->simulationActive(); }
+    // A head's pane changes: its last-data tick is now.
     void addHeadLine(int position, std::string_view line);
+    void clearHeadPane(int position);
     void sendBytes(const uint8_t *bytes, size_t count);
     void resetHeadIndicators();
     QByteArray stamp() const;
@@ -115,8 +123,9 @@ private:
     HeadLink &link_;
     ServiceStatusBar &status_;
     MeasurementModel &model_;
-    MeasurementPipeline *pipeline_ = nullptr;
-    Hooks hooks_;
+    FrameInput &frames_;
+    HeadSimulation *simulation_ = nullptr;
+    const HeadRunState *runState_ = nullptr;
     LineModel rx_;
     std::array<LineModel, HeadPositions> headPanes_;
     LineModel service_;
@@ -126,6 +135,9 @@ private:
     QString serviceLogFolder_;
     qint64 serviceLogLimit_ = ServiceLogLimit;
     bool dispatching_ = false;
+    // Lines that arrive while a line is being dispatched (a replay tick during a paced wait) wait
+    // here and are taken in order by the outer call.
+    LineModel waiting_;
     std::array<char, LineModel::LineWidth> dispatchLine_ {};
     std::array<char, LineModel::LineWidth + 32> composed_ {};
     int shownSpeed_ = -1;

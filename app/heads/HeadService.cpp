@@ -23,11 +23,10 @@ HeadService::HeadService(MeasurementModel &model, HeadClock *clock, QObject *par
     , clock_(chooseClock(clock, ownClock_))
     , model_(model)
     , link_(api_, clock_, status_)
-    , protocol_(link_, status_, model_)
+    , frames_(model_)
+    , protocol_(link_, status_, model_, frames_)
     , identification_(protocol_, link_, model_)
-    , pipeline_(model_)
 {
-    protocol_.setPipeline(&pipeline_);
     protocol_.setServiceLogFolder(programFolder());
 }
 

@@ -5,7 +5,7 @@
 #include "HeadLink.h"
 #include "HeadPortApi.h"
 #include "HeadProtocol.h"
-#include "ModelPipeline.h"
+#include "FrameProcessor.h"
 #include "ServiceStatusBar.h"
 
 #include <QObject>
@@ -18,8 +18,8 @@ class MeasurementModel;
 struct HeadPortSettings;
 
 // Everything the service window owns for the heads, without the window: the driver wrapper,
-// the link and its timers, the protocol with its panes, head identification and the production
-// frame pipeline. The screens observe it and install their listeners and hooks.
+// the link and its timers, the protocol with its panes, head identification and the frame
+// processing that turns frames into readings. The screens observe it through its signals.
 class HeadService : public QObject
 {
     Q_OBJECT
@@ -38,9 +38,10 @@ public:
     HeadLink &link() { return link_; }
     HeadProtocol &protocol() { return protocol_; }
     ServiceStatusBar &status() { return status_; }
-    // Identification of the heads on the link; the screens install their callbacks there.
+    // Identification of the heads on the link; the screens connect to its signals.
     HeadIdentificationOnLink &identification() { return identification_; }
-    ModelPipeline &pipeline() { return pipeline_; }
+    // Frames to readings; the job's measurement table is attached here while it is open.
+    FrameProcessor &frames() { return frames_; }
 
 private:
     std::unique_ptr<HeadClock> ownClock_;
@@ -49,9 +50,9 @@ private:
     HeadPortApi api_;
     ServiceStatusBar status_;
     HeadLink link_;
+    FrameProcessor frames_;
     HeadProtocol protocol_;
     HeadIdentificationOnLink identification_;
-    ModelPipeline pipeline_;
 };
 
 } // namespace tintor

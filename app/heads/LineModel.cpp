@@ -55,7 +55,6 @@ void LineModel::append(std::string_view text)
         first_ = (first_ + drop) % capacity_;
         count_ -= drop;
     }
-    changed();
 }
 
 void LineModel::append(const QString &text)
@@ -71,7 +70,6 @@ void LineModel::setLast(std::string_view text)
         return;
     }
     store(count_ - 1, text);
-    changed();
 }
 
 void LineModel::removeFirst(int lines)
@@ -83,14 +81,12 @@ void LineModel::removeFirst(int lines)
     count_ -= lines;
     if (count_ == 0)
         first_ = 0;
-    changed();
 }
 
 void LineModel::clear()
 {
     first_ = 0;
     count_ = 0;
-    changed();
 }
 
 } // namespace tintor

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -34,9 +33,6 @@ public:
     void removeFirst(int lines = 1);
     void clear();
 
-    // Called after every change, like a memo's change event.
-    void setOnChanged(std::function<void()> onChanged) { onChanged_ = std::move(onChanged); }
-
     static QString toQString(std::string_view text)
     {
         return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -46,11 +42,6 @@ private:
     char *slot(int index) { return storage_.data() + static_cast<size_t>(physical(index)) * LineWidth; }
     int physical(int index) const { return (first_ + index) % capacity_; }
     void store(int index, std::string_view text);
-    void changed()
-    {
-        if (onChanged_)
-            onChanged_();
-    }
 
     int limit_;
     int trimCount_;
@@ -59,7 +50,6 @@ private:
     int count_ = 0;
     std::vector<char> storage_;
     std::vector<uint8_t> lengths_;
-    std::function<void()> onChanged_;
 };
 
 } // namespace tintor

@@ -11,7 +11,7 @@
 #include "JobRecordRows.h"
 #include "LanguageTexts.h"
 #include "MeasurementModel.h"
-#include "ModelPipeline.h"
+#include "FrameProcessor.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "ServiceStatusBar.h"
@@ -94,7 +94,6 @@ struct ConsoleFixture : ::testing::Test {
             api.setDevice(std::move(device));
         }
         api.setReportErrors(false);
-        protocol.setPipeline(&pipeline);
         protocol.setServiceLogFolder(home.path());
         addStrips(model.tables);
         job.clearHeads(5, 9);
@@ -171,8 +170,8 @@ struct ConsoleFixture : ::testing::Test {
     ServiceStatusBar status;
     MeasurementModel model;
     HeadLink link { api, clock, status };
-    HeadProtocol protocol { link, status, model };
-    ModelPipeline pipeline { model };
+    FrameProcessor frames { model };
+    HeadProtocol protocol { link, status, model, frames };
     JobRecipe job;
     FixedConsoleSettings settings;
     ManualTimer upd { clock, 150 };

@@ -1,6 +1,7 @@
 // The console screen on its logic: controls, captions in every language, accessible names.
 #include "ConsoleCycle.h"
 #include "ConsoleTestSupport.h"
+#include "FrameProcessor.h"
 #include "HeadLink.h"
 #include "HeadPortApi.h"
 #include "HeadProtocol.h"
@@ -45,7 +46,8 @@ struct ScreenFixture : ::testing::Test {
     ServiceStatusBar status;
     MeasurementModel model;
     HeadLink link { api, clock, status };
-    HeadProtocol protocol { link, status, model };
+    FrameProcessor frames { model };
+    HeadProtocol protocol { link, status, model, frames };
     JobRecipe job;
     FixedConsoleSettings settings;
     test::ManualTimer upd { clock, 150 };

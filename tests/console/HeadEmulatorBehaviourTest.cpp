@@ -6,7 +6,7 @@
 #include "HeadPortApi.h"
 #include "HeadProtocol.h"
 #include "MeasurementModel.h"
-#include "ModelPipeline.h"
+#include "FrameProcessor.h"
 #include "PatchReading.h"
 #include "ServiceStatusBar.h"
 #include "TtyHeadPort.h"
@@ -28,11 +28,10 @@ struct EmulatorLink : ::testing::Test {
         port = device.get();
         api.setDevice(std::move(device));
         api.setReportErrors(false);
-        protocol.setPipeline(&pipeline);
         protocol.setServiceLogFolder(home.path());
         model.headCount = 2;
         model.modes.Measuring = true;
-        model.consumers.AddReading = [this](const PatchReading &r) { readings.push_back(r); };
+        model.setConsumer(ConsumerMode::Measuring, &collector);
     }
 
     void start(const QStringList &extra = {})
@@ -65,9 +64,10 @@ struct EmulatorLink : ::testing::Test {
     ServiceStatusBar status;
     MeasurementModel model;
     HeadLink link { api, clock, status };
-    HeadProtocol protocol { link, status, model };
-    ModelPipeline pipeline { model };
-    std::vector<PatchReading> readings;
+    FrameProcessor frames { model };
+    HeadProtocol protocol { link, status, model, frames };
+    test::ReadingCollector collector;
+    std::vector<PatchReading> &readings = collector.readings;
     test::Emulator emulator;
 };
 

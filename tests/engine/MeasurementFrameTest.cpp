@@ -97,3 +97,35 @@ TEST(MeasurementFrame, UnusedChannelsAndSignsAreAccepted)
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->channels[0], -12);
 }
+
+// The protocol cuts a frame once: the decoded fields, or the failure, and the speed on its own,
+// which decides where a frame with a bad field is shown.
+TEST(MeasurementFrame, CutGivesTheSpeedAlsoWhenAnotherFieldFails)
+{
+    struct Case {
+        std::string line;
+        FrameError error;
+        std::optional<int> speed;
+        bool speedZero;
+    };
+    const Case cases[] = {
+        { kFrame, FrameError::None, 25, false },
+        { withColumns(kFrame, 16, "  x "), FrameError::BadChannel, 25, false },
+        { withColumns(kFrame, 97, "  0"), FrameError::None, 0, true },
+        { withColumns(kFrame, 97, "0  "), FrameError::BadSpeed, 0, true }, // trimmed both ways
+        { withColumns(kFrame, 97, " +0"), FrameError::None, 0, false }, // zero, but not the text "0"
+        { withColumns(kFrame, 97, "2 5"), FrameError::BadSpeed, std::nullopt, false },
+        { kFrame.substr(0, 98), FrameError::WrongLength, std::nullopt, false },
+    };
+    for (const Case &c : cases) {
+        const FrameCut cut = CutMeasurementFrame(c.line);
+        EXPECT_EQ(cut.error, c.error) << c.line;
+        EXPECT_EQ(cut.frame.has_value(), c.error == FrameError::None) << c.line;
+        EXPECT_EQ(cut.speed, c.speed) << c.line;
+        EXPECT_EQ(cut.speedZero, c.speedZero) << c.line;
+    }
+    const FrameCut bad = CutMeasurementFrame(withColumns(kFrame, 89, "x"));
+    EXPECT_EQ(bad.error, FrameError::BadTriggerIndex);
+    EXPECT_EQ(bad.readSoFar.repeatCounter, 1234567); // the fields before the bad one were read
+    EXPECT_EQ(bad.readSoFar.reference, 0);
+}

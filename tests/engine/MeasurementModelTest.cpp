@@ -33,31 +33,57 @@ PatchReading readingOf(int head, int repeatCounter)
 }
 
 // Records which consumer got each reading.
-struct Recorder {
+struct Recorder final : InkControl, DistanceDisplay {
+    // One consumer per mode, each writing its own call.
+    struct Consumer final : ReadingConsumer {
+        Consumer(Recorder &recorder, ConsumerMode mode) : recorder(recorder), mode(mode) { }
+        bool takeReading(const PatchReading &r) override
+        {
+            switch (mode) {
+            case ConsumerMode::StripScanActive:
+                recorder.calls.push_back("strip " + std::to_string(r.head) + "/" + std::to_string(r.patch));
+                return true;
+            case ConsumerMode::RecipeMeasuring:
+                recorder.calls.push_back("recipe");
+                return recorder.recipePicks;
+            case ConsumerMode::Measuring:
+                recorder.calls.push_back("AddReading " + std::to_string(r.head));
+                return true;
+            case ConsumerMode::FullScanActive:
+                recorder.calls.push_back("scan");
+                return true;
+            case ConsumerMode::SimulationFill:
+                recorder.calls.push_back("replay " + std::to_string(r.repeatCounter));
+                return true;
+            }
+            return true;
+        }
+        Recorder &recorder;
+        ConsumerMode mode;
+    };
+
     std::vector<std::string> calls;
     std::vector<double> distances;
     bool recipePicks = true;
+    std::vector<Consumer> consumers;
+
+    void InkControlTick(int head, int repeat) override
+    {
+        calls.push_back("ink " + std::to_string(head) + "/" + std::to_string(repeat));
+    }
+    void showDistance(double distance, DistanceUnit) override { distances.push_back(distance); }
 
     void attach(MeasurementModel &model)
     {
-        auto &c = model.consumers;
-        c.stripScanReading = [this](int head, int patch) {
-            calls.push_back("strip " + std::to_string(head) + "/" + std::to_string(patch));
-        };
-        c.recipeReading = [this](const PatchReading &) {
-            calls.push_back("recipe");
-            return recipePicks;
-        };
-        c.AddReading
-            = [this](const PatchReading &r) { calls.push_back("AddReading " + std::to_string(r.head)); };
-        c.InkControlTick = [this](int head, int repeat) {
-            calls.push_back("ink " + std::to_string(head) + "/" + std::to_string(repeat));
-        };
-        c.AddScanReading = [this](const PatchReading &) { calls.push_back("scan"); };
-        c.AddReplayReading = [this](const PatchReading &, int repeat) {
-            calls.push_back("replay " + std::to_string(repeat));
-        };
-        c.showDistance = [this](double distance, DistanceUnit) { distances.push_back(distance); };
+        consumers.clear();
+        consumers.reserve(ConsumerModeCount);
+        for (ConsumerMode mode : { ConsumerMode::StripScanActive, ConsumerMode::RecipeMeasuring,
+                 ConsumerMode::Measuring, ConsumerMode::FullScanActive, ConsumerMode::SimulationFill }) {
+            consumers.emplace_back(*this, mode);
+            model.setConsumer(mode, &consumers.back());
+        }
+        model.setInkControl(this);
+        model.setDistanceDisplay(this);
     }
 };
 
@@ -284,4 +310,40 @@ TEST(MeasurementModel, CountersStopAtTheEndOfTheirRange)
     EXPECT_EQ(model.counters.webPosition, Max);
     model.HandOver(readingOf(1, 99999999));
     EXPECT_EQ(model.counters.webPosition, Max);
+}
+
+// Every frame advances its head's synchronised repeat count, but the distance shown is that of the
+// web position: it grows once per print repeat, whatever the number of patches per repeat.
+TEST(MeasurementModel, DistanceGrowsPerRepeatNotPerFrame)
+{
+    MeasurementModel model;
+    Recorder recorder;
+    recorder.attach(model);
+    model.headCount = 2;
+    model.counters.repeatLength = 10000; // 1 m per repeat
+    model.modes.Measuring = true;
+    for (int repeat = 1; repeat <= 3; ++repeat)
+        for (int head = 0; head < 2; ++head)
+            for (int patch = 0; patch < 64; ++patch) {
+                ASSERT_TRUE(model.BeginFrame(frameOf(head, patch, 0, repeat)));
+                model.HandOver(readingOf(head + 1, repeat));
+            }
+    EXPECT_EQ(recorder.distances, (std::vector<double> { 1, 2, 3 }));
+    EXPECT_EQ(model.counters.webPosition, 3);
+
+    // A changed repeat length or unit is shown at the next reading.
+    model.unit = DistanceUnit::Foot;
+    model.HandOver(readingOf(1, 3));
+    ASSERT_EQ(recorder.distances.size(), 4u);
+    EXPECT_NEAR(recorder.distances.back(), 3 * 3.28084, 1e-9);
+}
+
+TEST(MeasurementModel, ModeWithoutConsumerDropsItsReadings)
+{
+    MeasurementModel model;
+    model.modes.FullScanActive = true;
+    model.counters.unconsumedFrames = 3;
+    model.HandOver(readingOf(1, 1));
+    EXPECT_EQ(model.counters.unconsumedFrames, 0);
+    EXPECT_EQ(model.consumer(ConsumerMode::FullScanActive), nullptr);
 }

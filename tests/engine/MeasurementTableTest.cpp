@@ -154,7 +154,7 @@ TEST_F(MeasurementTableTest, RecordingAJobTwiceKeepsOnlyTheSecondRun)
     table.CloseMeasurementTable();
 
     int cleared = 0;
-    table.clearPanes = [&] { ++cleared; };
+    QObject::connect(&table, &MeasurementTable::emptied, [&] { ++cleared; });
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("261213_010203.db")));
     EXPECT_EQ(cleared, 1);
     EXPECT_EQ(Reader(table.path()).count(), 0);
@@ -283,7 +283,7 @@ TEST_F(MeasurementTableTest, FullDiskKeepsRecordsUntilSpaceIsFreed)
     QStringList flushFailures;
     QStringList status;
     table.reportFlushFailure = [&](const QString &detail) { flushFailures << detail; };
-    table.showFlushTime = [&](const QString &text) { status << text; };
+    QObject::connect(&table, &MeasurementTable::flushTimeChanged, [&](const QString &text) { status << text; });
     table.setFolder(folder);
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("full")));
     // fill the file system

@@ -9,7 +9,7 @@
 #include "HeadProtocol.h"
 #include "MeasurementTable.h"
 #include "MeasurementTableRecorder.h"
-#include "ModelPipeline.h"
+#include "FrameProcessor.h"
 #include "ServiceStatusBar.h"
 #include "TtyHeadPort.h"
 #include "tests/common/TestSupport.h"
@@ -76,12 +76,21 @@ TEST(DriftingPatchTest, WalksFromToleranceThroughPrealarmIntoAlarm)
     MeasurementModel &model = rig.model;
     model.headCount = 1;
     model.modes.Measuring = true;
-    model.consumers.AddReading = [&rig](const PatchReading &reading) { rig.evaluation.AddReading(reading); };
+    struct Evaluating final : ReadingConsumer {
+        explicit Evaluating(MeasurementEvaluation &evaluation) : evaluation(evaluation) { }
+        bool takeReading(const PatchReading &reading) override
+        {
+            evaluation.AddReading(reading);
+            return true;
+        }
+        MeasurementEvaluation &evaluation;
+    } evaluating(rig.evaluation);
+    model.setConsumer(ConsumerMode::Measuring, &evaluating);
     MeasurementTableRecorder recorder(table, model);
-    ModelPipeline pipeline(model, &recorder);
+    FrameProcessor frames(model);
+    frames.setRecorder(&recorder);
     HeadLink link(api, headClock, status);
-    HeadProtocol protocol(link, status, model);
-    protocol.setPipeline(&pipeline);
+    HeadProtocol protocol(link, status, model, frames);
     protocol.setServiceLogFolder(home.path());
     link.start();
     ASSERT_TRUE(waitFor([&] { return link.connected(); }));

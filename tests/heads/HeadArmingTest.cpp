@@ -6,7 +6,7 @@
 #include "MeasurementModel.h"
 #include "MeasurementTable.h"
 #include "MeasurementTableRecorder.h"
-#include "ModelPipeline.h"
+#include "FrameProcessor.h"
 #include "ServiceStatusBar.h"
 
 #include <QSqlDatabase>
@@ -132,27 +132,15 @@ TEST(HeadArming, FullWidthTrigger)
     EXPECT_EQ(f.delay, 1234);
 }
 
-struct ArmingFixture : ::testing::Test {
+struct ArmingFixture : ::testing::Test, test::ProtocolStack {
     ArmingFixture()
     {
-        auto device = std::make_unique<test::RecordingHeadPort>(clock);
-        port = device.get();
-        api.setDevice(std::move(device));
-        api.setReportErrors(false);
         model.tables = sampleTables();
-        protocol.setPipeline(&pipeline);
+        frames.setRecorder(&recorder);
         link.ConnTimerTimer();
     }
-    test::ManualHeadClock clock;
-    test::RecordingHeadPort *port = nullptr;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    HeadProtocol protocol { link, status, model };
     MeasurementTable table;
     MeasurementTableRecorder recorder { table, model };
-    ModelPipeline pipeline { model, &recorder };
 };
 
 TEST_F(ArmingFixture, ArmHeadSendsStopOnlyBeforeTheLastTrigger)

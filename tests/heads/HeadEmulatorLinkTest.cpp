@@ -3,7 +3,7 @@
 #include "HeadProtocol.h"
 #include "HeadTestSupport.h"
 #include "MeasurementModel.h"
-#include "ModelPipeline.h"
+#include "FrameProcessor.h"
 #include "PatchReading.h"
 #include "ServiceStatusBar.h"
 #include "TestSupport.h"
@@ -77,11 +77,10 @@ struct EmulatorFixture : ::testing::Test {
         port = device.get();
         api.setDevice(std::move(device));
         api.setReportErrors(false);
-        protocol.setPipeline(&pipeline);
         protocol.setServiceLogFolder(home.path());
         model.headCount = 2;
         model.modes.Measuring = true;
-        model.consumers.AddReading = [this](const PatchReading &reading) { readings.push_back(reading); };
+        model.setConsumer(ConsumerMode::Measuring, &collector);
     }
 
     QString linkPath() const { return dir.filePath("heads"); }
@@ -115,9 +114,10 @@ struct EmulatorFixture : ::testing::Test {
     ServiceStatusBar status;
     MeasurementModel model;
     HeadLink link { api, clock, status };
-    HeadProtocol protocol { link, status, model };
-    ModelPipeline pipeline { model };
-    std::vector<PatchReading> readings;
+    FrameProcessor frames { model };
+    HeadProtocol protocol { link, status, model, frames };
+    tintor::test::ReadingCollector collector;
+    std::vector<PatchReading> &readings = collector.readings;
     Emulator emulator;
 };
 
@@ -131,7 +131,7 @@ TEST_F(EmulatorFixture, ConnectSequenceReachesTheHeads)
     EXPECT_EQ(tty.description(), linkPath());
     port->calls.clear();
     const uint32_t start = clock.tick();
-    link.Connect();
+    protocol.Connect();
 
     EXPECT_EQ(
         port->ops(), (QStringList { "rts", "write", "write", "write", "write", "rts", "dtr", "clrdtr" }));
@@ -205,10 +205,12 @@ TEST_F(EmulatorFixture, SilentHeadReportedAfterFourChecks)
 {
     ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "2", "--fault", "silent:1" }));
     QList<int> silent;
-    HeadProtocol::Hooks hooks;
-    hooks.checkHeads = [] { return true; };
-    hooks.headSilent = [&](int position) { silent.append(position); };
-    protocol.setHooks(hooks);
+    struct CheckHeads final : HeadRunState {
+        bool webStopped() const override { return false; }
+        bool checkHeads() const override { return true; }
+    } checking;
+    protocol.setRunState(&checking);
+    QObject::connect(&protocol, &HeadProtocol::headSilent, [&](int position) { silent.append(position); });
     connectLink();
     protocol.SendArm(1, false, threePatches());
     protocol.SendArm(2, false, threePatches());

@@ -1,6 +1,7 @@
 // Head identification and the position query against the head emulator on a pseudo-terminal.
 #include "HeadIdentificationOnLink.h"
 
+#include "FrameProcessor.h"
 #include "HeadLink.h"
 #include "HeadPositionQuery.h"
 #include "HeadProtocol.h"
@@ -53,20 +54,21 @@ TEST(HeadIdentificationOnLink, MisplacedHeadIsMovedAndThenConfirmed)
     ServiceStatusBar status;
     MeasurementModel model;
     HeadLink link { api, clock, status };
-    HeadProtocol protocol { link, status, model };
+    FrameProcessor frames { model };
+    HeadProtocol protocol { link, status, model, frames };
     protocol.setServiceLogFolder(home.path());
     HeadIdentificationOnLink identification(protocol, link, model);
     QStringList unknown;
-    identification.onUnknownSerials = [&](const QStringList &serials) { unknown = serials; };
+    QObject::connect(&identification, &HeadIdentificationOnLink::serialsUnknown,
+        [&](const QStringList &serials) { unknown = serials; });
 
     link.start();
     ASSERT_TRUE(waitUntil([&] { return link.connected(); }));
-    link.Connect(); // reads heads.ini afresh
+    protocol.Connect(); // reads heads.ini afresh
 
     // POSTimer asks every position twice; the head at position 0 answers and is sent to position 2,
     // then answers the queries of position 2 as the expected head
-    HeadPositionQuery query;
-    query.sendPositionQuery = [&](int position) { protocol.SendPositionQuery(position); };
+    HeadPositionQuery query(protocol);
     query.QueryHeadPositions();
     for (int tick = 0; tick < 8; ++tick) {
         query.POSTimerTimer();

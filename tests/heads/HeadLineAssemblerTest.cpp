@@ -9,14 +9,26 @@ using namespace tintor;
 namespace
 {
 
+// The line input: keeps every complete line.
+struct CollectedLines final : LineInput {
+    void lineReceived(std::string_view line) override { lines.append(LineModel::toQString(line)); }
+    QStringList lines;
+};
+
 // Feeds the reads to a fresh assembler and returns the pane, the line under assembly last.
 QStringList assemble(const std::vector<QByteArray> &reads, uint32_t gap = 0)
 {
     LineModel pane(2100);
-    HeadLineAssembler assembler(pane);
+    CollectedLines complete;
+    HeadLineAssembler assembler(pane, complete);
     for (const QByteArray &read : reads)
         assembler.ProcessReceivedBytes(
             reinterpret_cast<const uint8_t *>(read.constData()), static_cast<size_t>(read.size()), gap);
+    // The line input receives every complete line the pane shows, in order.
+    QStringList shown = pane.lines();
+    if (!shown.isEmpty())
+        shown.removeLast();
+    EXPECT_EQ(complete.lines, shown);
     return pane.lines();
 }
 
@@ -73,9 +85,8 @@ TEST(HeadLineAssembler, CutsLinesAt128Characters)
 TEST(HeadLineAssembler, GapOfTwoSecondsEndsTheFragment)
 {
     LineModel pane(2100);
-    HeadLineAssembler assembler(pane);
-    int completed = 0;
-    assembler.setOnLineComplete([&] { ++completed; });
+    CollectedLines complete;
+    HeadLineAssembler assembler(pane, complete);
     const QByteArray first = "T0 12";
     const QByteArray second = "T1 34\r\n";
     assembler.ProcessReceivedBytes(reinterpret_cast<const uint8_t *>(first.constData()), first.size(), 0);
@@ -86,13 +97,14 @@ TEST(HeadLineAssembler, GapOfTwoSecondsEndsTheFragment)
     assembler.ProcessReceivedBytes(
         reinterpret_cast<const uint8_t *>(second.constData()), second.size(), 2001);
     EXPECT_EQ(pane.lines(), (QStringList { "T0 12[ 84]1 34", "T0 12", "T1 34", "" }));
-    EXPECT_EQ(completed, 3);
+    EXPECT_EQ(complete.lines, (QStringList { "T0 12[ 84]1 34", "T0 12", "T1 34" }));
 }
 
 TEST(HeadLineAssembler, RandomBytesStayBounded)
 {
     LineModel pane(2100);
-    HeadLineAssembler assembler(pane);
+    CollectedLines complete;
+    HeadLineAssembler assembler(pane, complete);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> chunk(1, 700);
@@ -105,5 +117,8 @@ TEST(HeadLineAssembler, RandomBytesStayBounded)
         assembler.ProcessReceivedBytes(buffer.data(), static_cast<size_t>(n), round % 97 == 0 ? 3000 : 10);
         ASSERT_LE(pane.count(), 2006);
         ASSERT_LE(pane.last().size(), 132u);
+        for (const QString &line : complete.lines)
+            ASSERT_LE(line.size(), 132);
+        complete.lines.clear();
     }
 }

@@ -1,8 +1,12 @@
 #include "HeadLink.h"
 
+#include "FrameProcessor.h"
+#include "HeadProtocol.h"
 #include "HeadTestSupport.h"
+#include "MeasurementModel.h"
 #include "ServiceStatusBar.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -18,7 +22,7 @@ struct LinkFixture : ::testing::Test {
         auto device = std::make_unique<RecordingHeadPort>(clock);
         port = device.get();
         api.setDevice(std::move(device));
-        link.setReceiver([this](const uint8_t *bytes, uint32_t count) {
+        QObject::connect(&link, &HeadLink::bytesReceived, [this](const uint8_t *bytes, quint32 count) {
             received.append(reinterpret_cast<const char *>(bytes), count);
         });
     }
@@ -116,7 +120,8 @@ TEST_F(LinkFixture, PollHandsQueuedBytesOnOnceAndGuardsAgainstReentry)
     link.ConnTimerTimer();
     port->incoming = "SYS: one\r\n";
     int nested = 0;
-    link.setReceiver([&](const uint8_t *bytes, uint32_t count) {
+    QObject::disconnect(&link, &HeadLink::bytesReceived, nullptr, nullptr);
+    QObject::connect(&link, &HeadLink::bytesReceived, [&](const uint8_t *bytes, quint32 count) {
         received.append(reinterpret_cast<const char *>(bytes), count);
         EXPECT_TRUE(link.busy());
         EXPECT_TRUE(link.reading());
@@ -156,24 +161,21 @@ TEST_F(LinkFixture, DisconnectClosesTheDevice)
 TEST_F(LinkFixture, ConnectResetsTheHeadsInOrderWithItsPauses)
 {
     QStringList steps;
-    HeadLink::ConnectHooks hooks;
-    hooks.resetHeadIndicators = [&] { steps << "indicators"; };
-    hooks.clearIdentification = [&] { steps << "identification"; };
-    hooks.sendStops = [&] {
-        steps << "stops";
-        for (int p = 0; p < 4; ++p) {
-            const char stop[] = { 0x1B, 'D', static_cast<char>(p), 0x0D, 0x0A };
-            link.SendCommand(std::string_view(stop, 5));
-            link.Wait(180);
-        }
-    };
-    hooks.clearPanes = [&] { steps << "panes"; };
-    link.setConnectHooks(hooks);
+    MeasurementModel model;
+    FrameProcessor frames(model);
+    HeadProtocol protocol(link, status, model, frames);
+    protocol.setServiceLogFolder(QDir::tempPath());
+    QObject::connect(&protocol, &HeadProtocol::headMarksReset,
+        [&] { steps << "indicators" + QString::number(port->calls.size()); });
+    QObject::connect(&protocol, &HeadProtocol::identificationReset,
+        [&] { steps << "identification" + QString::number(port->calls.size()); });
+    protocol.ServiceMemo().append(QStringLiteral("Sold line"));
     link.setDeviceNumber(1);
     const uint32_t start = clock.tick();
-    link.Connect();
+    protocol.Connect();
 
-    EXPECT_EQ(steps, (QStringList { "indicators", "identification", "stops", "panes" }));
+    EXPECT_EQ(steps, (QStringList { "indicators0", "identification0" })); // before the link is opened
+    EXPECT_TRUE(protocol.ServiceMemo().isEmpty()); // the panes are cleared after the reset
     EXPECT_EQ(port->ops(),
         (QStringList { "open", "baud", "rts", "write", "write", "write", "write", "rts", "dtr", "clrdtr" }));
     const uint32_t expectedTicks[] = { 0, 0, 0, 0, 180, 360, 540, 720, 720, 1120 };

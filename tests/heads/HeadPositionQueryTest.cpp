@@ -6,9 +6,12 @@ using namespace tintor;
 
 TEST(HeadPositionQuery, EveryPositionIsAskedTwiceThenTheTimerStops)
 {
-    HeadPositionQuery query;
-    std::vector<int> asked;
-    query.sendPositionQuery = [&](int position) { asked.push_back(position); };
+    struct Asked final : PositionQuerySender {
+        void SendPositionQuery(int position) override { positions.push_back(position); }
+        std::vector<int> positions;
+    } sender;
+    std::vector<int> &asked = sender.positions;
+    HeadPositionQuery query(sender);
     query.QueryHeadPositions();
     EXPECT_TRUE(query.POSTimer().isActive());
     EXPECT_EQ(query.POSTimer().interval(), 450);

@@ -4,9 +4,9 @@
 #include "HeadTestSupport.h"
 #include "LanguageTexts.h"
 #include "MeasurementFrame.h"
+#include "FrameProcessor.h"
 #include "MeasurementModel.h"
-#include "MeasurementPipeline.h"
-#include "ModelPipeline.h"
+#include "MeasurementRecorder.h"
 #include "PatchReading.h"
 #include "ServiceStatusBar.h"
 #include "TestSupport.h"
@@ -25,58 +25,50 @@ using tintor::test::RecordingHeadPort;
 namespace
 {
 
-// Records what reaches each stage of the frame pipeline.
-class RecordingPipeline final : public MeasurementPipeline
+// Records what reaches the stages after the protocol: the model (a frame counted), the
+// measurement table and the production consumer.
+class RecordingStages final : public MeasurementRecorder, public ReadingConsumer
 {
 public:
-    std::optional<int> BeginFrame(const MeasurementFrame &frame) override
-    {
-        stages << "begin";
-        return frame.patch + offset;
-    }
-    bool RecordTableOpen() const override { return tableOpen; }
-    void AppendRecord(const MeasurementFrame &, int, std::string_view line) override
+    bool isOpen() const override { return tableOpen; }
+    void appendRecord(const MeasurementFrame &, int, std::string_view line) override
     {
         stages << "append";
         appended.append(LineModel::toQString(line));
     }
-    bool BuildCurve(const MeasurementFrame &frame, int stripPatch, PatchReading &reading) override
-    {
-        stages << "curve";
-        reading.head = frame.head + 1;
-        reading.patch = stripPatch + 1;
-        reading.repeatCounter = frame.repeatCounter;
-        return true;
-    }
-    void CompleteRecord(const PatchReading &, bool appendedRecord) override
-    {
-        stages << (appendedRecord ? "complete" : "no-record");
-    }
-    void ComputeDisplayColour(PatchReading &) override { stages << "colour"; }
-    void HandOver(const PatchReading &reading) override
+    void completeRecord(const PatchReading &) override { stages << "complete"; }
+    bool takeReading(const PatchReading &reading) override
     {
         stages << "handover";
         readings.push_back(reading);
+        return true;
     }
-    int RepeatLength() const override { return repeatLength; }
 
     QStringList stages;
     QStringList appended;
     std::vector<PatchReading> readings;
     bool tableOpen = false;
-    int offset = 0;
-    int repeatLength = 0;
 };
 
-struct ProtocolFixture : ::testing::Test {
+struct TestRunState final : HeadRunState, HeadSimulation {
+    bool webStopped() const override { return stopped; }
+    bool checkHeads() const override { return check; }
+    bool simulationActive() const override { return simulation; }
+    bool simulationSaveData() const override { return saveData; }
+    void simulationArm() override { }
+    void simulationAllStopped() override { }
+    bool stopped = false, check = false, simulation = false, saveData = false;
+};
+
+struct ProtocolFixture : ::testing::Test, tintor::test::ProtocolStack {
     ProtocolFixture()
     {
-        auto device = std::make_unique<RecordingHeadPort>(clock);
-        port = device.get();
-        api.setDevice(std::move(device));
-        protocol.setPipeline(&pipeline);
         protocol.setServiceLogFolder(home.path());
         model.headCount = 2;
+        model.modes.Measuring = true;
+        model.setConsumer(ConsumerMode::Measuring, &pipeline);
+        frames.setRecorder(&pipeline);
+        QObject::connect(&frames, &FrameProcessor::frameCounted, [this](int) { pipeline.stages << "begin"; });
     }
 
     void receive(const QByteArray &bytes)
@@ -86,14 +78,7 @@ struct ProtocolFixture : ::testing::Test {
     }
 
     tintor::test::TempHome home;
-    ManualHeadClock clock;
-    RecordingHeadPort *port = nullptr;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    HeadProtocol protocol { link, status, model };
-    RecordingPipeline pipeline;
+    RecordingStages pipeline;
     const QString stamp = QStringLiteral("261213_010203");
 };
 
@@ -103,7 +88,8 @@ TEST_F(ProtocolFixture, ShortLinesGoToTheServicePaneWithTheirTime)
 {
     receive("T0\r\nS\r\n\r\n");
     EXPECT_EQ(protocol.ServiceMemo().lines(), (QStringList { "T0 --> " + stamp, "S" }));
-    EXPECT_EQ(protocol.RxMemo().lines(), QStringList { "" });
+    // The reception pane shows what was received; it is not consumed.
+    EXPECT_EQ(protocol.RxMemo().lines(), (QStringList { "T0", "S", "", "" }));
 }
 
 TEST_F(ProtocolFixture, FramesAreSortedBySpeed)
@@ -146,17 +132,18 @@ TEST_F(ProtocolFixture, LinesThatAreNotFramesGoToTheServicePane)
     EXPECT_TRUE(pipeline.readings.empty()); // head 7 does not decode and is dropped silently
 }
 
-TEST_F(ProtocolFixture, FramePassesThePipelineInOrder)
+TEST_F(ProtocolFixture, FramePassesTheStagesInOrder)
 {
     pipeline.tableOpen = true;
-    pipeline.offset = 12;
-    receive(frameLine(1, 42, 5, 30, 3) + "\r\n");
-    EXPECT_EQ(
-        pipeline.stages, (QStringList { "begin", "append", "curve", "complete", "colour", "handover" }));
+    receive(frameLine(1, 42, 5, 30) + "\r\n");
+    EXPECT_EQ(pipeline.stages, (QStringList { "begin", "append", "complete", "handover" }));
+    EXPECT_EQ(pipeline.appended, QStringList { QString::fromLatin1(frameLine(1, 42, 5, 30)) });
     ASSERT_EQ(pipeline.readings.size(), 1u);
     EXPECT_EQ(pipeline.readings[0].head, 2);
-    EXPECT_EQ(pipeline.readings[0].patch, 18);
+    EXPECT_EQ(pipeline.readings[0].patch, 6);
     EXPECT_EQ(pipeline.readings[0].repeatCounter, 42);
+    EXPECT_GT(pipeline.readings[0].visualDensity, 0); // curve and colour were built on the way
+    EXPECT_NE(pipeline.readings[0].displayColour, 0u);
 }
 
 // A frame whose trigger index or reference cannot be read still synchronises its head's repeat
@@ -188,36 +175,30 @@ TEST_F(ProtocolFixture, UnreadableLaterFieldsDropTheFrameAfterTheRepeatSync)
 
 TEST_F(ProtocolFixture, StoppedWebAndSimulationDecideTheRecording)
 {
-    bool webStopped = true, simulation = false, saveData = false;
+    TestRunState run;
+    run.stopped = true;
     pipeline.tableOpen = true;
-    HeadProtocol::Hooks hooks;
-    hooks.webStopped = [&] { return webStopped; };
-    hooks.simulationActive = [&] { return simulation; };
-    hooks.simulationSaveData = [&] { return saveData; };
-    protocol.setHooks(hooks);
+    protocol.setRunState(&run);
+    protocol.setSimulation(&run);
 
     receive(frameLine(0, 1, 0, 30) + "\r\n");
     EXPECT_TRUE(pipeline.stages.isEmpty()); // shown only
     EXPECT_EQ(protocol.MKMemo(0).count(), 1);
 
-    simulation = true;
+    run.simulation = true;
     receive(frameLine(0, 2, 0, 30) + "\r\n");
-    EXPECT_EQ(pipeline.stages, (QStringList { "begin", "curve", "no-record", "colour", "handover" }));
+    EXPECT_EQ(pipeline.stages, (QStringList { "begin", "handover" })); // not recorded
 
     pipeline.stages.clear();
-    saveData = true;
-    webStopped = false;
+    run.saveData = true;
+    run.stopped = false;
     receive(frameLine(0, 3, 0, 30) + "\r\n");
     EXPECT_TRUE(pipeline.stages.contains("append"));
 }
 
 TEST_F(ProtocolFixture, TriggerOffsetCountsAcrossTheStrip)
 {
-    ModelPipeline production(model);
-    protocol.setPipeline(&production);
-    model.modes.Measuring = true;
-    std::vector<PatchReading> readings;
-    model.consumers.AddReading = [&](const PatchReading &reading) { readings.push_back(reading); };
+    const std::vector<PatchReading> &readings = pipeline.readings;
     const int counts[] = { 4, 6, 8, 10 };
     for (int i = 0; i < 4; ++i) {
         TriggerDef trigger;
@@ -242,14 +223,14 @@ TEST_F(ProtocolFixture, TriggerOffsetCountsAcrossTheStrip)
 
 TEST_F(ProtocolFixture, SpeedAndRepeatFrequencyShownForPresentHeads)
 {
-    pipeline.repeatLength = 6000;
+    model.counters.repeatLength = 6000;
     receive(frameLine(0, 1, 0, 25) + "\r\n");
     EXPECT_TRUE(status.text(ServiceStatusBar::Speed).isEmpty());
     protocol.setHeadPresent(0, true);
     receive(frameLine(0, 2, 0, 25) + "\r\n");
     EXPECT_EQ(status.text(ServiceStatusBar::Speed), "2.5 m/s");
     EXPECT_EQ(status.text(ServiceStatusBar::Frequency), "4.2 Hz");
-    pipeline.repeatLength = 0;
+    model.counters.repeatLength = 0;
     receive(frameLine(0, 3, 0, 25) + "\r\n");
     EXPECT_TRUE(status.text(ServiceStatusBar::Frequency).isEmpty());
 }
@@ -257,9 +238,8 @@ TEST_F(ProtocolFixture, SpeedAndRepeatFrequencyShownForPresentHeads)
 TEST_F(ProtocolFixture, ServiceLinesAreLoggedAndIdentificationPassedOn)
 {
     QStringList identified;
-    HeadProtocol::Hooks hooks;
-    hooks.identifyHead = [&](const QString &line) { identified.append(line); };
-    protocol.setHooks(hooks);
+    QObject::connect(
+        &protocol, &HeadProtocol::identificationLine, [&](const QString &line) { identified.append(line); });
     receive("SYS: MKID:1 NR:          8 SER:    62\r\nEboot\r\n");
     EXPECT_EQ(status.text(ServiceStatusBar::TablePath), "Default");
     QFile log(QDir(home.path()).filePath("Default.log"));
@@ -318,10 +298,10 @@ TEST_F(ProtocolFixture, ServiceLogIsNeverWrittenThroughALink)
 TEST_F(ProtocolFixture, SilentHeadIsReportedAfterFourChecksOnce)
 {
     QList<int> silent;
-    HeadProtocol::Hooks hooks;
-    hooks.checkHeads = [] { return true; };
-    hooks.headSilent = [&](int position) { silent.append(position); };
-    protocol.setHooks(hooks);
+    TestRunState run;
+    run.check = true;
+    protocol.setRunState(&run);
+    QObject::connect(&protocol, &HeadProtocol::headSilent, [&](int position) { silent.append(position); });
     protocol.setHeadPresent(0, true);
     protocol.setHeadPresent(1, true);
     for (int check = 1; check <= 6; ++check) {
@@ -334,8 +314,7 @@ TEST_F(ProtocolFixture, SilentHeadIsReportedAfterFourChecksOnce)
     EXPECT_EQ(model.heads[1].silenceCounter, 6);
     EXPECT_TRUE(protocol.TimerHeadsCheck().isActive());
 
-    hooks.checkHeads = [] { return false; };
-    protocol.setHooks(hooks);
+    run.check = false;
     protocol.TimerHeadsCheckTimer();
     EXPECT_EQ(model.heads[1].silenceCounter, 6);
 }
@@ -402,7 +381,7 @@ TEST_F(ProtocolFixture, ConnectClearsPanesAndPresence)
     receive("Shello\r\n" + frameLine(0, 1, 0, 25) + "\r\n");
     protocol.setHeadPresent(0, true);
     link.ConnTimerTimer();
-    link.Connect();
+    protocol.Connect();
     EXPECT_FALSE(protocol.headPresent(0));
     EXPECT_TRUE(protocol.ServiceMemo().isEmpty());
     EXPECT_TRUE(protocol.MKMemo(0).isEmpty());
@@ -439,7 +418,7 @@ TEST_F(ProtocolFixture, RandomBytesNeverGrowThePanes)
         if (round % 211 == 0)
             clock.advance(2500);
         receive(buffer);
-        ASSERT_LE(protocol.RxMemo().count(), 2);
+        ASSERT_LE(protocol.RxMemo().count(), HeadLineAssembler::TrimAfterLine + 1);
         ASSERT_LE(protocol.ServiceMemo().count(), HeadProtocol::ServiceLimit);
         ASSERT_LE(protocol.memoDebug().count(), HeadProtocol::DebugLimit);
         for (int i = 0; i < 4; ++i)
@@ -448,4 +427,49 @@ TEST_F(ProtocolFixture, RandomBytesNeverGrowThePanes)
     EXPECT_GT(pipeline.readings.size(), 100u);
     for (const PatchReading &reading : pipeline.readings)
         EXPECT_TRUE(reading.head >= 1 && reading.head <= 4);
+}
+
+// A line that arrives while a line is being dispatched (a replay tick during a consumer's paced
+// wait) is taken after it, in order, by the outer call.
+TEST_F(ProtocolFixture, LinesArrivingDuringADispatchAreTakenInOrder)
+{
+    struct Nesting final : ReadingConsumer {
+        bool takeReading(const PatchReading &reading) override
+        {
+            repeats.push_back(reading.repeatCounter);
+            if (reading.repeatCounter == 1) {
+                const QByteArray second = frameLine(0, 2, 1, 30);
+                const QByteArray third = frameLine(1, 3, 2, 30);
+                protocol->lineReceived({ second.constData(), static_cast<size_t>(second.size()) });
+                protocol->lineReceived({ third.constData(), static_cast<size_t>(third.size()) });
+                EXPECT_EQ(repeats.size(), 1u); // not yet: the outer line is still being handed on
+            }
+            return true;
+        }
+        HeadProtocol *protocol = nullptr;
+        std::vector<int> repeats;
+    } nesting;
+    nesting.protocol = &protocol;
+    model.setConsumer(ConsumerMode::Measuring, &nesting);
+    receive(frameLine(0, 1, 0, 30) + "\r\n");
+    EXPECT_EQ(nesting.repeats, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(protocol.MKMemo(0).count(), 2);
+    EXPECT_EQ(protocol.MKMemo(1).count(), 1);
+    // A replayed line is not shown in the reception pane: only received bytes are.
+    EXPECT_EQ(protocol.RxMemo().count(), 2);
+}
+
+// The console reads a stopped web from the heads' last-data ticks: every change of a head's pane.
+TEST_F(ProtocolFixture, AHeadPaneChangeIsTheHeadsLastDataTick)
+{
+    clock.advance(500);
+    receive(frameLine(1, 1, 0, 30) + "\r\n");
+    EXPECT_EQ(model.heads[1].lastDataTick, clock.tick());
+    EXPECT_EQ(model.heads[0].lastDataTick, 0u);
+    clock.advance(500);
+    receive(frameLine(0, 2, 0, 0) + "\r\n"); // standing web: the debug pane, not the head's
+    EXPECT_EQ(model.heads[0].lastDataTick, 0u);
+    protocol.clearPanes();
+    EXPECT_EQ(model.heads[0].lastDataTick, clock.tick());
+    EXPECT_EQ(model.heads[3].lastDataTick, clock.tick());
 }

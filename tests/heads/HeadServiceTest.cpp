@@ -82,7 +82,7 @@ TEST(HeadService, MisplacedHeadIsMovedToItsPosition)
     service.api().setReportErrors(false);
     service.start();
     ASSERT_TRUE(waitUntil([&] { return service.link().connected(); }));
-    service.link().Connect();
+    service.protocol().Connect();
 
     service.protocol().SendPositionQuery(0);
     ASSERT_TRUE(waitUntil([&] { return trace.contains("MOVE 62 2"); }));

@@ -1,8 +1,15 @@
 #pragma once
 // Stand-ins for the head link's device and clock, shared by the head link and protocol tests.
 
+#include "FrameProcessor.h"
 #include "HeadClock.h"
+#include "HeadLink.h"
+#include "HeadPortApi.h"
 #include "HeadPortDevice.h"
+#include "HeadProtocol.h"
+#include "MeasurementModel.h"
+#include "ReadingConsumer.h"
+#include "ServiceStatusBar.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -12,6 +19,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tintor::test
@@ -177,6 +185,36 @@ inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10
     }
     return true;
 }
+
+// A consumer that keeps every reading it is given.
+struct ReadingCollector final : ReadingConsumer {
+    bool takeReading(const PatchReading &reading) override
+    {
+        readings.push_back(reading);
+        return true;
+    }
+    std::vector<PatchReading> readings;
+};
+
+// The head protocol on a link to a recording device, with the frame processing behind it.
+struct ProtocolStack {
+    ProtocolStack()
+    {
+        auto device = std::make_unique<RecordingHeadPort>(clock);
+        port = device.get();
+        api.setDevice(std::move(device));
+        api.setReportErrors(false);
+    }
+
+    ManualHeadClock clock;
+    RecordingHeadPort *port = nullptr;
+    HeadPortApi api;
+    ServiceStatusBar status;
+    MeasurementModel model;
+    HeadLink link { api, clock, status };
+    FrameProcessor frames { model };
+    HeadProtocol protocol { link, status, model, frames };
+};
 
 // A measurement frame in the heads' layout.
 QByteArray frameLine(int head, int repeat, int patch, int speed, int triggerIndex = 0, int channelBase = 100);

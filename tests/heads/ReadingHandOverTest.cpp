@@ -4,7 +4,7 @@
 #include "HeadTestSupport.h"
 #include "MeasurementFrame.h"
 #include "MeasurementModel.h"
-#include "ModelPipeline.h"
+#include "FrameProcessor.h"
 #include "PatchReading.h"
 #include "ServiceStatusBar.h"
 #include "TestSupport.h"
@@ -18,25 +18,29 @@ using namespace tintor;
 namespace
 {
 
-struct HandOverFixture : ::testing::Test {
+struct HandOverFixture : ::testing::Test, tintor::test::ProtocolStack {
     HandOverFixture()
     {
-        api.setDevice(std::make_unique<tintor::test::RecordingHeadPort>(clock));
-        protocol.setPipeline(&pipeline);
         protocol.setServiceLogFolder(home.path());
         model.headCount = 2;
-        auto &c = model.consumers;
-        c.stripScanReading = [this](int head, int patch) {
-            PatchReading r;
-            r.head = head;
-            r.patch = patch;
-            take("strip", r);
-        };
-        c.recipeReading = [this](const PatchReading &r) { return take("recipe", r), true; };
-        c.AddReading = [this](const PatchReading &r) { take("production", r); };
-        c.AddScanReading = [this](const PatchReading &r) { take("scan", r); };
-        c.AddReplayReading = [this](const PatchReading &r, int) { take("replay", r); };
+        model.setConsumer(ConsumerMode::StripScanActive, &strip);
+        model.setConsumer(ConsumerMode::RecipeMeasuring, &recipe);
+        model.setConsumer(ConsumerMode::Measuring, &production);
+        model.setConsumer(ConsumerMode::FullScanActive, &scan);
+        model.setConsumer(ConsumerMode::SimulationFill, &replay);
     }
+
+    // One consumer per mode, each naming itself.
+    struct Consumer final : ReadingConsumer {
+        Consumer(HandOverFixture &fixture, const char *name) : fixture(fixture), name(name) { }
+        bool takeReading(const PatchReading &reading) override
+        {
+            fixture.take(name, reading);
+            return true;
+        }
+        HandOverFixture &fixture;
+        const char *name;
+    };
 
     void take(const char *consumer, const PatchReading &reading)
     {
@@ -68,13 +72,8 @@ struct HandOverFixture : ::testing::Test {
     }
 
     tintor::test::TempHome home;
-    tintor::test::ManualHeadClock clock;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    HeadProtocol protocol { link, status, model };
-    ModelPipeline pipeline { model };
+    Consumer strip { *this, "strip" }, recipe { *this, "recipe" }, production { *this, "production" },
+        scan { *this, "scan" }, replay { *this, "replay" };
     std::vector<std::string> consumers;
     std::vector<PatchReading> readings;
 };

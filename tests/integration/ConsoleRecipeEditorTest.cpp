@@ -1,6 +1,7 @@
 // The console's "Start" and "Back" open the recipe editor: a job accepted with "New" leaves the
 // console ready with that job, "Close" leaves the idle console.
 #include "ConsoleAssembly.h"
+#include "ConsoleSurroundingsRig.h"
 #include "HeadService.h"
 #include "LampDriver.h"
 #include "LampOptions.h"
@@ -30,17 +31,6 @@ using C = ConsoleControl;
 
 namespace
 {
-
-class IdleLampTimer final : public LampTimer
-{
-public:
-    void start(int) override { active_ = true; }
-    void stop() override { active_ = false; }
-    bool isActive() const override { return active_; }
-
-private:
-    bool active_ = false;
-};
 
 // The console as the program puts it together, on the demo data, without heads.
 class ConsoleRecipeEditorTest : public ::testing::Test

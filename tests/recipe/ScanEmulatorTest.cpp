@@ -4,7 +4,7 @@
 #include "HeadProtocol.h"
 #include "HeadTestSupport.h"
 #include "MeasurementModel.h"
-#include "ModelPipeline.h"
+#include "FrameProcessor.h"
 #include "ScanConsumers.h"
 #include "ScanFixture.h"
 #include "ServiceStatusBar.h"
@@ -31,18 +31,15 @@ protected:
         api.setDevice(
             std::make_unique<TtyHeadPort>(TtyHeadPort::Kind::PseudoTerminal, QStringList { linkPath() }));
         api.setReportErrors(false);
-        protocol.setPipeline(&pipeline);
         protocol.setServiceLogFolder(home.path());
         model.headCount = 2;
         test::demoTables(model.tables);
-        InstallScanConsumers(model.consumers, scan);
         scan.settings.headCount = 2;
         scan.settings.eMaxColorDelta = 0;
         scan.repeatLength = 1000;
     }
     void TearDown() override
     {
-        RemoveScanConsumers(model.consumers);
         if (emulator.state() != QProcess::NotRunning) {
             emulator.kill();
             emulator.waitForFinished(5000);
@@ -74,11 +71,12 @@ protected:
     ServiceStatusBar status;
     MeasurementModel model;
     HeadLink link { api, clock, status };
-    HeadProtocol protocol { link, status, model };
-    ModelPipeline pipeline { model };
+    FrameProcessor frames { model };
+    HeadProtocol protocol { link, status, model, frames };
     HeadLinkScanControl heads { protocol, model };
     JobRecipe job;
     ReferenceScan scan { job, model.tables, heads, clock, model.modes };
+    ScanConsumers consumers { model, scan };
     test::BasicTimerDriver<ManualHeadClock> timers { scan, clock };
     QProcess emulator;
 };

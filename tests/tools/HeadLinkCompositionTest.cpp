@@ -1,7 +1,7 @@
-// Tintor's own composition of the head link (settings, service, monitor) against the head emulator.
+// Tintor's own composition of the head link (settings, service, status line) against the head emulator.
 #include "FileRegistryStore.h"
 #include "HeadCommands.h"
-#include "HeadLinkMonitor.h"
+#include "HeadLinkStatusLine.h"
 #include "HeadPortSettings.h"
 #include "HeadService.h"
 #include "MeasurementModel.h"
@@ -54,27 +54,27 @@ TEST(HeadLinkComposition, FindsTheEmulatedHeadsAndCountsTheirFrames)
     service.applySettings(HeadPortSettings::load(settings));
     qunsetenv("TINTOR_HEAD_DEVICE");
     service.api().setReportErrors(false);
-    HeadLinkMonitor monitor(service);
-    EXPECT_TRUE(monitor.text(model.headCount).startsWith("Not connected!"));
+    HeadLinkStatusLine statusLine(service);
+    EXPECT_TRUE(statusLine.text(model.headCount).startsWith("Not connected!"));
 
     service.start();
     ASSERT_TRUE(waitFor([&] { return service.link().connected(); }));
-    EXPECT_TRUE(monitor.text(model.headCount).startsWith("Device 1 | Connected | Head 1: "))
-        << monitor.text(model.headCount).toStdString();
+    EXPECT_TRUE(statusLine.text(model.headCount).startsWith("Device 1 | Connected | Head 1: "))
+        << statusLine.text(model.headCount).toStdString();
 
     ArmFields fields;
     fields.patchMask = HeadCommands::patchMask(3);
     fields.repeatLength = 1000;
     service.protocol().SendArm(1, false, fields);
     service.protocol().SendArm(2, false, fields);
-    ASSERT_TRUE(waitFor([&] { return monitor.frames(0) >= 3 && monitor.frames(1) >= 3; }));
-    EXPECT_EQ(monitor.frames(2), 0);
-    EXPECT_TRUE(monitor.text(model.headCount).contains(QStringLiteral("Head 2: ")));
+    ASSERT_TRUE(waitFor([&] { return statusLine.frames(0) >= 3 && statusLine.frames(1) >= 3; }));
+    EXPECT_EQ(statusLine.frames(2), 0);
+    EXPECT_TRUE(statusLine.text(model.headCount).contains(QStringLiteral("Head 2: ")));
 
     // The emulator gone, the link is lost and the state says so.
     emulator.kill();
     emulator.waitForFinished(5000);
     ASSERT_TRUE(waitFor([&] { return !service.link().connected(); }));
-    EXPECT_TRUE(monitor.text(model.headCount).startsWith("Device 1 | Not connected!"))
-        << monitor.text(model.headCount).toStdString();
+    EXPECT_TRUE(statusLine.text(model.headCount).startsWith("Device 1 | Not connected!"))
+        << statusLine.text(model.headCount).toStdString();
 }

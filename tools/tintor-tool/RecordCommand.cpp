@@ -155,9 +155,11 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
     MeasurementTable table;
     table.setFolder(settings.measFolder());
     table.reportFailure = report;
-    table.showPath = [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); };
-    table.showFlushTime = [&status](const QString &text) { status.setText(ServiceStatusBar::Flush, text); };
-    table.clearPanes = [&protocol] { protocol.clearPanes(); };
+    QObject::connect(&table, &MeasurementTable::pathChanged,
+        [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); });
+    QObject::connect(&table, &MeasurementTable::flushTimeChanged,
+        [&status](const QString &text) { status.setText(ServiceStatusBar::Flush, text); });
+    QObject::connect(&table, &MeasurementTable::emptied, &protocol, &HeadProtocol::clearPanes);
     table.reportFlushFailure = [&err](const QString &detail) {
         err << "tintor-tool record: " << detail << '\n';
         err.flush();
@@ -165,7 +167,7 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
     if (!table.OpenMeasurementTable(options.job))
         return ExitInvalidInput;
     MeasurementTableRecorder recorder(table, model);
-    heads.pipeline().setRecorder(&recorder);
+    heads.frames().setRecorder(&recorder);
     model.counters.repeatLength = repeatLength;
     // production measuring, so that the web position advances with the heads' repeats
     model.modes.Measuring = true;
@@ -176,7 +178,7 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
         table.CloseMeasurementTable();
         return ExitInvalidInput;
     }
-    link.Connect();
+    protocol.Connect();
     int linkLosses = 0;
     QObject::connect(&link, &HeadLink::linkLost, [&linkLosses] { ++linkLosses; });
 
@@ -197,7 +199,7 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
 
     for (int head = 1; head <= model.headCount; ++head)
         protocol.SendStop(head);
-    heads.pipeline().setRecorder(nullptr);
+    heads.frames().setRecorder(nullptr);
     table.CloseMeasurementTable();
     link.Disconnect();
 

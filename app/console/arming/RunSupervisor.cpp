@@ -264,7 +264,7 @@ void RunSupervisor::TogglePause(PauseBy by)
     for (int h = 1; h <= HeadPositions; ++h)
         s_.protocol.SendStop(h);
     state.paused = true;
-    s_.link.Connect();
+    s_.protocol.Connect();
     display.show(C::btnCont);
     display.contText = LangMsg(273);
     display.show(C::lCont);

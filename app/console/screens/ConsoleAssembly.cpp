@@ -27,11 +27,12 @@ MeasurementTableRunRecording::MeasurementTableRunRecording(HeadService &heads, M
     table_.reportFailure = [](int message, const QString &detail) {
         ReportError(LangMsg(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
     };
-    table_.showPath
-        = [this](const QString &text) { heads_.status().setText(ServiceStatusBar::TablePath, text); };
-    table_.showFlushTime
-        = [this](const QString &text) { heads_.status().setText(ServiceStatusBar::Flush, text); };
-    table_.clearPanes = [this] { heads_.protocol().clearPanes(); };
+    ServiceStatusBar &status = heads_.status();
+    QObject::connect(&table_, &MeasurementTable::pathChanged, &table_,
+        [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); });
+    QObject::connect(&table_, &MeasurementTable::flushTimeChanged, &table_,
+        [&status](const QString &text) { status.setText(ServiceStatusBar::Flush, text); });
+    QObject::connect(&table_, &MeasurementTable::emptied, &heads_.protocol(), &HeadProtocol::clearPanes);
 }
 
 MeasurementTableRunRecording::~MeasurementTableRunRecording()
@@ -44,13 +45,13 @@ bool MeasurementTableRunRecording::openTable(const QString &jobCode)
     table_.setFolder(Settings().measFolder());
     if (!table_.OpenMeasurementTable(jobCode))
         return false;
-    heads_.pipeline().setRecorder(&recorder_);
+    heads_.frames().setRecorder(&recorder_);
     return true;
 }
 
 void MeasurementTableRunRecording::stopRecording()
 {
-    heads_.pipeline().setRecorder(nullptr);
+    heads_.frames().setRecorder(nullptr);
     if (table_.isOpen())
         table_.CloseMeasurementTable();
 }
@@ -102,6 +103,7 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
     , updTimer_(200)
     , startTimer_(HeadArmingSequence::StartInterval)
     , multiTriggerTimer_(HeadArmingSequence::MultiTriggerInterval)
+    , simTimer_(SimulationReplay::intervalForSpeed(Settings().number(QStringLiteral("Simulationspeed"), 20)))
     , record_(db)
     , rows_(record_, CurrentJob())
     , recording_(heads, model)
@@ -118,6 +120,8 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
     , evaluation_(EvaluationPeers { CurrentJob(), alarms_, readingLink_, readingLink_, nullptr, nullptr, nullptr,
           pressLink_, completion_, nullptr, model, readingClock_, LanguageTexts::instance() })
     , evaluationLink_(evaluation_)
+    , replayConsumer_(evaluation_)
+    , simulation_(heads.protocol(), model)
     , configLink_(*this)
     , recipeLink_(ConsoleRecipeLink::Parts {
           CurrentJob(), record_, model, heads.protocol(), heads.link().clock(), db })
@@ -162,8 +166,11 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
         heads_.link().clock(), settings_, updTimer_, startTimer_, multiTriggerTimer_, outputs);
     readingLink_.attach(cycle_.get());
     recipeLink_.attach(cycle_.get());
-    model_.consumers.AddReplayReading
-        = [this](const PatchReading &reading, int repeatCounter) { evaluation_.AddReplayReading(reading, repeatCounter); };
+    model_.setConsumer(ConsumerMode::SimulationFill, &replayConsumer_);
+    // A recorded table replays through the head protocol's line input while it is open.
+    heads_.protocol().setSimulation(&simulation_);
+    connect(&simTimer_, &ConsoleTimer::timeout, &simulation_, &SimulationReplay::TimerSimTimer);
+    connect(&simulation_, &SimulationReplay::runningChanged, &simTimer_, &ConsoleTimer::setEnabled);
     cycle_->create(settings.absolute(), settings.reflection(), settings.mkcount(), settings.vcount());
     cycle_->setIdentification(&heads_.identification().identification());
     connect(cycle_.get(), &ConsoleCycle::runPrepared, this, [this] { evaluation_.prepareRun(); });
@@ -204,7 +211,9 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
 
 ConsoleAssembly::~ConsoleAssembly()
 {
-    model_.consumers.AddReplayReading = nullptr;
+    simTimer_.stop();
+    heads_.protocol().setSimulation(nullptr);
+    model_.setConsumer(ConsumerMode::SimulationFill, nullptr);
 }
 
 void ConsoleAssembly::applySettings()

@@ -17,7 +17,9 @@
 #include "MeasurementTableRecorder.h"
 #include "PressConsoleLink.h"
 #include "ReadingClock.h"
+#include "ReadingConsumer.h"
 #include "ReadingRecordCompletion.h"
+#include "SimulationReplay.h"
 #include "TFrmMain.h"
 
 #include <QSqlDatabase>
@@ -47,6 +49,21 @@ private:
     HeadService &heads_;
     MeasurementTable table_;
     MeasurementTableRecorder recorder_;
+};
+
+// The evaluation of readings filled in from a recorded table (consumer mode SimulationFill).
+class ReplayReadingConsumer final : public ReadingConsumer
+{
+public:
+    explicit ReplayReadingConsumer(MeasurementEvaluation &evaluation) : evaluation_(evaluation) { }
+    bool takeReading(const PatchReading &reading) override
+    {
+        evaluation_.AddReplayReading(reading, reading.repeatCounter);
+        return true;
+    }
+
+private:
+    MeasurementEvaluation &evaluation_;
 };
 
 class ConsoleAssembly;
@@ -95,6 +112,10 @@ public:
     ConsoleSettingsLink &settingsLink() { return configLink_; }
     // The recipe editor behind "Start" and "Back".
     ConsoleRecipeLink &recipeLink() { return recipeLink_; }
+    // The replay of a recorded table (the simulation screen opens and closes its table) and the
+    // console's simulation timer that steps it.
+    SimulationReplay &simulation() { return simulation_; }
+    ConsoleTimer &TimerSim() { return simTimer_; }
     // "--run-template NAME": once the console is shown, the stored job NAME is taken as the
     // template of a new job and the console waits ready for "Run".
     void runTemplateWhenShown(const QString &name);
@@ -116,6 +137,7 @@ private:
     QtConsoleTimer updTimer_;
     QtConsoleTimer startTimer_;
     QtConsoleTimer multiTriggerTimer_;
+    QtConsoleTimer simTimer_;
     ScreenConsoleDialogs dialogs_;
     JobRecord record_;
     JobRecordRows rows_;
@@ -131,6 +153,8 @@ private:
     MeasurementTableCompletion completion_;
     MeasurementEvaluation evaluation_;
     EvaluationConsoleLink evaluationLink_;
+    ReplayReadingConsumer replayConsumer_;
+    SimulationReplay simulation_;
     ConsoleConfigLink configLink_;
     ConsoleRecipeLink recipeLink_;
     std::unique_ptr<ConsoleCycle> cycle_;

@@ -177,14 +177,12 @@ bool MeasurementTable::openFile(const QString &path, bool define)
 
     open_ = true;
     timer_.start();
-    if (showPath)
-        showPath(path.contains(QLatin1String(".DB")) ? path : path + QStringLiteral(".DB"));
+    emit pathChanged(path.contains(QLatin1String(".DB")) ? path : path + QStringLiteral(".DB"));
 
     // Empty the table and give its space back, so every run starts from an empty file.
     if (!q.exec(QStringLiteral("DELETE FROM ") + quotedTable_))
         return failed(q.lastError().text());
-    if (clearPanes)
-        clearPanes();
+    emit emptied();
     if (!q.exec(QStringLiteral("VACUUM")))
         return failed(q.lastError().text());
 
@@ -346,13 +344,10 @@ void MeasurementTable::WriteToDiskTimerTimer()
 {
     if (open_) {
         const bool written = flush();
-        if (showFlushTime)
-            showFlushTime(written
-                    ? QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy - HH:mm:ss"))
-                    : QStringLiteral("Not written: %1 records wait").arg(pending_.size()));
+        emit flushTimeChanged(written
+                ? QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy - HH:mm:ss"))
+                : QStringLiteral("Not written: %1 records wait").arg(pending_.size()));
     }
-    if (trimHeadPanes)
-        trimHeadPanes();
 }
 
 void MeasurementTable::CloseMeasurementTable()

@@ -57,7 +57,7 @@ public:
     // states, rounded to integers.
     void CompleteMeasurement(double measured, double reference, int alarmState, int prealarmState);
 
-    // WriteToDiskTimer's tick: flush, show the time, trim the head panes.
+    // WriteToDiskTimer's tick: flush and show the time (the head panes trim themselves).
     void WriteToDiskTimerTimer();
     // Writes every collected record in one transaction. False (and message 238) when that fails;
     // the records stay collected for the next flush.
@@ -77,18 +77,22 @@ public:
 
     // Where failures and status go; the service window and the error log fill these in.
     std::function<void(int message, const QString &detail)> reportFailure;
-    std::function<void(const QString &text)> showFlushTime; // status panel 2
     // Every failed flush, with the reason; by default written to the error log. Its records are
     // kept for the next flush, and status panel 2 tells that they wait.
     std::function<void(const QString &detail)> reportFlushFailure;
-    std::function<void(const QString &text)> showPath; // status panel 3
-    std::function<void()> trimHeadPanes; // after every flush tick
-    std::function<void()> clearPanes; // when the table is emptied
     // Local time of a new record; tests replace it.
     std::function<qint64()> clock;
 
     // Table name inside a table file: the file's name without its extension.
     static QString tableNameOf(const QString &filePath);
+
+signals:
+    // Status panel 2 of the service window: the time of the last flush, or that records wait.
+    void flushTimeChanged(const QString &text);
+    // Status panel 3: the table's file name.
+    void pathChanged(const QString &text);
+    // The table was emptied at its opening: the service panes start afresh.
+    void emptied();
 
 private:
     bool openFile(const QString &path, bool define);

@@ -3,16 +3,19 @@
 namespace tintor
 {
 
-void InstallScanConsumers(MeasurementModel::Consumers &consumers, ReferenceScan &scan)
+ScanConsumers::ScanConsumers(MeasurementModel &model, ReferenceScan &scan)
+    : model_(model)
+    , recipe_(scan)
+    , strip_(scan)
 {
-    consumers.recipeReading = [&scan](const PatchReading &reading) { return scan.RecipeReading(reading); };
-    consumers.stripScanReading = [&scan](int head, int patch) { scan.StripScanReading(head, patch); };
+    model_.setConsumer(ConsumerMode::RecipeMeasuring, &recipe_);
+    model_.setConsumer(ConsumerMode::StripScanActive, &strip_);
 }
 
-void RemoveScanConsumers(MeasurementModel::Consumers &consumers)
+ScanConsumers::~ScanConsumers()
 {
-    consumers.recipeReading = nullptr;
-    consumers.stripScanReading = nullptr;
+    model_.setConsumer(ConsumerMode::RecipeMeasuring, nullptr);
+    model_.setConsumer(ConsumerMode::StripScanActive, nullptr);
 }
 
 } // namespace tintor

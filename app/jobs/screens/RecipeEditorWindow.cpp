@@ -20,16 +20,13 @@ RecipeEditorWindow::RecipeEditorWindow(Parts parts, QWidget *parent)
     timers_ = std::make_unique<ScanTimers>(*scan_);
     editor_ = std::make_unique<RecipeEditor>(
         parts_.job, parts_.record, papers_, *scan_, parts_.messages, parts_.console);
-    InstallScanConsumers(parts_.model.consumers, *scan_);
+    scanConsumers_ = std::make_unique<ScanConsumers>(parts_.model, *scan_);
     RecipeScreenServices services { *editor_, *scan_, parts_.job, parts_.model.tables, parts_.settings,
         parts_.messages, parts_.db, parts_.settings.minlength(), false, QString(), nullptr };
     window_ = std::make_unique<TFrmRecipe>(services, parent);
 }
 
-RecipeEditorWindow::~RecipeEditorWindow()
-{
-    RemoveScanConsumers(parts_.model.consumers);
-}
+RecipeEditorWindow::~RecipeEditorWindow() = default;
 
 bool RecipeEditorWindow::open(bool openedByBack)
 {

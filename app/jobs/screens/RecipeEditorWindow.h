@@ -17,6 +17,7 @@ namespace tintor
 class HeadProtocol;
 class JobRecord;
 class MeasurementModel;
+class ScanConsumers;
 class Settings;
 
 // The recipe editor put together for the running program: the scan on the engine's consumer modes
@@ -55,6 +56,8 @@ private:
     std::unique_ptr<ScanTimers> timers_;
     std::unique_ptr<RecipeEditor> editor_;
     std::unique_ptr<TFrmRecipe> window_;
+    // Registered with the engine while the editor lives; goes before the scan it hands readings to.
+    std::unique_ptr<ScanConsumers> scanConsumers_;
 };
 
 } // namespace tintor

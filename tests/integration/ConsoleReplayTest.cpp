@@ -1,0 +1,53 @@
+// The console's simulation timer steps a recorded table into the head protocol's line input.
+#include "ConsoleAssembly.h"
+#include "ConsoleSurroundingsRig.h"
+#include "HeadService.h"
+#include "MeasurementModel.h"
+#include "SimulationTestSupport.h"
+#include "TFrmMain.h"
+#include "TTinDataDm.h"
+#include "tests/common/TestSupport.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace tintor;
+using namespace tintor::test;
+
+TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
+{
+    TempHome home;
+    ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
+    TTinDataDm data;
+    ASSERT_TRUE(data.create()) << data.lastError().toStdString();
+    recordSimulationTable(home.file(QStringLiteral("Meas")), QStringLiteral("Sim01"),
+        { simulationRecord(0, 41, 0), simulationRecord(1, 42, 0) });
+
+    MeasurementModel measurements;
+    measurements.headCount = 2;
+    HeadService heads(measurements);
+    heads.protocol().setServiceLogFolder(home.path());
+    ConsoleSurroundingsRig around(home.path(), home.file(QStringLiteral("no-pipe")), 100);
+    TFrmMain screen;
+    {
+        ConsoleAssembly console(heads, measurements, data.db(), screen, around.surroundings(data));
+        EXPECT_FALSE(console.TimerSim().isActive());
+        QString error;
+        ASSERT_TRUE(console.simulation().open(QStringLiteral("Sim01"), &error)) << error.toStdString();
+        EXPECT_TRUE(console.TimerSim().isActive());
+        EXPECT_EQ(console.TimerSim().interval(), 50); // the design speed of 20 replays a second
+        measurements.heads[0].active = true;
+        measurements.heads[1].active = true;
+
+        // Two ticks of the timer: the second record, then the first again.
+        emit console.TimerSim().timeout();
+        emit console.TimerSim().timeout();
+        EXPECT_EQ(heads.protocol().MKMemo(1).count(), 1);
+        EXPECT_EQ(heads.protocol().MKMemo(0).count(), 1);
+        EXPECT_EQ(measurements.counters.unconsumedFrames, 2); // no job runs: nobody takes them
+
+        console.simulation().close();
+        EXPECT_FALSE(console.TimerSim().isActive());
+    }
+    dropSimulationDatabase();
+}
