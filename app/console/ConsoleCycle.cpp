@@ -7,6 +7,7 @@
 #include "MeasurementModel.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace tintor
 {
@@ -56,6 +57,7 @@ ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &li
     model_.setConsumer(ConsumerMode::Measuring, this);
     model_.setDistanceDisplay(this);
     protocol_.setRunState(this);
+    connect(&protocol_, &HeadProtocol::headSilent, this, &ConsoleCycle::headFellSilent);
     connect(&updTimer_, &ConsoleTimer::timeout, this, [this] {
         supervisor_.UpdTimerTimer();
         emit changed();
@@ -299,6 +301,25 @@ void ConsoleCycle::StopJob()
     display_.enabled = true;
     display_.busy = false;
     emit runEnded();
+    emit changed();
+}
+
+void ConsoleCycle::headFellSilent(int position)
+{
+    if (position < 0 || position >= std::min(state_.headCount, HeadPositions))
+        return;
+    const size_t i = static_cast<size_t>(position);
+    // A head taken out of supervision stays out of it until the console is reset.
+    if (state_.headDisabled[i])
+        return;
+    if (!state_.simulation)
+        display_.headLostShown[i] = true;
+    // Marked lost, so that its next frame shows it present again and clears the error.
+    state_.headLost[i] = 1;
+    state_.headError = true;
+    if (out_.alarms)
+        out_.alarms->setLostHead(position + 1);
+    emit errorTextChanged(HeadProtocol::SilentHeadText(position));
     emit changed();
 }
 

@@ -78,6 +78,9 @@ public:
     void btnSetupColorExitClick();
     void btnAutoClick();
     void ShowMode(int mode);
+    // The head protocol's silence check found head position `position` (0 to 3) without frames:
+    // its lost image, the lost-head error and the main screen's error text.
+    void headFellSilent(int position);
 
     ConsoleRunState &state() { return state_; }
     ConsoleDisplay &display() { return display_; }
@@ -104,6 +107,8 @@ signals:
     void runPrepared();
     // The console was shut down: the program ends.
     void exiting();
+    // The main screen's error text (a head that fell silent).
+    void errorTextChanged(const QString &text);
 
 private:
     bool takeReading(const PatchReading &reading) override;

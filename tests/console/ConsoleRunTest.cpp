@@ -479,6 +479,35 @@ TEST_F(ConsoleFixture, ASilentHeadIsMarkedLostAndTakenOutOfSupervision)
     EXPECT_FALSE(cycle->state().headDisabled[1]);
 }
 
+TEST_F(ConsoleFixture, AHeadFoundSilentByTheProtocolIsMarkedLostOnceWithItsErrorText)
+{
+    settings.checkHeadsStatus = true;
+    LanguageTexts::instance().setMessage(95, QStringLiteral("No data from "));
+    LanguageTexts::instance().setMessage(1, QStringLiteral("head"));
+    QStringList errorTexts;
+    QObject::connect(cycle.get(), &ConsoleCycle::errorTextChanged, [&](const QString &t) { errorTexts << t; });
+    cycle->show();
+    present(true, true);
+    model.heads[0].silenceCounter = 3; // head 1 delivered nothing for three checks
+    protocol.TimerHeadsCheckTimer();
+    EXPECT_EQ(cycle->state().headLost, (std::array<int, 4> { 1, 0, 0, 0 }));
+    EXPECT_TRUE(cycle->display().headLostShown[0]);
+    EXPECT_TRUE(cycle->state().headError);
+    EXPECT_EQ(alarms.lost, std::vector<int> { 1 });
+    EXPECT_EQ(errorTexts, QStringList { QStringLiteral("No data from head 1") });
+    for (int i = 0; i < 6; ++i)
+        protocol.TimerHeadsCheckTimer(); // head 1 is reported once; head 2 after its fourth check
+    EXPECT_EQ(alarms.lost, (std::vector<int> { 1, 2 }));
+
+    // Out of supervision: a later report of the same head changes nothing.
+    cycle->state().headLost[0] = 0;
+    cycle->state().headDisabled[0] = true;
+    cycle->display().headLostShown[0] = false;
+    cycle->headFellSilent(0);
+    EXPECT_FALSE(cycle->display().headLostShown[0]);
+    EXPECT_EQ(alarms.lost.size(), 2u);
+}
+
 TEST_F(ConsoleFixture, WithEveryHeadLostTheStatusLightDoesNothing)
 {
     openLink();

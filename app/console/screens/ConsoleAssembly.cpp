@@ -205,6 +205,7 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
     connect(&press, &PressSender::errorTextChanged, &screen, &TFrmMain::showPressError);
     screen.showPressLink(press.connectedShown());
     screen.showPressError(press.errorText());
+    connect(cycle_.get(), &ConsoleCycle::errorTextChanged, &screen, &TFrmMain::showPressError);
     connect(&surroundings_.lamp, &LampDriver::lightsChanged, &screen, &TFrmMain::showLampLights);
     screen.showLampLights(surroundings_.lamp.lightsText());
 }
