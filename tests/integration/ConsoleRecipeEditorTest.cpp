@@ -9,6 +9,7 @@
 #include "MeasurementModel.h"
 #include "PressClock.h"
 #include "PressSender.h"
+#include "RecipeEditorWindow.h"
 #include "Settings.h"
 #include "SigTowerLibrary.h"
 #include "TFrmMain.h"
@@ -31,6 +32,20 @@ using C = ConsoleControl;
 namespace
 {
 
+// Waits pass at once: the scan's pauses take no real time.
+class StepHeadClock final : public HeadClock
+{
+public:
+    uint32_t tick() override { return ms; }
+    void wait(int milliseconds) override
+    {
+        ms += uint32_t(milliseconds);
+        QCoreApplication::processEvents();
+    }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+    uint32_t ms = 1000;
+};
+
 class IdleLampTimer final : public LampTimer
 {
 public:
@@ -51,7 +66,7 @@ protected:
         ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
         ASSERT_TRUE(data.create()) << data.lastError().toStdString();
         measurements.headCount = 2;
-        heads = std::make_unique<HeadService>(measurements);
+        heads = std::make_unique<HeadService>(measurements, &clock);
         heads->protocol().setServiceLogFolder(home.path());
         heads->api().setReportErrors(false);
         lampOptions = std::make_unique<SettingsLampOptions>(lampSettings);
@@ -86,6 +101,7 @@ protected:
     TempHome home;
     TTinDataDm data;
     MeasurementModel measurements;
+    StepHeadClock clock;
     std::unique_ptr<HeadService> heads;
     const Settings lampSettings;
     std::unique_ptr<SettingsLampOptions> lampOptions;
@@ -163,6 +179,62 @@ TEST_F(ConsoleRecipeEditorTest, RefusedNewKeepsTheEditorOpenAndCloseLeavesTheIdl
     EXPECT_TRUE(d.isVisible(C::btnReset));
     EXPECT_FALSE(d.isVisible(C::btnOK));
     EXPECT_FALSE(d.isVisible(C::btnBack));
+}
+
+// During a scan the console's evaluation stores each reading as reference data and counts it back
+// through the editor's reference measuring; the scan ends once every patch was read twice.
+TEST_F(ConsoleRecipeEditorTest, EvaluationStoresScanReadingsAndCountsThemInTheEditorsScan)
+{
+    ReferenceScan &scan = console->recipeLink().editorWindow().scan();
+    scan.settings.headCount = 1;
+    scan.settings.eMaxColorDelta = 0;
+    scan.repeatLength = 1000;
+    int redraws = 0;
+    QObject::connect(&scan, &ReferenceScan::headChanged, [&redraws](int head) { redraws += head == 1; });
+    ASSERT_EQ(scan.Scan(), 0);
+    ASSERT_TRUE(measurements.modes.RecipeMeasuring);
+    const int strip = CurrentJob().head(1).scanPosition;
+    ASSERT_GT(strip, 0);
+    const int fields = scan.FieldCount(1, strip);
+    ASSERT_GT(fields, 0);
+
+    auto readingOf = [](int patch) {
+        PatchReading r;
+        r.head = 1;
+        r.patch = patch;
+        r.displayColour = 0x00102030u + uint32_t(patch);
+        for (int p = 0; p < SpectralPoints; ++p) {
+            r.curve[size_t(p)] = 300.0 + 20.0 * p + patch;
+            r.axis[size_t(p)] = 400 + 10 * p;
+        }
+        return r;
+    };
+    redraws = 0;
+    for (int f = 1; f <= fields; ++f)
+        measurements.HandOver(readingOf(f));
+    EXPECT_TRUE(scan.scanning());
+    EXPECT_FALSE(scan.everyPatchHasSeveralReadings());
+    EXPECT_TRUE(scan.run(1).found);
+    EXPECT_EQ(scan.run(1).scannedStrip, strip);
+    for (int f = 1; f <= fields; ++f) {
+        EXPECT_EQ(scan.run(1).readings[size_t(f - 1)], 1) << f;
+        EXPECT_EQ(CurrentJob().field(1, f).colour, int(0x00102030 + f)) << f;
+        EXPECT_EQ(console->evaluation().cellColour(f, 1), 0x00102030u + uint32_t(f)) << f;
+        EXPECT_EQ(CurrentJob().field(1, f).spectrum.pointCount, SpectralPoints) << f;
+        EXPECT_EQ(CurrentJob().field(1, f).solidField, f);
+    }
+    EXPECT_GE(redraws, fields);
+
+    for (int f = 1; f <= fields; ++f)
+        measurements.HandOver(readingOf(f));
+    EXPECT_FALSE(scan.scanning()) << "complete after the second reading of every patch";
+    EXPECT_FALSE(measurements.modes.RecipeMeasuring);
+    for (int f = 1; f <= fields; ++f)
+        EXPECT_GT(CurrentJob().field(1, f).reference, 0) << f;
+
+    // Outside a scan the reference measuring has nothing to finish.
+    ReferenceMeasuring &measuring = console->recipeLink();
+    EXPECT_FALSE(measuring.everyPatchHasSeveralReadings());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ErrorTable.h"
 #include "EvaluationSettings.h"
 #include "HeadService.h"
+#include "JobAcceptance.h"
 #include "LampDriver.h"
 #include "LanguageTexts.h"
 #include "MeasurementModel.h"
@@ -16,6 +17,7 @@
 
 #include <QDateTime>
 #include <QTextStream>
+#include <algorithm>
 
 namespace tintor
 {
@@ -114,13 +116,13 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
     , alarmLink_(alarms_)
     , pressLink_(surroundings.press)
     , completion_(recording_.table())
-    // Not present yet: log screen, charts, stripe view, the recipe editor's reference measuring.
-    , evaluation_(EvaluationPeers { CurrentJob(), alarms_, readingLink_, readingLink_, nullptr, nullptr, nullptr,
-          pressLink_, completion_, nullptr, model, readingClock_, LanguageTexts::instance() })
-    , evaluationLink_(evaluation_)
-    , configLink_(*this)
     , recipeLink_(ConsoleRecipeLink::Parts {
           CurrentJob(), record_, model, heads.protocol(), heads.link().clock(), db })
+    // Not present yet: log screen, charts, stripe view.
+    , evaluation_(EvaluationPeers { CurrentJob(), alarms_, readingLink_, readingLink_, nullptr, nullptr, nullptr,
+          pressLink_, completion_, &recipeLink_, model, readingClock_, LanguageTexts::instance() })
+    , evaluationLink_(evaluation_)
+    , configLink_(*this)
 {
     Settings settings;
     updTimer_.setInterval(settings.updatetimer());
@@ -161,6 +163,8 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
         heads_.link().clock(), settings_, updTimer_, startTimer_, multiTriggerTimer_, outputs);
     readingLink_.attach(cycle_.get());
     recipeLink_.attach(cycle_.get());
+    recipeLink_.attachEvaluation(&evaluation_);
+    recipeLink_.attachConfiguration(outputs.configuration);
     model_.consumers.AddReplayReading
         = [this](const PatchReading &reading, int repeatCounter) { evaluation_.AddReplayReading(reading, repeatCounter); };
     cycle_->create(settings.absolute(), settings.reflection(), settings.mkcount(), settings.vcount());
@@ -238,10 +242,17 @@ bool ConsoleAssembly::runTemplate(const QString &name, QString &error)
     JobRecipe loaded;
     if (!TemplateJob::Load(db_, record_, name, loaded, error))
         return false;
+    const QString runName = TemplateJob::RunName(name, QDateTime::currentDateTime());
+    if (record_.NameExists(runName)) {
+        error = QStringLiteral("a job named \"%1\" exists already").arg(runName);
+        return false;
+    }
     JobRecipe &job = CurrentJob();
     job = loaded;
-    const QDateTime now = QDateTime::currentDateTime();
-    cycle_->acceptJob(TemplateJob::RunName(name, now), NewJobCode());
+    // Accepted as the recipe editor's "New" accepts a template.
+    const QString code
+        = AcceptJob(job, AcceptedTemplate(job, runName, std::clamp(model_.headCount, 1, 4)), recipeLink_);
+    cycle_->acceptJob(runName, code);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "StripPictureGeometry.h"
 #include "StripPictureView.h"
 #include "StripTables.h"
+#include "TFrmFieldInfo.h"
 #include "Tag.h"
 
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 namespace tintor
 {
@@ -66,6 +69,7 @@ private:
 TFrmRecipe::TFrmRecipe(RecipeScreenServices services, QWidget *parent)
     : QDialog(parent)
     , s_(services)
+    , fieldInformation_(services.job)
 {
     setWindowTitle(QStringLiteral("Tintor - Recipe"));
     setObjectName(QStringLiteral("TFrmRecipe"));
@@ -162,19 +166,23 @@ void TFrmRecipe::build()
         stripButtons_[i] = new QToolButton(stripesPanel_);
         stripButtons_[i]->setText(QStringLiteral("..."));
         stripButtons_[i]->setAccessibleName(tr("Strip settings of head %1").arg(letter));
-        connect(stripButtons_[i], &QToolButton::clicked, this, [this, h] { emit stripSettingsRequested(h); });
+        connect(stripButtons_[i], &QToolButton::clicked, this, [this, h] { s_.editor.StripSettings(h); });
         connect(pictures_[i], &StripPictureView::pressed, this, [this](int head) {
             pastedThisPress_ = pasting_;
             if (pasting_)
                 paste(head);
         });
         connect(pictures_[i], &StripPictureView::fieldClicked, this, [this](int head, int field) {
-            if (!pastedThisPress_ && !s_.scan.scanning())
-                emit fieldEditRequested(head, field);
+            if (!pastedThisPress_)
+                s_.editor.FieldClicked(head, field);
         });
         connect(pictures_[i], &StripPictureView::doubleClicked, this,
             [this](int head) { s_.editor.Rescan(head); });
+        connect(pictures_[i], &StripPictureView::hovered, this, &TFrmRecipe::hoverField);
     }
+    stripesPanel_->setMouseTracking(true);
+    stripesPanel_->installEventFilter(this);
+    fieldInfoWindow_ = new TFrmFieldInfo(this);
     btnScan = button(stripesPanel_, QStringLiteral("btnScan"), tr("Scan"), 1100);
     btnScan->setGeometry(20, 700, 100, 50);
     btnTest = button(stripesPanel_, QStringLiteral("btnTest"), tr("Test"), 0);
@@ -396,16 +404,14 @@ void TFrmRecipe::build()
         if (q.exec() && q.next())
             s_.editor.SetTemplate(q.record());
     });
-    connect(btnDatabase, &QPushButton::clicked, this, [this] {
-        if (const int busy = s_.editor.checkNotBusy())
-            refuse(busy);
-        else
-            emit databaseRequested();
+    connect(btnDatabase, &QPushButton::clicked, &s_.editor, &RecipeEditor::Database);
+    connect(ImgLogo, &QPushButton::clicked, this, [this] {
+        s_.editor.Logo();
+        showState();
     });
-    connect(ImgLogo, &QPushButton::clicked, this, &TFrmRecipe::logoClicked);
     connect(btnFullScan, &QPushButton::clicked, this, [this] {
         extraPanel_->hide();
-        emit fullScanRequested(s_.editor.cmyk);
+        s_.editor.FullScan();
     });
     connect(importList_, &QListWidget::currentRowChanged, this, &TFrmRecipe::chooseImport);
     connect(btnLoad, &QPushButton::clicked, this, [this] {
@@ -483,6 +489,48 @@ void TFrmRecipe::paste(int head)
     }
     stripLabels_[size_t(head - 1)]->setText(buffer_.stripName);
     pictures_[size_t(head - 1)]->update();
+}
+
+void TFrmRecipe::hoverField(int head, int imageY)
+{
+    if (head < 1 || head > 4)
+        return;
+    StripPictureView *picture = pictures_[size_t(head - 1)];
+    const FieldEditorOpener *editor = s_.editor.openers.fieldEditor;
+    FieldInformation::Situation situation;
+    situation.fieldEditorShown = editor && editor->fieldEditorShown();
+    situation.waitingForSolidField = editor && editor->waitingForSolidField();
+    situation.scrolling = picture->dragging();
+    situation.scanRunning = s_.scan.scanning();
+    situation.hasStrip = s_.editor.headHasStrip(head);
+    const int imageHeight = G::ImageHeight(s_.minlength);
+    const double r = G::FieldHeight(picture->fieldCount(), s_.minlength);
+    switch (fieldInformation_.hover(head, imageY, imageHeight, r, situation)) {
+    case FieldInformation::Action::Keep:
+        return;
+    case FieldInformation::Action::Hide:
+        fieldInfoWindow_->hide();
+        return;
+    case FieldInformation::Action::Show:
+        break;
+    }
+    const FieldInfoContent &content = fieldInformation_.content();
+    fieldInfoWindow_->showContent(content);
+    // 10 pixels right of the picture, level with the field.
+    const QPoint topLeft = picture->mapTo(this, QPoint(0, 0));
+    const int fieldTop = picture->imageTop() + imageHeight - int(std::lround(content.field * r));
+    const int y = std::clamp(topLeft.y() + fieldTop, 0, height() - TFrmFieldInfo::Height);
+    fieldInfoWindow_->move(topLeft.x() + G::PictureWidth + 10, y);
+    fieldInfoWindow_->show();
+    fieldInfoWindow_->raise();
+}
+
+bool TFrmRecipe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == stripesPanel_ && event->type() == QEvent::MouseMove
+        && fieldInformation_.leavePictures() == FieldInformation::Action::Hide)
+        fieldInfoWindow_->hide();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmRecipe::refuse(int message)
