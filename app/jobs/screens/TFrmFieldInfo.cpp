@@ -41,10 +41,10 @@ TFrmFieldInfo::TFrmFieldInfo(QWidget *parent)
         captions_[r] = new QLabel(tr(captions[r]), this);
         if (tags[r])
             SetTag(captions_[r], tags[r]);
-        captions_[r]->setGeometry(6, 6 + 25 * r, 92, 22);
+        captions_[r]->setGeometry(6, 6 + 25 * r, 186, 22);
         values_[r] = new QLabel(this);
         values_[r]->setObjectName(QLatin1String(names[r]));
-        values_[r]->setGeometry(100, 6 + 25 * r, r == 0 ? 60 : 104, 22);
+        values_[r]->setGeometry(196, 6 + 25 * r, r == 0 ? 70 : 128, 22);
         values_[r]->setAccessibleName(captions_[r]->text());
     }
     swatch_ = QRect(Width - 42, 6, 34, 22);

@@ -15,7 +15,7 @@ class TFrmFieldInfo : public QFrame
 {
     Q_OBJECT
 public:
-    static constexpr int Width = 210;
+    static constexpr int Width = 330;
     static constexpr int Height = 190;
 
     explicit TFrmFieldInfo(QWidget *parent = nullptr);
