@@ -1,5 +1,6 @@
 #include "ConsoleRecipeLink.h"
 
+#include "ConfigurationHook.h"
 #include "ConsoleCycle.h"
 #include "HeadProtocol.h"
 #include "LanguageTexts.h"
@@ -8,6 +9,7 @@
 #include "OperatorDialogs.h"
 #include "ProgramLogs.h"
 #include "RecipeEditorWindow.h"
+#include "TFrmPass.h"
 #include "TriggerStripStore.h"
 
 #include <algorithm>
@@ -37,7 +39,7 @@ void ConsoleRecipeLink::wireWindow()
     if (!window_)
         return;
     window_->scan().referenceStore = evaluation_ ? this : nullptr;
-    window_->editor().openers.configuration = configuration_ ? this : nullptr;
+    window_->editor().openers.configuration = this;
 }
 
 void ConsoleRecipeLink::attachEvaluation(MeasurementEvaluation *evaluation)
@@ -92,9 +94,10 @@ void ConsoleRecipeLink::storeReferenceReading(const PatchReading &reading)
 
 void ConsoleRecipeLink::openConfigurationAfterLogin()
 {
-    if (!configuration_)
+    if (configuration_)
+        configuration_->openAfterLogin();
+    else if (!ShowLogin() || !ShowConfiguration())
         return;
-    configuration_->openAfterLogin();
     // The configuration may have changed the strip and trigger tables.
     TriggerStripStore(parts_.db).LoadStripTables(parts_.model.tables);
 }

@@ -24,7 +24,7 @@ class RecipeEditorWindow;
 // gets the heads the operator switched off, and hands an accepted job to the console cycle; the
 // editor's refusals go to the information box and the error log. During a scan the readings are
 // stored through the evaluation's reference operations, which count them back through the editor's
-// reference measuring; the logo opens the configuration screen when the console has one.
+// reference measuring; the logo opens the configuration screen after a login.
 class ConsoleRecipeLink final : public RecipeEditorOpener,
                                 public RecipeConsole,
                                 public RecipeMessages,
@@ -49,7 +49,8 @@ public:
     // The evaluation whose reference operations store the scan's readings (null: the scan stores
     // them itself).
     void attachEvaluation(MeasurementEvaluation *evaluation);
-    // The configuration screen behind the logo (null: the logo does nothing).
+    // The console's configuration screen opener behind the logo (null: the program's login and
+    // configuration screen are shown directly).
     void attachConfiguration(ConfigurationOpener *configuration);
     // The editor window, made on first use (the test reaches the editor through it).
     RecipeEditorWindow &editorWindow();
