@@ -1,17 +1,11 @@
 // The console's "Start" and "Back" open the recipe editor: a job accepted with "New" leaves the
 // console ready with that job, "Close" leaves the idle console.
 #include "ConsoleAssembly.h"
+#include "ConsoleTestParts.h"
 #include "HeadService.h"
-#include "LampDriver.h"
-#include "LampOptions.h"
-#include "LampTimer.h"
-#include "LocalPipeTransport.h"
 #include "MeasurementModel.h"
-#include "PressClock.h"
-#include "PressSender.h"
 #include "RecipeEditorWindow.h"
 #include "Settings.h"
-#include "SigTowerLibrary.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TTinDataDm.h"
@@ -32,31 +26,6 @@ using C = ConsoleControl;
 namespace
 {
 
-// Waits pass at once: the scan's pauses take no real time.
-class StepHeadClock final : public HeadClock
-{
-public:
-    uint32_t tick() override { return ms; }
-    void wait(int milliseconds) override
-    {
-        ms += uint32_t(milliseconds);
-        QCoreApplication::processEvents();
-    }
-    QDateTime now() override { return QDateTime::currentDateTime(); }
-    uint32_t ms = 1000;
-};
-
-class IdleLampTimer final : public LampTimer
-{
-public:
-    void start(int) override { active_ = true; }
-    void stop() override { active_ = false; }
-    bool isActive() const override { return active_; }
-
-private:
-    bool active_ = false;
-};
-
 // The console as the program puts it together, on the demo data, without heads.
 class ConsoleRecipeEditorTest : public ::testing::Test
 {
@@ -69,12 +38,8 @@ protected:
         heads = std::make_unique<HeadService>(measurements, &clock);
         heads->protocol().setServiceLogFolder(home.path());
         heads->api().setReportErrors(false);
-        lampOptions = std::make_unique<SettingsLampOptions>(lampSettings);
-        lamp = std::make_unique<LampDriver>(noLibrary, *lampOptions, lampTimer);
-        pipe = std::make_unique<LocalPipeTransport>(QStringLiteral("tintor-no-pipe"), pressClock, 2000);
-        press = std::make_unique<PressSender>(*pipe, pressClock);
-        console = std::make_unique<ConsoleAssembly>(
-            *heads, measurements, data.db(), screen, ConsoleSurroundings { *lamp, *press, &data });
+        around = std::make_unique<LampAndPress>(home, QStringLiteral("tintor-no-pipe"));
+        console = std::make_unique<ConsoleAssembly>(*heads, measurements, data.db(), screen, around->surroundings(&data));
         console->cycle().show();
     }
 
@@ -103,14 +68,7 @@ protected:
     MeasurementModel measurements;
     StepHeadClock clock;
     std::unique_ptr<HeadService> heads;
-    const Settings lampSettings;
-    std::unique_ptr<SettingsLampOptions> lampOptions;
-    IdleLampTimer lampTimer;
-    SigTowerLibrary noLibrary { home.file(QStringLiteral("nowhere/libsigtower.so")) };
-    std::unique_ptr<LampDriver> lamp;
-    SteadyPressClock pressClock;
-    std::unique_ptr<LocalPipeTransport> pipe;
-    std::unique_ptr<PressSender> press;
+    std::unique_ptr<LampAndPress> around;
     TFrmMain screen;
     std::unique_ptr<ConsoleAssembly> console;
     bool editorSeen = false;

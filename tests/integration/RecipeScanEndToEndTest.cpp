@@ -4,18 +4,10 @@
 // run on an injected clock; only the emulator's frames and the editor's 300/400 ms timers take
 // real time (a few seconds in all).
 #include "ConsoleAssembly.h"
-#include "HeadPortSettings.h"
-#include "HeadService.h"
-#include "LampDriver.h"
-#include "LampOptions.h"
-#include "LampTimer.h"
-#include "LocalPipeTransport.h"
+#include "ConsoleTestParts.h"
 #include "MeasurementModel.h"
-#include "PressClock.h"
-#include "PressSender.h"
 #include "RecipeEditorWindow.h"
 #include "Settings.h"
-#include "SigTowerLibrary.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TTinDataDm.h"
@@ -38,31 +30,6 @@ using C = ConsoleControl;
 
 namespace
 {
-
-// A clock the test moves: waits pass at once, time moves only when the test says so.
-class StepHeadClock final : public HeadClock
-{
-public:
-    uint32_t tick() override { return ms; }
-    void wait(int milliseconds) override
-    {
-        ms += uint32_t(milliseconds);
-        QCoreApplication::processEvents();
-    }
-    QDateTime now() override { return QDateTime::currentDateTime(); }
-    uint32_t ms = 1000;
-};
-
-class IdleLampTimer final : public LampTimer
-{
-public:
-    void start(int) override { active_ = true; }
-    void stop() override { active_ = false; }
-    bool isActive() const override { return active_; }
-
-private:
-    bool active_ = false;
-};
 
 // Lets real events run and moves the injected clock 5 ms for every 2 ms of real time, until the
 // condition holds or the real time limit passes.
@@ -118,24 +85,11 @@ TEST(RecipeScanEndToEndTest, StartScanTestNewAndRunOnTheEmulator)
     measurements.headCount = 2;
     StepHeadClock clock;
     HeadService heads(measurements, &clock);
-    heads.protocol().setServiceLogFolder(home.path());
-    HeadPortSettings port;
-    port.backend = HeadPortSettings::Backend::PseudoTerminal;
-    port.devicePaths = { link };
-    heads.applySettings(port);
-    heads.api().setReportErrors(false);
-
-    const Settings lampSettings;
-    SettingsLampOptions lampOptions(lampSettings);
-    IdleLampTimer lampTimer;
-    SigTowerLibrary noLibrary(home.file(QStringLiteral("nowhere/libsigtower.so")));
-    LampDriver lamp(noLibrary, lampOptions, lampTimer);
-    SteadyPressClock pressClock;
-    LocalPipeTransport pipe(QStringLiteral("tintor-no-pipe"), pressClock, 2000);
-    PressSender press(pipe, pressClock);
+    useEmulatorLink(heads, link, home.path());
+    LampAndPress around(home, QStringLiteral("tintor-no-pipe"));
 
     TFrmMain screen;
-    ConsoleAssembly console(heads, measurements, data.db(), screen, ConsoleSurroundings { lamp, press, &data });
+    ConsoleAssembly console(heads, measurements, data.db(), screen, around.surroundings(&data));
     heads.start();
     ASSERT_TRUE(runUntil(clock, [&] { return heads.link().connected(); }));
     for (HeadState &h : measurements.heads)

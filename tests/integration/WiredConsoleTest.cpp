@@ -3,6 +3,7 @@
 // alarm list, the job's records carry the states, and the press records reach the OPC server's
 // pipe listener.
 #include "ConsoleAssembly.h"
+#include "ConsoleTestParts.h"
 #include "HeadPortSettings.h"
 #include "HeadService.h"
 #include "LampDriver.h"
@@ -45,17 +46,6 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
     return true;
 }
 
-class IdleLampTimer final : public LampTimer
-{
-public:
-    void start(int) override { active_ = true; }
-    void stop() override { active_ = false; }
-    bool isActive() const override { return active_; }
-
-private:
-    bool active_ = false;
-};
-
 TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
 {
     TempHome home;
@@ -84,24 +74,12 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
     MeasurementModel measurements;
     measurements.headCount = 2;
     HeadService heads(measurements);
-    heads.protocol().setServiceLogFolder(home.path());
-    HeadPortSettings port;
-    port.backend = HeadPortSettings::Backend::PseudoTerminal;
-    port.devicePaths = { link };
-    heads.applySettings(port);
-    heads.api().setReportErrors(false);
-
-    const Settings lampSettings;
-    SettingsLampOptions lampOptions(lampSettings);
-    IdleLampTimer lampTimer;
-    SigTowerLibrary noLibrary(home.file(QStringLiteral("nowhere/libsigtower.so")));
-    LampDriver lamp(noLibrary, lampOptions, lampTimer);
-    SteadyPressClock pressClock;
-    LocalPipeTransport pipe(server.name(), pressClock, 2000);
-    PressSender press(pipe, pressClock);
+    useEmulatorLink(heads, link, home.path());
+    LampAndPress around(home, server.name());
+    PressSender &press = around.press;
 
     TFrmMain screen;
-    ConsoleAssembly console(heads, measurements, data.db(), screen, ConsoleSurroundings { lamp, press, &data });
+    ConsoleAssembly console(heads, measurements, data.db(), screen, around.surroundings(&data));
     heads.start();
     ASSERT_TRUE(waitFor([&] { return heads.link().connected(); }));
     console.cycle().show();
