@@ -1,6 +1,7 @@
 #include "TFrmRecipe.h"
 
 #include "RecipeEditor.h"
+#include "RecipeInput.h"
 #include "ReferenceScan.h"
 #include "Settings.h"
 #include "StripPictureGeometry.h"
@@ -268,11 +269,13 @@ void TFrmRecipe::build()
     btnDownSet->setAutoRepeatDelay(400);
     btnDownSet->setAutoRepeatInterval(100);
     for (int m = 0; m < JobRecipe::MemoCount; ++m) {
-        QLabel *memoLabel = label(this, tr("Memo %1").arg(m + 1), 0, QRect(x, 200 + 30 * m, 150, 24));
+        const QString &caption = s_.memoCaptions[size_t(m)];
+        const QString memoCaption = caption.isEmpty() ? tr("Memo %1").arg(m + 1) : caption;
+        QLabel *memoLabel = label(this, memoCaption, 0, QRect(x, 200 + 30 * m, 150, 24));
         memoLabel->setVisible(s_.editor.config.memoVisible[size_t(m)]);
         eMemo[size_t(m)] = new QLineEdit(this);
         eMemo[size_t(m)]->setObjectName(QStringLiteral("eMemo%1").arg(m + 1));
-        eMemo[size_t(m)]->setAccessibleName(tr("Memo %1").arg(m + 1));
+        eMemo[size_t(m)]->setAccessibleName(memoCaption);
         eMemo[size_t(m)]->setMaxLength(30);
         eMemo[size_t(m)]->setGeometry(x + 160, 200 + 30 * m, 300, 26);
         eMemo[size_t(m)]->setVisible(s_.editor.config.memoVisible[size_t(m)]);
@@ -368,6 +371,14 @@ void TFrmRecipe::build()
         if (eLength->text() != s_.editor.lengthText)
             eLength->setText(s_.editor.lengthText);
     });
+    for (int m = 0; m < JobRecipe::MemoCount; ++m)
+        connect(eMemo[size_t(m)], &QLineEdit::textEdited, this, [this, m](const QString &text) {
+            // The memo edits take the characters of the job name.
+            QString &memo = s_.editor.memo[size_t(m)];
+            memo = RecipeInput::FilterJobText(text).left(30);
+            if (eMemo[size_t(m)]->text() != memo)
+                eMemo[size_t(m)]->setText(memo);
+        });
     connect(eJob, &QLineEdit::editingFinished, this, [this] { s_.editor.ValidateLength(); });
     connect(eLength, &QLineEdit::editingFinished, this, [this] { s_.editor.ValidateLength(); });
     connect(&s_.editor, &RecipeEditor::focusJob, eJob, qOverload<>(&QWidget::setFocus));

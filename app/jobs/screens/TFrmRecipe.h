@@ -43,6 +43,7 @@ struct RecipeScreenServices {
     bool showLoad = false; // configuration's "Show Load": the "Extra" button
     QString stripFolder; // where the strip files (*.vis) are listed from
     const StripFileImport::StripLookup *strips = nullptr; // strip name -> strip number
+    std::array<QString, JobRecipe::MemoCount> memoCaptions {}; // empty: "Memo n"
 };
 
 // The recipe editor: a full-screen modal window, strip pictures with "Scan" and "Test" on the left,
