@@ -195,4 +195,25 @@ TEST_F(ConsoleRecipeEditorTest, EvaluationStoresScanReadingsAndCountsThemInTheEd
     EXPECT_FALSE(measuring.everyPatchHasSeveralReadings());
 }
 
+// "--run-template" loads and accepts the stored job as the editor's "Set" and "New" do.
+TEST_F(ConsoleRecipeEditorTest, RunTemplateAcceptsTheStoredJobAsTheEditorDoes)
+{
+    QString error;
+    ASSERT_TRUE(console->runTemplate(QStringLiteral("Demo"), error)) << error.toStdString();
+    JobRecipe &job = CurrentJob();
+    EXPECT_TRUE(job.name.startsWith(QStringLiteral("Demo_")));
+    EXPECT_EQ(console->cycle().state().jobName, job.name);
+    EXPECT_EQ(console->cycle().display().recipe, job.name);
+    EXPECT_FALSE(job.code.isEmpty());
+    EXPECT_GT(job.paperLength, 0);
+    EXPECT_EQ(measurements.counters.repeatLength, job.paperLength) << "the repeat length goes to the engine";
+    for (int h = 1; h <= 2; ++h)
+        for (int f = 1; f <= 64; ++f) {
+            const JobRecipe::Field &field = job.field(h, f);
+            ASSERT_EQ(field.mode, field.solidField != 0 && field.solidField != f ? 1 : 0) << h << "/" << f;
+        }
+    EXPECT_TRUE(console->cycle().display().isVisible(C::btnOK));
+    EXPECT_FALSE(console->runTemplate(QStringLiteral("Nothing"), error));
+}
+
 } // namespace

@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QTime>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,21 @@ public:
 private:
     QFont font_;
     int width_;
+};
+
+// The stored jobs: the start time to the second.
+class JobGridModel final : public QSqlQueryModel
+{
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant value = QSqlQueryModel::data(index, role);
+        if (role != Qt::DisplayRole || index.column() != 3)
+            return value;
+        const QTime time = QTime::fromString(value.toString(), Qt::ISODateWithMs);
+        return time.isValid() ? QVariant(time.toString(QStringLiteral("HH:mm:ss"))) : value;
+    }
 };
 
 } // namespace
@@ -292,7 +308,7 @@ void TFrmRecipe::build()
     sgRecipe->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgRecipe->setSelectionMode(QAbstractItemView::SingleSelection);
     sgRecipe->verticalHeader()->hide();
-    gridModel_ = new QSqlQueryModel(this);
+    gridModel_ = new JobGridModel(this);
     sgRecipe->setModel(gridModel_);
     btnUp = new QToolButton(this);
     btnUp->setObjectName(QStringLiteral("btnUp"));
