@@ -136,4 +136,15 @@ TEST_F(ScanEmulatorTest, HeadThatSeesATwoTriggerStripIsFoundOnItAfterTheOneTrigg
         EXPECT_NE(job.field(2, f).colour, -1) << f;
 }
 
+TEST(ScanEmulatorOptions, BadSeesValuesAreRefusedWithTheirForm)
+{
+    for (const char *sees : { "2:5+0", "2:5++3", "5:8", "2:1+1+1+1+1+1", "2:65" }) {
+        QProcess emulator;
+        emulator.start(test::binFile("tintor-headsim"), { "--sees", sees });
+        ASSERT_TRUE(emulator.waitForFinished(10000)) << sees;
+        EXPECT_NE(emulator.exitCode(), 0) << sees;
+        EXPECT_TRUE(emulator.readAllStandardError().contains("H:PATCHES[:LENGTH]")) << sees;
+    }
+}
+
 } // namespace
