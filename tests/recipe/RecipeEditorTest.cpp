@@ -289,8 +289,11 @@ TEST_F(RecipeEditorTest, ScanTakesTheTypedLengthAndRefusesWithoutOne)
     EXPECT_EQ(editor->Scan(), 14);
     EXPECT_EQ(messages.shown, QList<int> { 14 });
     editor->typeLength("612");
+    editor->cmyk = true;
+    job.cmyk = false;
     EXPECT_EQ(editor->Scan(), 0);
     EXPECT_EQ(scan->repeatLength, 6120);
+    EXPECT_TRUE(job.cmyk) << "the reference measuring follows the CMYK box";
     EXPECT_EQ(editor->Test(), 12);
     EXPECT_EQ(editor->Scan(), 0); // ends the scan
     EXPECT_FALSE(scan->scanning());

@@ -295,6 +295,8 @@ int RecipeEditor::Scan()
         if (!ValidateLength())
             return 110;
         scan_.repeatLength = RecipeInput::CheckLength(lengthText, config.inchUnit, locale).tenthMm;
+        // The reference measuring chooses the filters by the "CMYK" box.
+        job_.cmyk = cmyk;
     }
     const int refused = scan_.Scan();
     if (refused)
