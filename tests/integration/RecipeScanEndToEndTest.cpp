@@ -74,8 +74,8 @@ TEST(RecipeScanEndToEndTest, StartScanTestNewAndRunOnTheEmulator)
     StepHeadClock clock0;
     QProcess emulator;
     emulator.start(binFile(QStringLiteral("tintor-headsim")),
-        { "--heads", "2", "--link", link, "--speed", "50", "--repeat-length", "1000", "--standstill-interval", "50",
-            "--sees", "1:8", "--sees", "2:8+6+4" });
+        { "--heads", "2", "--link", link, "--speed", "50", "--repeat-length", "1000", "--standstill-interval",
+            "50", "--sees", "1:8", "--sees", "2:8+6+4" });
     ASSERT_TRUE(emulator.waitForStarted(10000));
     ASSERT_TRUE(runUntil(clock0, [&] { return emulator.canReadLine(); }));
 

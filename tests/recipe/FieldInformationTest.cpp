@@ -1,6 +1,7 @@
 // The field information window beside the strip pictures: what it shows for a field and when it
 // shows, stays or hides.
 #include "FieldInformation.h"
+
 #include "StripPictureGeometry.h"
 #include "TFrmFieldInfo.h"
 
@@ -146,7 +147,8 @@ TEST_F(FieldInformationTest, NothingChangesWhileBusyOrWithoutAStrip)
     EXPECT_FALSE(info.shown());
     // The console's chart window hides it.
     ASSERT_EQ(info.hover(1, middleOf(2), imageHeight, fieldHeight(), idle), A::Show);
-    EXPECT_EQ(info.hover(1, middleOf(3), imageHeight, fieldHeight(), with([](auto &s) { s.chartWindowShown = true; })),
+    EXPECT_EQ(info.hover(1, middleOf(3), imageHeight, fieldHeight(),
+                  with([](auto &s) { s.chartWindowShown = true; })),
         A::Hide);
 }
 
@@ -163,7 +165,8 @@ TEST_F(FieldInformationTest, WindowShowsTheContentWithNamedControls)
     EXPECT_FALSE(window.accessibleName().isEmpty());
     // Every value names its caption; the captions are their own text.
     for (const QLabel *l : window.findChildren<QLabel *>())
-        EXPECT_FALSE(l->objectName().startsWith("lInfo") ? l->accessibleName().isEmpty() : l->text().isEmpty())
+        EXPECT_FALSE(
+            l->objectName().startsWith("lInfo") ? l->accessibleName().isEmpty() : l->text().isEmpty())
             << l->objectName().toStdString();
 }
 

@@ -69,10 +69,7 @@ public:
     }
     bool fieldEditorShown() const override { return false; }
     bool waitingForSolidField() const override { return false; }
-    void installIn(RecipeEditor &editor)
-    {
-        editor.openers = RecipeOpeners { this, this, this, this, this };
-    }
+    void installIn(RecipeEditor &editor) { editor.openers = RecipeOpeners { this, this, this, this, this }; }
     QStringList calls;
 };
 
@@ -409,7 +406,8 @@ TEST_F(RecipeEditorTest, TemplateLoadAndAcceptanceAreTheEditorsSetAndNew)
     const int nr = storeJob("Carton-B");
     ASSERT_GT(nr, 0);
     JobRecipe stored = job;
-    ASSERT_TRUE(RecipeTemplate::Load(*record, record->jobRow(nr), stored)) << failures.join("; ").toStdString();
+    ASSERT_TRUE(RecipeTemplate::Load(*record, record->jobRow(nr), stored))
+        << failures.join("; ").toStdString();
     stored.field(1, 2).solidField = 1; // a halftone field of solid field 1
     AcceptedJob accepted = AcceptedTemplate(stored, "Carton-B_2", 2);
     accepted.tenthMm = 6120;

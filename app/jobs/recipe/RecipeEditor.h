@@ -1,8 +1,8 @@
 #pragma once
 
 #include "JobRecipe.h"
-#include "RecipeConsole.h"
 #include "PaperTable.h"
+#include "RecipeConsole.h"
 #include "RecipeInput.h"
 #include "RecipeOpeners.h"
 

@@ -54,7 +54,8 @@ TFrmFieldInfo::TFrmFieldInfo(QWidget *parent)
 void TFrmFieldInfo::showContent(const FieldInfoContent &content)
 {
     content_ = content;
-    captions_[3]->setText(message(content.referenceCaption, content.halftone ? "Reference (%)" : "Reference"));
+    captions_[3]->setText(
+        message(content.referenceCaption, content.halftone ? "Reference (%)" : "Reference"));
     captions_[4]->setText(message(content.prealarmCaption, content.halftone ? "Warning (%)" : "Warning"));
     captions_[5]->setText(message(content.alarmCaption, content.halftone ? "Alarm (%)" : "Alarm"));
     const QString values[Rows] = { QString::number(content.field), content.density, content.wavelength,
