@@ -641,6 +641,8 @@ void TFrmRecipe::showState()
 void TFrmRecipe::prepare(bool openedByBack)
 {
     accepted_ = false;
+    fieldInformation_.leavePictures();
+    fieldInfoWindow_->hide();
     s_.editor.openedByBack = openedByBack;
     s_.editor.Show(s_.settings);
     refreshGrid();
