@@ -63,6 +63,27 @@ public:
     int stripNumberOf(const QString &name) const override { return name == QLatin1String("Strip 2") ? 2 : 0; }
 };
 
+// The other subsystems' screens, as the window's buttons reach them.
+class OpenedScreens final : public RecipeConfigurationOpener,
+                            public JobListOpener,
+                            public FullScanOpener,
+                            public StripSettingsOpener,
+                            public FieldEditorOpener
+{
+public:
+    void openConfigurationAfterLogin() override { calls << "configuration"; }
+    void openJobList() override { calls << "job list"; }
+    void openFullScan(bool) override { calls << "full scan"; }
+    void openStripSettings(int head) override { calls << QStringLiteral("strip settings %1").arg(head); }
+    void openFieldEditor(int head, int field) override
+    {
+        calls << QStringLiteral("field %1/%2").arg(head).arg(field);
+    }
+    bool fieldEditorShown() const override { return false; }
+    bool waitingForSolidField() const override { return false; }
+    QStringList calls;
+};
+
 class TFrmRecipeTest : public ::testing::Test
 {
 protected:
@@ -289,6 +310,39 @@ TEST_F(TFrmRecipeTest, MemoEditsKeepTheJobNameCharacters)
     QTest::keyClicks(memo, "Lot 4/7");
     EXPECT_EQ(memo->text(), "Lot47");
     EXPECT_EQ(editor->memo[0], "Lot47");
+}
+
+TEST_F(TFrmRecipeTest, ButtonsReachTheScreensOfTheOtherSubsystems)
+{
+    OpenedScreens screens;
+    editor->openers = RecipeOpeners { &screens, &screens, &screens, &screens, &screens };
+    form->show();
+    form->findChild<QAbstractButton *>("ImgLogo")->click();
+    form->findChild<QAbstractButton *>("btnDatabase")->click();
+    for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
+        if (b->accessibleName() == "Strip settings of head B")
+            b->click();
+
+    // After a scan that found head 1: "Full scan" on the "Extra" panel, and a click on a field.
+    scan->repeatLength = 5000;
+    scan->settings.headCount = 1;
+    ASSERT_EQ(scan->Scan(), 0);
+    TimerDriver timers(*scan, clock);
+    timers.runFor(500);
+    for (int round = 0; round < 2; ++round)
+        for (int f = 1; f <= 5; ++f)
+            scan->RecipeReading(reading(1, f));
+    ASSERT_FALSE(scan->scanning());
+    form->findChild<QAbstractButton *>("btnExtra")->click();
+    auto *fullScan = form->findChild<QAbstractButton *>("btnFullScan");
+    ASSERT_TRUE(fullScan->isVisible() && fullScan->isEnabled());
+    fullScan->click();
+    StripPictureView *picture = form->findChildren<StripPictureView *>().first();
+    const int y = picture->imageTop() + StripPictureGeometry::ImageHeight(20)
+        - int(0.5 * StripPictureGeometry::FieldHeight(5, 20)); // field 1
+    QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(20, y));
+    EXPECT_EQ(screens.calls,
+        (QStringList { "configuration", "job list", "strip settings 2", "full scan", "field 1/1" }));
 }
 
 } // namespace
