@@ -51,28 +51,6 @@ public:
     bool ready = false, normal = false;
 };
 
-// The other subsystems' screens as the editor opens them.
-class Screens final : public RecipeConfigurationOpener,
-                      public JobListOpener,
-                      public FullScanOpener,
-                      public StripSettingsOpener,
-                      public FieldEditorOpener
-{
-public:
-    void openConfigurationAfterLogin() override { calls << "configuration"; }
-    void openJobList() override { calls << "job list"; }
-    void openFullScan(bool cmyk) override { calls << QStringLiteral("full scan %1").arg(cmyk); }
-    void openStripSettings(int head) override { calls << QStringLiteral("strip settings %1").arg(head); }
-    void openFieldEditor(int head, int field) override
-    {
-        calls << QStringLiteral("field %1/%2").arg(head).arg(field);
-    }
-    bool fieldEditorShown() const override { return false; }
-    bool waitingForSolidField() const override { return false; }
-    void installIn(RecipeEditor &editor) { editor.openers = RecipeOpeners { this, this, this, this, this }; }
-    QStringList calls;
-};
-
 class RecipeEditorTest : public ::testing::Test
 {
 protected:
@@ -147,14 +125,9 @@ protected:
     // A scan that found head 1 on strip 2.
     void scanHeadOne()
     {
-        scan->settings.headCount = 1;
-        ASSERT_EQ(scan->Scan(), 0);
-        TimerDriver timers(*scan, clock);
-        timers.runFor(500);
-        for (int round = 0; round < 2; ++round)
-            for (int f = 1; f <= 5; ++f)
-                scan->RecipeReading(reading(1, f));
+        test::scanHeadOne(*scan, clock);
         ASSERT_FALSE(scan->scanning());
+        ASSERT_EQ(scan->run(1).scannedStrip, 2);
     }
 };
 
@@ -349,8 +322,8 @@ TEST_F(RecipeEditorTest, AbsentScreensLeaveTheirButtonsDoingNothing)
 
 TEST_F(RecipeEditorTest, ScreensOpenThroughTheirOpenersAndNotDuringAScan)
 {
-    Screens screens;
-    screens.installIn(*editor);
+    RecordingScreens screens;
+    editor->openers = screens.all();
     addPaper("Coated", 2, 4, 3);
     editor->Show(settings);
     EXPECT_EQ(editor->paperNames(), QStringList { "Coated" });
@@ -389,8 +362,8 @@ TEST_F(RecipeEditorTest, ScreensOpenThroughTheirOpenersAndNotDuringAScan)
 
 TEST_F(RecipeEditorTest, StripSettingsHideTheOkMarks)
 {
-    Screens screens;
-    screens.installIn(*editor);
+    RecordingScreens screens;
+    editor->openers = screens.all();
     editor->Show(settings);
     scanHeadOne();
     ASSERT_EQ(scan->Test(), 0);

@@ -63,27 +63,6 @@ public:
     int stripNumberOf(const QString &name) const override { return name == QLatin1String("Strip 2") ? 2 : 0; }
 };
 
-// The other subsystems' screens, as the window's buttons reach them.
-class OpenedScreens final : public RecipeConfigurationOpener,
-                            public JobListOpener,
-                            public FullScanOpener,
-                            public StripSettingsOpener,
-                            public FieldEditorOpener
-{
-public:
-    void openConfigurationAfterLogin() override { calls << "configuration"; }
-    void openJobList() override { calls << "job list"; }
-    void openFullScan(bool) override { calls << "full scan"; }
-    void openStripSettings(int head) override { calls << QStringLiteral("strip settings %1").arg(head); }
-    void openFieldEditor(int head, int field) override
-    {
-        calls << QStringLiteral("field %1/%2").arg(head).arg(field);
-    }
-    bool fieldEditorShown() const override { return false; }
-    bool waitingForSolidField() const override { return false; }
-    QStringList calls;
-};
-
 class TFrmRecipeTest : public ::testing::Test
 {
 protected:
@@ -267,14 +246,8 @@ TEST_F(TFrmRecipeTest, ImportListsStripFilesAndPastesOntoAHead)
 TEST_F(TFrmRecipeTest, HoveringAFieldShowsItsInformationBesideThePictureUntilTheMouseLeaves)
 {
     form->show();
-    scan->settings.headCount = 1;
     scan->repeatLength = 5000;
-    ASSERT_EQ(scan->Scan(), 0);
-    TimerDriver timers(*scan, clock);
-    timers.runFor(500);
-    for (int round = 0; round < 2; ++round)
-        for (int f = 1; f <= 5; ++f)
-            scan->RecipeReading(reading(1, f, 200.0 + 150 * f));
+    scanHeadOne(*scan, clock);
     ASSERT_FALSE(scan->scanning());
     job.field(1, 2).comment = "Second";
 
@@ -314,8 +287,8 @@ TEST_F(TFrmRecipeTest, MemoEditsKeepTheJobNameCharacters)
 
 TEST_F(TFrmRecipeTest, ButtonsReachTheScreensOfTheOtherSubsystems)
 {
-    OpenedScreens screens;
-    editor->openers = RecipeOpeners { &screens, &screens, &screens, &screens, &screens };
+    RecordingScreens screens;
+    editor->openers = screens.all();
     form->show();
     form->findChild<QAbstractButton *>("ImgLogo")->click();
     form->findChild<QAbstractButton *>("btnDatabase")->click();
@@ -325,13 +298,7 @@ TEST_F(TFrmRecipeTest, ButtonsReachTheScreensOfTheOtherSubsystems)
 
     // After a scan that found head 1: "Full scan" on the "Extra" panel, and a click on a field.
     scan->repeatLength = 5000;
-    scan->settings.headCount = 1;
-    ASSERT_EQ(scan->Scan(), 0);
-    TimerDriver timers(*scan, clock);
-    timers.runFor(500);
-    for (int round = 0; round < 2; ++round)
-        for (int f = 1; f <= 5; ++f)
-            scan->RecipeReading(reading(1, f));
+    scanHeadOne(*scan, clock);
     ASSERT_FALSE(scan->scanning());
     form->findChild<QAbstractButton *>("btnExtra")->click();
     auto *fullScan = form->findChild<QAbstractButton *>("btnFullScan");
@@ -342,7 +309,7 @@ TEST_F(TFrmRecipeTest, ButtonsReachTheScreensOfTheOtherSubsystems)
         - int(0.5 * StripPictureGeometry::FieldHeight(5, 20)); // field 1
     QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(20, y));
     EXPECT_EQ(screens.calls,
-        (QStringList { "configuration", "job list", "strip settings 2", "full scan", "field 1/1" }));
+        (QStringList { "configuration", "job list", "strip settings 2", "full scan 0", "field 1/1" }));
 }
 
 } // namespace
