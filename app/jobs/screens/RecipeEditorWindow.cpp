@@ -62,6 +62,8 @@ bool RecipeEditorWindow::open(bool openedByBack)
     scan_->settings.eScantimeout = s.number(QStringLiteral("eScantimeout"), 2000);
     scan_->settings.eMaxColorDelta = s.number(QStringLiteral("eMaxColorDelta"), 20);
     scan_->settings.simulationActive = parts_.model.simulationTableOpen;
+    // The configured density reference, as the console arms the heads with it.
+    scan_->settings.rawDensity = s.absolute() == 1;
     return window_->open(openedByBack);
 }
 
