@@ -1,5 +1,6 @@
 #include "TemplateJob.h"
 
+#include "JobAcceptance.h"
 #include "JobColumns.h"
 #include "JobRecord.h"
 
@@ -37,7 +38,7 @@ bool TemplateJob::Load(
         error = QStringLiteral("there is no stored job \"%1\"").arg(templateName.trimmed());
         return false;
     }
-    if (!record.LoadJob(query.record(), job)) {
+    if (!RecipeTemplate::Load(record, query.record(), job)) {
         error = QStringLiteral("the stored job \"%1\" cannot be loaded").arg(templateName.trimmed());
         return false;
     }

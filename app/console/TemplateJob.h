@@ -20,8 +20,9 @@ namespace TemplateJob
 // '_' and '-'; others become '_').
 QString RunName(const QString &templateName, const QDateTime &when);
 
-// Loads the newest job stored under that name into the recipe; false with a reason when there is
-// no such job or it cannot be loaded.
+// Loads the newest job stored under that name into the recipe as the recipe editor's "Set" does
+// (Load job, Load job extras, measuring modes); false with a reason when there is no such job or it
+// cannot be loaded.
 bool Load(QSqlDatabase db, JobRecord &record, const QString &templateName, JobRecipe &job, QString &error);
 
 } // namespace TemplateJob

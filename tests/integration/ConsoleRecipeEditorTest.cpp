@@ -1,17 +1,11 @@
 // The console's "Start" and "Back" open the recipe editor: a job accepted with "New" leaves the
 // console ready with that job, "Close" leaves the idle console.
 #include "ConsoleAssembly.h"
-#include "ConsoleSurroundingsRig.h"
+#include "ConsoleTestParts.h"
 #include "HeadService.h"
-#include "LampDriver.h"
-#include "LampOptions.h"
-#include "LampTimer.h"
-#include "LocalPipeTransport.h"
 #include "MeasurementModel.h"
-#include "PressClock.h"
-#include "PressSender.h"
+#include "RecipeEditorWindow.h"
 #include "Settings.h"
-#include "SigTowerLibrary.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TTinDataDm.h"
@@ -41,15 +35,11 @@ protected:
         ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
         ASSERT_TRUE(data.create()) << data.lastError().toStdString();
         measurements.headCount = 2;
-        heads = std::make_unique<HeadService>(measurements);
+        heads = std::make_unique<HeadService>(measurements, &clock);
         heads->protocol().setServiceLogFolder(home.path());
         heads->api().setReportErrors(false);
-        lampOptions = std::make_unique<SettingsLampOptions>(lampSettings);
-        lamp = std::make_unique<LampDriver>(noLibrary, *lampOptions, lampTimer);
-        pipe = std::make_unique<LocalPipeTransport>(QStringLiteral("tintor-no-pipe"), pressClock, 2000);
-        press = std::make_unique<PressSender>(*pipe, pressClock);
-        console = std::make_unique<ConsoleAssembly>(
-            *heads, measurements, data.db(), screen, ConsoleSurroundings { *lamp, *press, &data });
+        around = std::make_unique<LampAndPress>(home, QStringLiteral("tintor-no-pipe"));
+        console = std::make_unique<ConsoleAssembly>(*heads, measurements, data.db(), screen, around->surroundings(&data));
         console->cycle().show();
     }
 
@@ -76,15 +66,9 @@ protected:
     TempHome home;
     TTinDataDm data;
     MeasurementModel measurements;
+    StepHeadClock clock;
     std::unique_ptr<HeadService> heads;
-    const Settings lampSettings;
-    std::unique_ptr<SettingsLampOptions> lampOptions;
-    IdleLampTimer lampTimer;
-    SigTowerLibrary noLibrary { home.file(QStringLiteral("nowhere/libsigtower.so")) };
-    std::unique_ptr<LampDriver> lamp;
-    SteadyPressClock pressClock;
-    std::unique_ptr<LocalPipeTransport> pipe;
-    std::unique_ptr<PressSender> press;
+    std::unique_ptr<LampAndPress> around;
     TFrmMain screen;
     std::unique_ptr<ConsoleAssembly> console;
     bool editorSeen = false;
@@ -153,6 +137,83 @@ TEST_F(ConsoleRecipeEditorTest, RefusedNewKeepsTheEditorOpenAndCloseLeavesTheIdl
     EXPECT_TRUE(d.isVisible(C::btnReset));
     EXPECT_FALSE(d.isVisible(C::btnOK));
     EXPECT_FALSE(d.isVisible(C::btnBack));
+}
+
+// During a scan the console's evaluation stores each reading as reference data and counts it back
+// through the editor's reference measuring; the scan ends once every patch was read twice.
+TEST_F(ConsoleRecipeEditorTest, EvaluationStoresScanReadingsAndCountsThemInTheEditorsScan)
+{
+    ReferenceScan &scan = console->recipeLink().editorWindow().scan();
+    scan.settings.headCount = 1;
+    scan.settings.eMaxColorDelta = 0;
+    scan.repeatLength = 1000;
+    int redraws = 0;
+    QObject::connect(&scan, &ReferenceScan::headChanged, [&redraws](int head) { redraws += head == 1; });
+    ASSERT_EQ(scan.Scan(), 0);
+    ASSERT_TRUE(measurements.modes.RecipeMeasuring);
+    const int strip = CurrentJob().head(1).scanPosition;
+    ASSERT_GT(strip, 0);
+    const int fields = scan.FieldCount(1, strip);
+    ASSERT_GT(fields, 0);
+
+    auto readingOf = [](int patch) {
+        PatchReading r;
+        r.head = 1;
+        r.patch = patch;
+        r.displayColour = 0x00102030u + uint32_t(patch);
+        for (int p = 0; p < SpectralPoints; ++p) {
+            r.curve[size_t(p)] = 300.0 + 20.0 * p + patch;
+            r.axis[size_t(p)] = 400 + 10 * p;
+        }
+        return r;
+    };
+    redraws = 0;
+    for (int f = 1; f <= fields; ++f)
+        measurements.HandOver(readingOf(f));
+    EXPECT_TRUE(scan.scanning());
+    EXPECT_FALSE(scan.everyPatchHasSeveralReadings());
+    EXPECT_TRUE(scan.run(1).found);
+    EXPECT_EQ(scan.run(1).scannedStrip, strip);
+    for (int f = 1; f <= fields; ++f) {
+        EXPECT_EQ(scan.run(1).readings[size_t(f - 1)], 1) << f;
+        EXPECT_EQ(CurrentJob().field(1, f).colour, int(0x00102030 + f)) << f;
+        EXPECT_EQ(console->evaluation().cellColour(f, 1), 0x00102030u + uint32_t(f)) << f;
+        EXPECT_EQ(CurrentJob().field(1, f).spectrum.pointCount, SpectralPoints) << f;
+        EXPECT_EQ(CurrentJob().field(1, f).solidField, f);
+    }
+    EXPECT_GE(redraws, fields);
+
+    for (int f = 1; f <= fields; ++f)
+        measurements.HandOver(readingOf(f));
+    EXPECT_FALSE(scan.scanning()) << "complete after the second reading of every patch";
+    EXPECT_FALSE(measurements.modes.RecipeMeasuring);
+    for (int f = 1; f <= fields; ++f)
+        EXPECT_GT(CurrentJob().field(1, f).reference, 0) << f;
+
+    // Outside a scan the reference measuring has nothing to finish.
+    ReferenceMeasuring &measuring = console->recipeLink();
+    EXPECT_FALSE(measuring.everyPatchHasSeveralReadings());
+}
+
+// "--run-template" loads and accepts the stored job as the editor's "Set" and "New" do.
+TEST_F(ConsoleRecipeEditorTest, RunTemplateAcceptsTheStoredJobAsTheEditorDoes)
+{
+    QString error;
+    ASSERT_TRUE(console->runTemplate(QStringLiteral("Demo"), error)) << error.toStdString();
+    JobRecipe &job = CurrentJob();
+    EXPECT_TRUE(job.name.startsWith(QStringLiteral("Demo_")));
+    EXPECT_EQ(console->cycle().state().jobName, job.name);
+    EXPECT_EQ(console->cycle().display().recipe, job.name);
+    EXPECT_FALSE(job.code.isEmpty());
+    EXPECT_GT(job.paperLength, 0);
+    EXPECT_EQ(measurements.counters.repeatLength, job.paperLength) << "the repeat length goes to the engine";
+    for (int h = 1; h <= 2; ++h)
+        for (int f = 1; f <= 64; ++f) {
+            const JobRecipe::Field &field = job.field(h, f);
+            ASSERT_EQ(field.mode, field.solidField != 0 && field.solidField != f ? 1 : 0) << h << "/" << f;
+        }
+    EXPECT_TRUE(console->cycle().display().isVisible(C::btnOK));
+    EXPECT_FALSE(console->runTemplate(QStringLiteral("Nothing"), error));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The console's simulation timer steps a recorded table into the head protocol's line input.
 #include "ConsoleAssembly.h"
-#include "ConsoleSurroundingsRig.h"
+#include "ConsoleTestParts.h"
 #include "HeadService.h"
 #include "MeasurementModel.h"
 #include "SimulationTestSupport.h"
@@ -27,10 +27,10 @@ TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
     measurements.headCount = 2;
     HeadService heads(measurements);
     heads.protocol().setServiceLogFolder(home.path());
-    ConsoleSurroundingsRig around(home.path(), home.file(QStringLiteral("no-pipe")), 100);
+    LampAndPress around(home, home.file(QStringLiteral("no-pipe")), 100);
     TFrmMain screen;
     {
-        ConsoleAssembly console(heads, measurements, data.db(), screen, around.surroundings(data));
+        ConsoleAssembly console(heads, measurements, data.db(), screen, around.surroundings(&data));
         EXPECT_FALSE(console.TimerSim().isActive());
         QString error;
         ASSERT_TRUE(console.simulation().open(QStringLiteral("Sim01"), &error)) << error.toStdString();

@@ -3,7 +3,7 @@
 // alarm list, the job's records carry the states, and the press records reach the OPC server's
 // pipe listener.
 #include "ConsoleAssembly.h"
-#include "ConsoleSurroundingsRig.h"
+#include "ConsoleTestParts.h"
 #include "HeadPortSettings.h"
 #include "HeadService.h"
 #include "LampDriver.h"
@@ -46,7 +46,6 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
     return true;
 }
 
-
 TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
 {
     TempHome home;
@@ -75,18 +74,12 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
     MeasurementModel measurements;
     measurements.headCount = 2;
     HeadService heads(measurements);
-    heads.protocol().setServiceLogFolder(home.path());
-    HeadPortSettings port;
-    port.backend = HeadPortSettings::Backend::PseudoTerminal;
-    port.devicePaths = { link };
-    heads.applySettings(port);
-    heads.api().setReportErrors(false);
-
-    ConsoleSurroundingsRig around(home.path(), server.name(), 2000);
+    useEmulatorLink(heads, link, home.path());
+    LampAndPress around(home, server.name());
     PressSender &press = around.press;
 
     TFrmMain screen;
-    ConsoleAssembly console(heads, measurements, data.db(), screen, around.surroundings(data));
+    ConsoleAssembly console(heads, measurements, data.db(), screen, around.surroundings(&data));
     heads.start();
     ASSERT_TRUE(waitFor([&] { return heads.link().connected(); }));
     console.cycle().show();

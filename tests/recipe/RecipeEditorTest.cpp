@@ -1,6 +1,7 @@
 #include "RecipeEditor.h"
 
 #include "FileRegistryStore.h"
+#include "JobAcceptance.h"
 #include "JobRecord.h"
 #include "PaperTable.h"
 #include "ProgramFolder.h"
@@ -124,14 +125,9 @@ protected:
     // A scan that found head 1 on strip 2.
     void scanHeadOne()
     {
-        scan->settings.headCount = 1;
-        ASSERT_EQ(scan->Scan(), 0);
-        TimerDriver timers(*scan, clock);
-        timers.runFor(500);
-        for (int round = 0; round < 2; ++round)
-            for (int f = 1; f <= 5; ++f)
-                scan->RecipeReading(reading(1, f));
+        test::scanHeadOne(*scan, clock);
         ASSERT_FALSE(scan->scanning());
+        ASSERT_EQ(scan->run(1).scannedStrip, 2);
     }
 };
 
@@ -263,8 +259,11 @@ TEST_F(RecipeEditorTest, ScanTakesTheTypedLengthAndRefusesWithoutOne)
     EXPECT_EQ(editor->Scan(), 14);
     EXPECT_EQ(messages.shown, QList<int> { 14 });
     editor->typeLength("612");
+    editor->cmyk = true;
+    job.cmyk = false;
     EXPECT_EQ(editor->Scan(), 0);
     EXPECT_EQ(scan->repeatLength, 6120);
+    EXPECT_TRUE(job.cmyk) << "the reference measuring follows the CMYK box";
     EXPECT_EQ(editor->Test(), 12);
     EXPECT_EQ(editor->Scan(), 0); // ends the scan
     EXPECT_FALSE(scan->scanning());
@@ -307,6 +306,102 @@ TEST_F(RecipeEditorTest, JobGridFilterBindsTheTextInThreeLetterCases)
     EXPECT_EQ(found, QStringList { "Al%_x" }); // wildcards are plain characters
     editor->gridStatement("", values);
     EXPECT_TRUE(values.isEmpty());
+}
+
+TEST_F(RecipeEditorTest, AbsentScreensLeaveTheirButtonsDoingNothing)
+{
+    editor->Show(settings);
+    editor->Logo();
+    EXPECT_EQ(editor->Database(), 0);
+    editor->FullScan();
+    EXPECT_EQ(editor->StripSettings(1), 0);
+    scanHeadOne();
+    EXPECT_FALSE(editor->FieldClicked(1, 2));
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(RecipeEditorTest, ScreensOpenThroughTheirOpenersAndNotDuringAScan)
+{
+    RecordingScreens screens;
+    editor->openers = screens.all();
+    addPaper("Coated", 2, 4, 3);
+    editor->Show(settings);
+    EXPECT_EQ(editor->paperNames(), QStringList { "Coated" });
+
+    // The logo: the configuration, then the paper list as the configuration left it.
+    addPaper("Uncoated", 6, 9, 5);
+    editor->Logo();
+    EXPECT_EQ(screens.calls, QStringList { "configuration" });
+    EXPECT_EQ(editor->paperNames(), (QStringList { "Coated", "Uncoated" }));
+
+    // A field click needs a head with a strip.
+    EXPECT_FALSE(editor->FieldClicked(1, 2));
+    scanHeadOne();
+    EXPECT_TRUE(editor->FieldClicked(1, 2));
+
+    editor->cmyk = true;
+    editor->FullScan();
+    EXPECT_EQ(editor->Database(), 0);
+    EXPECT_EQ(editor->StripSettings(2), 0);
+    EXPECT_EQ(screens.calls,
+        (QStringList { "configuration", "field 1/2", "full scan 1", "job list", "strip settings 2" }));
+
+    // While a scan runs: the job list and the strip settings are refused with 12, a field click is
+    // ignored.
+    screens.calls.clear();
+    messages.shown.clear();
+    scan->settings.headCount = 1;
+    ASSERT_EQ(scan->Scan(), 0);
+    EXPECT_EQ(editor->Database(), 12);
+    EXPECT_EQ(editor->StripSettings(1), 12);
+    EXPECT_FALSE(editor->FieldClicked(1, 2));
+    EXPECT_EQ(messages.shown, (QList<int> { 12, 12 }));
+    EXPECT_TRUE(screens.calls.isEmpty());
+    scan->EndScan();
+}
+
+TEST_F(RecipeEditorTest, StripSettingsHideTheOkMarks)
+{
+    RecordingScreens screens;
+    editor->openers = screens.all();
+    editor->Show(settings);
+    scanHeadOne();
+    ASSERT_EQ(scan->Test(), 0);
+    for (int f = 1; f <= 5; ++f)
+        scan->StripScanReading(1, f);
+    ASSERT_TRUE(scan->run(1).okMark);
+    EXPECT_EQ(editor->StripSettings(1), 0);
+    EXPECT_FALSE(scan->run(1).okMark);
+}
+
+TEST_F(RecipeEditorTest, TemplateLoadAndAcceptanceAreTheEditorsSetAndNew)
+{
+    const int nr = storeJob("Carton-B");
+    ASSERT_GT(nr, 0);
+    JobRecipe stored = job;
+    ASSERT_TRUE(RecipeTemplate::Load(*record, record->jobRow(nr), stored))
+        << failures.join("; ").toStdString();
+    stored.field(1, 2).solidField = 1; // a halftone field of solid field 1
+    AcceptedJob accepted = AcceptedTemplate(stored, "Carton-B_2", 2);
+    accepted.tenthMm = 6120;
+    const QString code = AcceptJob(stored, accepted, console);
+    EXPECT_FALSE(code.isEmpty());
+    EXPECT_EQ(stored.code, code);
+    EXPECT_EQ(stored.name, "Carton-B_2");
+    EXPECT_EQ(stored.head(1).strip, 2);
+    EXPECT_EQ(stored.field(1, 2).mode, 1);
+    EXPECT_EQ(stored.field(1, 1).mode, 0);
+    EXPECT_EQ(console.repeatLength, 6120);
+    EXPECT_EQ(console.label, "Carton-B_2");
+    EXPECT_EQ(console.coloured, 1) << "a template colours the console's panel slots";
+    EXPECT_EQ(console.cleared, 0);
+    EXPECT_TRUE(console.ready);
+
+    // "Set" on the editor loads the same job the same way.
+    editor->Show(settings);
+    ASSERT_EQ(editor->SetTemplate(record->jobRow(nr)), 0);
+    EXPECT_EQ(job.head(1).strip, 2);
+    EXPECT_EQ(job.head(1).fieldCount, 5);
 }
 
 TEST(RecipeInput, JobNameFilterDropsEverythingOutsideTheSet)

@@ -252,6 +252,30 @@ TEST_F(ReferenceScanTest, TwoTriggerStripIsArmedLastTriggerFirst)
     EXPECT_TRUE(heads.arms[1].suppressStop);
 }
 
+TEST_F(ReferenceScanTest, SupervisionDuringAMultiTriggerArmingLetsItFinish)
+{
+    // Head 2 tests the two-trigger strip; the test's time-out passes while its triggers are armed.
+    demoTables(tables, true);
+    scan.settings.headCount = 2;
+    scan.settings.eScantimeout = 500;
+    job.head(1).strip = 2;
+    job.head(1).fieldCount = 5;
+    job.head(2).strip = 4;
+    job.head(2).fieldCount = 8;
+    ASSERT_EQ(scan.Test(), 0);
+    timers.runFor(3000);
+    std::vector<ArmCall> arms;
+    for (const ArmCall &a : heads.arms)
+        if (a.head == 2)
+            arms.push_back(a);
+    ASSERT_GE(arms.size(), 2u);
+    EXPECT_EQ(arms[0].trigger, 1);
+    EXPECT_EQ(arms[1].trigger, 0);
+    EXPECT_EQ(arms[1].tick - arms[0].tick, uint32_t(ReferenceScan::MultiTriggerInterval))
+        << "the first trigger follows on the next multi-trigger step";
+    scan.EndTest();
+}
+
 class StripTestRun : public ReferenceScanTest
 {
 protected:

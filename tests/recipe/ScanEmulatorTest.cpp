@@ -117,4 +117,32 @@ TEST_F(ScanEmulatorTest, HeadThatSeesNoTableStripIsClearedAtTheEnd)
     EXPECT_EQ(scan.run(2).scannedStrip, 2);
 }
 
+TEST_F(ScanEmulatorTest, HeadThatSeesATwoTriggerStripIsFoundOnItAfterTheOneTriggerStrips)
+{
+    // Head 2 sees strip 4 of the triggers of 5 and 3 patches: the one-trigger strips 2 (5 patches)
+    // and 3 (3 patches) are tried first and get no answer.
+    test::demoTables(model.tables, true);
+    ASSERT_TRUE(startEmulator({ "--sees", "1:5", "--sees", "2:5+3" }));
+    timers.pumpEvents = true;
+    ASSERT_EQ(scan.Scan(), 0);
+    timers.runFor(30000, [&] { return !scan.scanning(); });
+    ASSERT_FALSE(scan.scanning());
+    EXPECT_EQ(scan.run(1).scannedStrip, 2);
+    EXPECT_EQ(scan.run(2).scannedStrip, 4);
+    EXPECT_EQ(job.head(2).fieldCount, 8);
+    for (int f = 1; f <= 8; ++f)
+        EXPECT_NE(job.field(2, f).colour, -1) << f;
+}
+
+TEST(ScanEmulatorOptions, BadSeesValuesAreRefusedWithTheirForm)
+{
+    for (const char *sees : { "2:5+0", "2:5++3", "5:8", "2:1+1+1+1+1+1", "2:65" }) {
+        QProcess emulator;
+        emulator.start(test::binFile("tintor-headsim"), { "--sees", sees });
+        ASSERT_TRUE(emulator.waitForFinished(10000)) << sees;
+        EXPECT_NE(emulator.exitCode(), 0) << sees;
+        EXPECT_TRUE(emulator.readAllStandardError().contains("H:PATCHES[:LENGTH]")) << sees;
+    }
+}
+
 } // namespace

@@ -2,11 +2,13 @@
 
 #include "HeadClock.h"
 #include "JobRecipe.h"
+#include "RecipeOpeners.h"
 #include "ReferenceScan.h"
 #include "ScanHeadControl.h"
 #include "StripTables.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QDeadlineTimer>
 #include <set>
 #include <vector>
@@ -171,5 +173,41 @@ inline PatchReading reading(int head, int patch, double level = 500.0)
     }
     return r;
 }
+
+// A scan that finds head 1 alone on the first enabled strip of the demo tables (5 fields, each read
+// twice).
+inline void scanHeadOne(ReferenceScan &scan, StepClock &clock)
+{
+    scan.settings.headCount = 1;
+    if (scan.Scan() != 0)
+        return;
+    TimerDriver timers(scan, clock);
+    timers.runFor(500);
+    for (int round = 0; round < 2; ++round)
+        for (int f = 1; f <= 5; ++f)
+            scan.RecipeReading(reading(1, f));
+}
+
+// The other subsystems' screens as the recipe editor opens them: every call recorded.
+class RecordingScreens final : public RecipeConfigurationOpener,
+                               public JobListOpener,
+                               public FullScanOpener,
+                               public StripSettingsOpener,
+                               public FieldEditorOpener
+{
+public:
+    void openConfigurationAfterLogin() override { calls << QStringLiteral("configuration"); }
+    void openJobList() override { calls << QStringLiteral("job list"); }
+    void openFullScan(bool cmyk) override { calls << QStringLiteral("full scan %1").arg(cmyk); }
+    void openStripSettings(int head) override { calls << QStringLiteral("strip settings %1").arg(head); }
+    void openFieldEditor(int head, int field) override
+    {
+        calls << QStringLiteral("field %1/%2").arg(head).arg(field);
+    }
+    bool fieldEditorShown() const override { return false; }
+    bool waitingForSolidField() const override { return false; }
+    RecipeOpeners all() { return RecipeOpeners { this, this, this, this, this }; }
+    QStringList calls;
+};
 
 } // namespace tintor::test

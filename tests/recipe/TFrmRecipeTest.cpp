@@ -8,7 +8,9 @@
 #include "RecipeEditor.h"
 #include "ScanFixture.h"
 #include "Settings.h"
+#include "StripPictureGeometry.h"
 #include "StripPictureView.h"
+#include "TFrmFieldInfo.h"
 #include "TTinDataDm.h"
 #include "Tag.h"
 #include "TestSupport.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTableView>
 #include <QTest>
@@ -238,6 +241,75 @@ TEST_F(TFrmRecipeTest, ImportListsStripFilesAndPastesOntoAHead)
     EXPECT_EQ(job.head(2).fieldCount, 2);
     EXPECT_EQ(job.field(2, 1).reference, 110);
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(TFrmRecipeTest, HoveringAFieldShowsItsInformationBesideThePictureUntilTheMouseLeaves)
+{
+    form->show();
+    scan->repeatLength = 5000;
+    scanHeadOne(*scan, clock);
+    ASSERT_FALSE(scan->scanning());
+    job.field(1, 2).comment = "Second";
+
+    namespace G = StripPictureGeometry;
+    const double r = G::FieldHeight(5, 20);
+    const int imageHeight = G::ImageHeight(20);
+    form->hoverField(1, imageHeight - int(1.5 * r)); // the middle of field 2
+    TFrmFieldInfo *info = form->fieldInfoWindow();
+    ASSERT_TRUE(info->isVisible());
+    EXPECT_EQ(info->valueText(0), "2");
+    EXPECT_EQ(info->valueText(6), "Second");
+    StripPictureView *picture = form->findChildren<StripPictureView *>().first();
+    EXPECT_EQ(info->x(), picture->mapTo(form.get(), QPoint(0, 0)).x() + G::PictureWidth + 10);
+
+    // The mouse over the stripes panel outside the pictures hides it.
+    QWidget *panel = form->findChild<QWidget *>("stripesPanel");
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), panel->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &move);
+    EXPECT_FALSE(info->isVisible());
+}
+
+TEST_F(TFrmRecipeTest, MemoEditsKeepTheJobNameCharacters)
+{
+    editor->config.memoVisible = { true, false, false, false, false };
+    TFrmRecipe memoForm(RecipeScreenServices {
+        *editor, *scan, job, tables, settings, messages, dm->db(), 20, false, home.path(), &lookup });
+    memoForm.prepare(false);
+    memoForm.show();
+    auto *memo = memoForm.findChild<QLineEdit *>("eMemo1");
+    ASSERT_TRUE(memo && memo->isVisible());
+    memo->setFocus();
+    QTest::keyClicks(memo, "Lot 4/7");
+    EXPECT_EQ(memo->text(), "Lot47");
+    EXPECT_EQ(editor->memo[0], "Lot47");
+}
+
+TEST_F(TFrmRecipeTest, ButtonsReachTheScreensOfTheOtherSubsystems)
+{
+    RecordingScreens screens;
+    editor->openers = screens.all();
+    form->show();
+    form->findChild<QAbstractButton *>("ImgLogo")->click();
+    form->findChild<QAbstractButton *>("btnDatabase")->click();
+    for (QAbstractButton *b : form->findChildren<QAbstractButton *>())
+        if (b->accessibleName() == "Strip settings of head B")
+            b->click();
+
+    // After a scan that found head 1: "Full scan" on the "Extra" panel, and a click on a field.
+    scan->repeatLength = 5000;
+    scanHeadOne(*scan, clock);
+    ASSERT_FALSE(scan->scanning());
+    form->findChild<QAbstractButton *>("btnExtra")->click();
+    auto *fullScan = form->findChild<QAbstractButton *>("btnFullScan");
+    ASSERT_TRUE(fullScan->isVisible() && fullScan->isEnabled());
+    fullScan->click();
+    StripPictureView *picture = form->findChildren<StripPictureView *>().first();
+    const int y = picture->imageTop() + StripPictureGeometry::ImageHeight(20)
+        - int(0.5 * StripPictureGeometry::FieldHeight(5, 20)); // field 1
+    QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(20, y));
+    EXPECT_EQ(screens.calls,
+        (QStringList { "configuration", "job list", "strip settings 2", "full scan 0", "field 1/1" }));
 }
 
 } // namespace

@@ -262,9 +262,32 @@ void HeadEmulator::execute(const QByteArray &command)
                   .arg(QString::fromLatin1(command.mid(4, 8).toHex().toUpper())));
 }
 
+bool HeadEmulator::seesWholeStrip(const Head &head) const
+{
+    const std::vector<int> &counts = options_.seesTriggers[static_cast<size_t>(head.position)];
+    if (counts.empty())
+        return true;
+    for (size_t t = 0; t < head.triggers.size(); ++t) {
+        const Trigger &trigger = head.triggers[t];
+        if (t >= counts.size()) {
+            if (trigger.armed)
+                return false;
+            continue;
+        }
+        if (!trigger.armed || std::popcount(trigger.mask) != counts[t])
+            return false;
+        const int length = options_.seesLength[static_cast<size_t>(head.position)];
+        if (length != 0 && trigger.patchLength != length)
+            return false;
+    }
+    return true;
+}
+
 bool HeadEmulator::seesArmedStrip(int position, uint64_t mask, int patchLength) const
 {
     const size_t p = static_cast<size_t>(position);
+    if (!options_.seesTriggers[p].empty())
+        return true; // decided for the whole strip when frames are planned
     if (options_.seesPatches[p] == 0)
         return true;
     const int patches = std::popcount(mask);
@@ -347,6 +370,8 @@ void HeadEmulator::planFrames(int headIndex, int speed, int repeatInterval)
 {
     const Head &head = heads_[static_cast<size_t>(headIndex)];
     const qint64 now = clock_.elapsed();
+    if (!seesWholeStrip(head))
+        return;
     for (int t = 0; t < Triggers; ++t) {
         const Trigger &trigger = head.triggers[static_cast<size_t>(t)];
         if (!trigger.armed || !trigger.seen)

@@ -84,6 +84,8 @@ private:
     // resets the heads: they identify themselves again.
     void watchResetLine();
     void sendIdentification(const Head &head);
+    // A head with a several-trigger strip on the web answers only while exactly its triggers are armed.
+    bool seesWholeStrip(const Head &head) const;
     bool seesArmedStrip(int position, uint64_t mask, int patchLength) const;
     void send(QByteArray line);
     void scheduleRepeats();

@@ -121,7 +121,9 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &h
         QStringLiteral("FAULT"));
     const QCommandLineOption seesOption(QStringLiteral("sees"),
         QStringLiteral("Fix what head H (1 to 4) sees on the web, repeatable: it answers only when armed "
-                       "with PATCHES patches and, when LENGTH is given, that patch length (0.1 mm)."),
+                       "with PATCHES patches and, when LENGTH is given, that patch length (0.1 mm). "
+                       "PATCHES as P1+P2+... is a strip of several triggers with those patch counts: "
+                       "the head answers only while exactly these triggers are armed."),
         QStringLiteral("H:PATCHES[:LENGTH]"));
     const QCommandLineOption deviceOption(QStringLiteral("device"),
         QStringLiteral("Serve this serial device (250 000 baud) instead of a new pseudo-terminal."),
@@ -200,18 +202,29 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &h
 bool HeadSimOptions::applySees(const QString &sees, QString &error)
 {
     const QStringList parts = sees.split(QLatin1Char(':'));
-    int head = 0, patches = 0, length = 0;
-    bool ok = (parts.size() == 2 || parts.size() == 3) && parseInt(parts[0], head, 1, 4)
-        && parseInt(parts[1], patches, 1, 64);
+    int head = 0, length = 0;
+    std::vector<int> counts;
+    bool ok = (parts.size() == 2 || parts.size() == 3) && parseInt(parts[0], head, 1, 4);
+    if (ok) {
+        const QStringList triggers = parts[1].split(QLatin1Char('+'));
+        ok = triggers.size() <= 5;
+        for (const QString &t : triggers) {
+            int patches = 0;
+            ok = ok && parseInt(t, patches, 1, 64);
+            counts.push_back(patches);
+        }
+    }
     if (ok && parts.size() == 3)
         ok = parseInt(parts[2], length, 1, 65535);
     if (!ok) {
-        error = QStringLiteral(
-            "--sees takes H:PATCHES[:LENGTH] with H 1 to 4, PATCHES 1 to 64, LENGTH 1 to 65535");
+        error = QStringLiteral("--sees takes H:PATCHES[:LENGTH] with H 1 to 4, PATCHES 1 to 64 (or up to five "
+                               "of them joined by '+'), LENGTH 1 to 65535");
         return false;
     }
-    seesPatches[static_cast<size_t>(head - 1)] = patches;
-    seesLength[static_cast<size_t>(head - 1)] = length;
+    const size_t h = static_cast<size_t>(head - 1);
+    seesPatches[h] = counts.size() == 1 ? counts.front() : 0;
+    seesTriggers[h] = counts.size() > 1 ? counts : std::vector<int> {};
+    seesLength[h] = length;
     return true;
 }
 

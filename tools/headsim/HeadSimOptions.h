@@ -32,6 +32,9 @@ struct HeadSimOptions {
     // count (0 = any) and, when not 0, this patch length (0.1 mm).
     std::array<int, 4> seesPatches {};
     std::array<int, 4> seesLength {};
+    // A strip of several triggers ("--sees H:8+6+4"): the patch count of each trigger in order;
+    // the head answers only while exactly these triggers are armed with these counts.
+    std::array<std::vector<int>, 4> seesTriggers {};
 
     // Parses the arguments; on failure returns false with the reason in error.
     bool parse(const QStringList &arguments, QString &error, bool &helpShown);

@@ -4,6 +4,7 @@
 #include "ErrorTable.h"
 #include "EvaluationSettings.h"
 #include "HeadService.h"
+#include "JobAcceptance.h"
 #include "LampDriver.h"
 #include "LanguageTexts.h"
 #include "MeasurementModel.h"
@@ -16,6 +17,7 @@
 
 #include <QDateTime>
 #include <QTextStream>
+#include <algorithm>
 
 namespace tintor
 {
@@ -116,15 +118,15 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
     , alarmLink_(alarms_)
     , pressLink_(surroundings.press)
     , completion_(recording_.table())
-    // Not present yet: log screen, charts, stripe view, the recipe editor's reference measuring.
+    , recipeLink_(ConsoleRecipeLink::Parts {
+          CurrentJob(), record_, model, heads.protocol(), heads.link().clock(), db })
+    // Not present yet: log screen, charts, stripe view.
     , evaluation_(EvaluationPeers { CurrentJob(), alarms_, readingLink_, readingLink_, nullptr, nullptr, nullptr,
-          pressLink_, completion_, nullptr, model, readingClock_, LanguageTexts::instance() })
+          pressLink_, completion_, &recipeLink_, model, readingClock_, LanguageTexts::instance() })
     , evaluationLink_(evaluation_)
     , replayConsumer_(evaluation_)
     , simulation_(heads.protocol(), model)
     , configLink_(*this)
-    , recipeLink_(ConsoleRecipeLink::Parts {
-          CurrentJob(), record_, model, heads.protocol(), heads.link().clock(), db })
 {
     Settings settings;
     updTimer_.setInterval(settings.updatetimer());
@@ -166,6 +168,8 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
         heads_.link().clock(), settings_, updTimer_, startTimer_, multiTriggerTimer_, outputs);
     readingLink_.attach(cycle_.get());
     recipeLink_.attach(cycle_.get());
+    recipeLink_.attachEvaluation(&evaluation_);
+    recipeLink_.attachConfiguration(outputs.configuration);
     model_.setConsumer(ConsumerMode::SimulationFill, &replayConsumer_);
     // A recorded table replays through the head protocol's line input while it is open.
     heads_.protocol().setSimulation(&simulation_);
@@ -249,10 +253,17 @@ bool ConsoleAssembly::runTemplate(const QString &name, QString &error)
     JobRecipe loaded;
     if (!TemplateJob::Load(db_, record_, name, loaded, error))
         return false;
+    const QString runName = TemplateJob::RunName(name, QDateTime::currentDateTime());
+    if (record_.NameExists(runName)) {
+        error = QStringLiteral("a job named \"%1\" exists already").arg(runName);
+        return false;
+    }
     JobRecipe &job = CurrentJob();
     job = loaded;
-    const QDateTime now = QDateTime::currentDateTime();
-    cycle_->acceptJob(TemplateJob::RunName(name, now), NewJobCode());
+    // Accepted as the recipe editor's "New" accepts a template.
+    const QString code
+        = AcceptJob(job, AcceptedTemplate(job, runName, std::clamp(model_.headCount, 1, 4)), recipeLink_);
+    cycle_->acceptJob(runName, code);
     return true;
 }
 

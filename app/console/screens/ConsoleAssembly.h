@@ -151,12 +151,13 @@ private:
     AlarmConsoleLink alarmLink_;
     PressConsoleLink pressLink_;
     MeasurementTableCompletion completion_;
+    // Made before the evaluation, which counts the recipe editor's reference readings through it.
+    ConsoleRecipeLink recipeLink_;
     MeasurementEvaluation evaluation_;
     EvaluationConsoleLink evaluationLink_;
     ReplayReadingConsumer replayConsumer_;
     SimulationReplay simulation_;
     ConsoleConfigLink configLink_;
-    ConsoleRecipeLink recipeLink_;
     std::unique_ptr<ConsoleCycle> cycle_;
     QString pendingTemplate_;
 };

@@ -1,12 +1,16 @@
 #include "ConsoleRecipeLink.h"
 
+#include "ConfigurationHook.h"
 #include "ConsoleCycle.h"
 #include "HeadProtocol.h"
 #include "LanguageTexts.h"
+#include "MeasurementEvaluation.h"
 #include "MeasurementModel.h"
 #include "OperatorDialogs.h"
 #include "ProgramLogs.h"
 #include "RecipeEditorWindow.h"
+#include "TFrmPass.h"
+#include "TriggerStripStore.h"
 
 #include <algorithm>
 
@@ -22,10 +26,80 @@ ConsoleRecipeLink::~ConsoleRecipeLink() = default;
 
 RecipeEditorWindow &ConsoleRecipeLink::editorWindow()
 {
-    if (!window_)
+    if (!window_) {
         window_ = std::make_unique<RecipeEditorWindow>(RecipeEditorWindow::Parts { parts_.job, parts_.record,
             parts_.model, parts_.protocol, parts_.clock, settings_, *this, *this, parts_.db });
+        wireWindow();
+    }
     return *window_;
+}
+
+void ConsoleRecipeLink::wireWindow()
+{
+    if (!window_)
+        return;
+    window_->scan().referenceStore = evaluation_ ? this : nullptr;
+    window_->editor().openers.configuration = this;
+}
+
+void ConsoleRecipeLink::attachEvaluation(MeasurementEvaluation *evaluation)
+{
+    evaluation_ = evaluation;
+    wireWindow();
+}
+
+void ConsoleRecipeLink::attachConfiguration(ConfigurationOpener *configuration)
+{
+    configuration_ = configuration;
+    wireWindow();
+}
+
+bool ConsoleRecipeLink::everyPatchHasSeveralReadings() const
+{
+    return window_ && window_->scan().everyPatchHasSeveralReadings();
+}
+
+void ConsoleRecipeLink::finishReferenceMeasuring()
+{
+    if (window_)
+        window_->scan().finishReferenceMeasuring();
+}
+
+void ConsoleRecipeLink::countReferenceReading(int head, int field)
+{
+    if (window_)
+        window_->scan().countReferenceReading(head, field);
+}
+
+void ConsoleRecipeLink::redrawReferenceMarks(int head)
+{
+    if (window_)
+        window_->scan().redrawReferenceMarks(head);
+}
+
+void ConsoleRecipeLink::storeReferenceReading(const PatchReading &reading)
+{
+    if (!evaluation_)
+        return;
+    const int h = reading.head;
+    const int f = reading.patch;
+    // The filter code is decided as for a production reading (stored at once for a CMYK job).
+    evaluation_->DetectFilter(h, f, reading.curve, reading.axis);
+    // The colour, counted through the reference measuring; the current spectrum becomes the
+    // field's spectral reference.
+    evaluation_->RegisterFieldColour(h, f, reading.displayColour & 0xFFFFFFu);
+    evaluation_->UpdateSpectralDeviation(f, h, reading.curve, reading.axis);
+    evaluation_->StoreReferenceSpectrum(f, h);
+}
+
+void ConsoleRecipeLink::openConfigurationAfterLogin()
+{
+    if (configuration_)
+        configuration_->openAfterLogin();
+    else if (!ShowLogin() || !ShowConfiguration())
+        return;
+    // The configuration may have changed the strip and trigger tables.
+    TriggerStripStore(parts_.db).LoadStripTables(parts_.model.tables);
 }
 
 void ConsoleRecipeLink::openRecipeEditor(bool fromBack)

@@ -2,6 +2,8 @@
 
 #include "ConsoleOutputs.h"
 #include "RecipeEditor.h"
+#include "ReferenceMeasuring.h"
+#include "ReferenceReadingStore.h"
 #include "Settings.h"
 
 #include <QSqlDatabase>
@@ -14,13 +16,21 @@ class ConsoleCycle;
 class HeadClock;
 class HeadProtocol;
 class JobRecord;
+class MeasurementEvaluation;
 class MeasurementModel;
 class RecipeEditorWindow;
 
 // The recipe editor as the console's "Start" and "Back" open it: the window is made on first use,
 // gets the heads the operator switched off, and hands an accepted job to the console cycle; the
-// editor's refusals go to the information box and the error log.
-class ConsoleRecipeLink final : public RecipeEditorOpener, public RecipeConsole, public RecipeMessages
+// editor's refusals go to the information box and the error log. During a scan the readings are
+// stored through the evaluation's reference operations, which count them back through the editor's
+// reference measuring; the logo opens the configuration screen after a login.
+class ConsoleRecipeLink final : public RecipeEditorOpener,
+                                public RecipeConsole,
+                                public RecipeMessages,
+                                public ReferenceMeasuring,
+                                public ReferenceReadingStore,
+                                public RecipeConfigurationOpener
 {
 public:
     struct Parts {
@@ -36,6 +46,12 @@ public:
     ~ConsoleRecipeLink() override;
 
     void attach(ConsoleCycle *cycle) { cycle_ = cycle; }
+    // The evaluation whose reference operations store the scan's readings (null: the scan stores
+    // them itself).
+    void attachEvaluation(MeasurementEvaluation *evaluation);
+    // The console's configuration screen opener behind the logo (null: the program's login and
+    // configuration screen are shown directly).
+    void attachConfiguration(ConfigurationOpener *configuration);
     // The editor window, made on first use (the test reaches the editor through it).
     RecipeEditorWindow &editorWindow();
 
@@ -57,11 +73,26 @@ public:
     void show(int message) override;
     void log(int message) override;
 
+    // ReferenceMeasuring: the editor's scan, while the editor exists.
+    bool everyPatchHasSeveralReadings() const override;
+    void finishReferenceMeasuring() override;
+    void countReferenceReading(int head, int field) override;
+    void redrawReferenceMarks(int head) override;
+
+    // ReferenceReadingStore
+    void storeReferenceReading(const PatchReading &reading) override;
+
+    // RecipeConfigurationOpener: login and the configuration screen, then the strip tables again.
+    void openConfigurationAfterLogin() override;
+
 private:
     Parts parts_;
     Settings settings_;
     ConsoleCycle *cycle_ = nullptr;
+    MeasurementEvaluation *evaluation_ = nullptr;
+    ConfigurationOpener *configuration_ = nullptr;
     std::unique_ptr<RecipeEditorWindow> window_;
+    void wireWindow();
 };
 
 } // namespace tintor

@@ -1,5 +1,6 @@
 #include "RecipeEditor.h"
 
+#include "JobAcceptance.h"
 #include "JobRecord.h"
 #include "ReferenceScan.h"
 #include "Settings.h"
@@ -216,22 +217,14 @@ int RecipeEditor::SetTemplate(const QSqlRecord &row)
         return 0;
     templateLoaded = true;
     jobText = row.value(QStringLiteral("Job")).toString();
-    JobRecipe loaded = job_;
-    if (!record_.LoadJob(row, loaded)) {
+    if (!RecipeTemplate::Load(record_, row, job_)) {
         templateLoaded = false;
         scan_.templateLoaded = false;
         emit changed();
         return 0;
     }
-    record_.LoadJobExtras(row.value(QStringLiteral("Nr")).toInt(), loaded);
-    job_ = loaded;
     scan_.templateLoaded = true;
     jobFieldsLocked = true;
-    for (JobRecipe::Head &head : job_.heads)
-        for (int k = 1; k <= PatchSlots; ++k) {
-            JobRecipe::Field &f = head.fields[size_t(k - 1)];
-            f.mode = f.solidField != 0 && f.solidField != k ? 1 : 0;
-        }
     for (int m = 0; m < JobRecipe::MemoCount; ++m)
         if (config.memoVisible[m])
             memo[m] = job_.memo[m];
@@ -274,40 +267,24 @@ int RecipeEditor::New(int labelTextWidth)
         for (int h = 1; h <= HeadPositions; ++h)
             job_.head(h).strip = scan_.run(h).scannedStrip;
     }
-    console_.setRepeatLength(length.tenthMm);
-    job_.paperLength = length.tenthMm;
-    console_.showRecipeLabel(jobText, labelTextWidth >= LabelWidthLimit ? 13 : 20);
-    job_.name = jobText;
-    job_.code = NewJobCode();
-    job_.cmyk = cmyk;
-    job_.paper
+    AcceptedJob accepted;
+    accepted.name = jobText;
+    accepted.tenthMm = length.tenthMm;
+    accepted.cmyk = cmyk;
+    accepted.paper
         = paperIndex_ >= 0 && paperIndex_ < paperNames_.size() ? paperNames_.at(paperIndex_) : QString();
-    job_.prealarmStd = prealarm();
-    job_.alarmStd = alarm();
-    if (paperIndex_ >= 0 && paperIndex_ < int(paperRows_.size())
-        && paperRows_[size_t(paperIndex_)].average > 0)
-        job_.averaging = paperRows_[size_t(paperIndex_)].average;
+    accepted.prealarm = prealarm();
+    accepted.alarm = alarm();
+    if (paperIndex_ >= 0 && paperIndex_ < int(paperRows_.size()))
+        accepted.average = paperRows_[size_t(paperIndex_)].average;
     for (int m = 0; m < JobRecipe::MemoCount; ++m)
         if (config.memoVisible[m])
-            job_.memo[m] = memo[m];
-    console_.stopAllHeads();
-    console_.enterReadyMode();
-    if (templateLoaded) {
-        console_.colourPanelSlots();
-    } else {
-        for (JobRecipe::Head &head : job_.heads)
-            for (int k = head.fieldCount + 1; k <= PatchSlots; ++k)
-                head.fields[size_t(k - 1)].colour = -1;
-        if (!openedByBack)
-            console_.clearPanelSlots();
-        StripFields::PropagateEqualStrips(job_, config.headCount, 0, console_.recording());
-    }
-    console_.rewindSimulation();
-    for (JobRecipe::Head &head : job_.heads)
-        for (int k = 1; k <= PatchSlots; ++k) {
-            JobRecipe::Field &f = head.fields[size_t(k - 1)];
-            f.mode = f.solidField != 0 && f.solidField != k ? 1 : 0;
-        }
+            accepted.memo[size_t(m)] = memo[m];
+    accepted.templateLoaded = templateLoaded;
+    accepted.openedByBack = openedByBack;
+    accepted.headCount = config.headCount;
+    accepted.labelPoints = labelTextWidth >= LabelWidthLimit ? 13 : 20;
+    AcceptJob(job_, accepted, console_);
     emit closeRequested(true);
     return 0;
 }
@@ -318,6 +295,8 @@ int RecipeEditor::Scan()
         if (!ValidateLength())
             return 110;
         scan_.repeatLength = RecipeInput::CheckLength(lengthText, config.inchUnit, locale).tenthMm;
+        // The reference measuring chooses the filters by the "CMYK" box.
+        job_.cmyk = cmyk;
     }
     const int refused = scan_.Scan();
     if (refused)
@@ -347,6 +326,61 @@ int RecipeEditor::Rescan(int h)
     if (refused)
         messages_.show(refused);
     return refused;
+}
+
+void RecipeEditor::Logo()
+{
+    if (!openers.configuration)
+        return;
+    openers.configuration->openConfigurationAfterLogin();
+    RefreshPapers();
+}
+
+int RecipeEditor::Database()
+{
+    if (const int busy = checkNotBusy()) {
+        messages_.show(busy);
+        return busy;
+    }
+    if (openers.jobList)
+        openers.jobList->openJobList();
+    return 0;
+}
+
+void RecipeEditor::FullScan()
+{
+    if (openers.fullScan)
+        openers.fullScan->openFullScan(cmyk);
+}
+
+int RecipeEditor::StripSettings(int h)
+{
+    if (h < 1 || h > HeadPositions)
+        return 0;
+    if (const int busy = checkNotBusy()) {
+        messages_.show(busy);
+        return busy;
+    }
+    if (!openers.stripSettings)
+        return 0;
+    scan_.HideOkMarks();
+    openers.stripSettings->openStripSettings(h);
+    emit changed();
+    return 0;
+}
+
+bool RecipeEditor::headHasStrip(int h) const
+{
+    return h >= 1 && h <= HeadPositions
+        && (job_.head(h).strip != 0 || scan_.run(h).found || scan_.run(h).scannedStrip != 0);
+}
+
+bool RecipeEditor::FieldClicked(int h, int f)
+{
+    if (scan_.scanning() || !headHasStrip(h) || !openers.fieldEditor)
+        return false;
+    openers.fieldEditor->openFieldEditor(h, f);
+    return true;
 }
 
 void RecipeEditor::Close()

@@ -2,7 +2,9 @@
 
 #include "JobRecipe.h"
 #include "PaperTable.h"
+#include "RecipeConsole.h"
 #include "RecipeInput.h"
+#include "RecipeOpeners.h"
 
 #include <QLocale>
 #include <QObject>
@@ -16,36 +18,6 @@ namespace tintor
 class JobRecord;
 class ReferenceScan;
 class Settings;
-
-// Language messages of the recipe editor: shown in the information box or written to the log.
-class RecipeMessages
-{
-public:
-    virtual ~RecipeMessages() = default;
-    virtual void show(int message) = 0;
-    virtual void log(int message) = 0;
-    virtual bool showing() const { return false; } // the information box is already up
-};
-
-// What accepting a job or closing the editor does to the operator console.
-class RecipeConsole
-{
-public:
-    virtual ~RecipeConsole() = default;
-    virtual void setRepeatLength(int tenthMm) = 0;
-    virtual void stopAllHeads() = 0;
-    // The job name on the console's recipe label, at the given point size; empty clears it.
-    virtual void showRecipeLabel(const QString &text, int points) = 0;
-    // New: ready mode, stripe view reset, alarm and log grids emptied, event 122 added.
-    virtual void enterReadyMode() = 0;
-    // New with a template: colour every panel slot that has a field from that field's colour.
-    virtual void colourPanelSlots() = 0;
-    virtual void clearPanelSlots() = 0;
-    // Close without a job: normal mode, refreshed.
-    virtual void enterNormalMode() = 0;
-    virtual void rewindSimulation() = 0;
-    virtual bool recording() const = 0;
-};
 
 // The recipe editor's state and rules: the job fields, the paper and tolerance lists, the job grid
 // filter, "Set", "New" and "Close". The screen shows this object and forwards its events.
@@ -72,6 +44,7 @@ public:
 
     Config config;
     QLocale locale;
+    RecipeOpeners openers; // the screens of other subsystems; absent ones do nothing
 
     // Editor state
     QString jobText;
@@ -137,6 +110,19 @@ public:
     int Test();
     // Double click on head h's picture.
     int Rescan(int h);
+    // The logo: login and the configuration screen; afterwards the paper list again.
+    void Logo();
+    // "Database": the job list, refused with 12 while a scan or test runs.
+    int Database();
+    // "Full scan" on the "Extra" panel.
+    void FullScan();
+    // The strip settings of head h: refused with 12 while a scan or test runs; the OK marks hide.
+    int StripSettings(int h);
+    // A click on field f of head h's picture in edit mode: the field editor, unless a scan runs or
+    // the head has neither a found scan nor a job strip.
+    bool FieldClicked(int h, int f);
+    // Head h has a job strip or a scanned strip.
+    bool headHasStrip(int h) const;
     // "Close": leaves without a job.
     void Close();
     // Unlocks the job fields (showing, and every time a scan arms a head).

@@ -316,8 +316,7 @@ void ReferenceScan::SupervisionTick()
                     head.scanPosition = NextEnabledStrip(head.scanPosition);
                 }
                 refreshCountdowns();
-                step_ = 0;
-                setArming(true);
+                restartArming();
             }
         }
         if (HeadClock::elapsed(scanStart_, now) > uint32_t(settings.eScanTime))
@@ -331,13 +330,21 @@ void ReferenceScan::SupervisionTick()
             if (allSeen) {
                 setArming(false);
             } else {
-                step_ = 0;
-                setArming(true);
+                restartArming();
             }
         }
         if (HeadClock::elapsed(testStart_, now) > uint32_t(settings.eScanTime))
             EndTest();
     }
+}
+
+void ReferenceScan::restartArming()
+{
+    // A head whose triggers are still being armed one by one finishes first: the arming goes on
+    // from that head.
+    if (!multiTrigger_)
+        step_ = 0;
+    setArming(true);
 }
 
 bool ReferenceScan::fieldsCovered(int h, int strip, int minimum) const
@@ -357,15 +364,6 @@ bool ReferenceScan::RecipeReading(const PatchReading &reading)
         || reading.patch > PatchSlots)
         return false;
     HeadRun &r = runs_[h - 1];
-    JobRecipe::Field &field = job_.field(h, reading.patch);
-    field.colour = int32_t(reading.displayColour & 0xFFFFFF);
-    field.spectrum.clear();
-    for (int p = 0; p < SpectralPoints; ++p)
-        field.spectrum.addPoint(
-            reading.axis[p] != 0 ? reading.axis[p] : 400 + 10 * p, reading.curve[p] / 1000.0);
-    if (field.solidField == 0)
-        field.solidField = reading.patch;
-    ++r.readings[reading.patch - 1];
     if (!r.found) {
         r.found = true;
         r.scannedStrip = job_.head(h).scanPosition;
@@ -376,23 +374,64 @@ bool ReferenceScan::RecipeReading(const PatchReading &reading)
                 label = s->stripName;
         emit stripLabelChanged(h, label);
     }
-    emit headChanged(h);
-    checkScanComplete();
+    if (referenceStore) {
+        referenceStore->storeReferenceReading(reading);
+    } else {
+        JobRecipe::Field &field = job_.field(h, reading.patch);
+        field.colour = int32_t(reading.displayColour & 0xFFFFFF);
+        field.spectrum.clear();
+        for (int p = 0; p < SpectralPoints; ++p)
+            field.spectrum.addPoint(
+                reading.axis[p] != 0 ? reading.axis[p] : 400 + 10 * p, reading.curve[p] / 1000.0);
+        if (field.solidField == 0)
+            field.solidField = reading.patch;
+        countReferenceReading(h, reading.patch);
+        redrawReferenceMarks(h);
+    }
+    if (scanning())
+        checkScanComplete();
     return true;
 }
 
-void ReferenceScan::checkScanComplete()
+bool ReferenceScan::everyPatchHasSeveralReadings() const
 {
+    if (!scanning())
+        return false;
     for (int h = 1; h <= settings.headCount; ++h) {
         const HeadRun &r = runs_[h - 1];
         if (heads_.disabledOnConsole(h))
             continue;
         if (!r.found || !fieldsCovered(h, r.scannedStrip, 2))
-            return;
+            return false;
     }
+    return true;
+}
+
+void ReferenceScan::finishReferenceMeasuring()
+{
+    if (!scanning() || ending_)
+        return;
     clock_.wait(500);
     if (scanning() && !ending_)
         EndScan();
+}
+
+void ReferenceScan::countReferenceReading(int head, int field)
+{
+    if (head >= 1 && head <= HeadPositions && field >= 1 && field <= PatchSlots)
+        ++runs_[head - 1].readings[field - 1];
+}
+
+void ReferenceScan::redrawReferenceMarks(int head)
+{
+    if (head >= 1 && head <= HeadPositions)
+        emit headChanged(head);
+}
+
+void ReferenceScan::checkScanComplete()
+{
+    if (everyPatchHasSeveralReadings())
+        finishReferenceMeasuring();
 }
 
 void ReferenceScan::EndScan()

@@ -4,6 +4,7 @@
 #include "HeadClock.h"
 #include "JobRecipe.h"
 #include "PatchReading.h"
+#include "ReferenceReadingStore.h"
 #include "ScanHeadControl.h"
 #include "StripTables.h"
 
@@ -53,6 +54,8 @@ public:
     bool templateLoaded = false;
     int defaultPrealarm = 0;
     int defaultAlarm = 0;
+    // The console's reference operations; without them a scan reading is stored here directly.
+    ReferenceReadingStore *referenceStore = nullptr;
 
     struct HeadRun {
         bool found = false;
@@ -102,6 +105,15 @@ public:
 
     // Consumer side of the engine's modes RecipeMeasuring and StripScanActive.
     bool RecipeReading(const PatchReading &reading);
+
+    // The reference measuring as the console's reference operations drive it.
+    // Every configured head that is not switched off is found and has more than one reading of
+    // each of its fields.
+    bool everyPatchHasSeveralReadings() const;
+    // The scan is complete: ends it (after the 500 ms the complete check gives the message loop).
+    void finishReferenceMeasuring();
+    void countReferenceReading(int head, int field);
+    void redrawReferenceMarks(int head);
     void StripScanReading(int head, int patch);
 
 signals:
@@ -126,6 +138,7 @@ private:
     void setArming(bool on);
     void setSupervision(bool on);
     void setMultiTrigger(bool on);
+    void restartArming();
     bool fieldsCovered(int h, int strip, int minimum) const;
 
     JobRecipe &job_;

@@ -24,6 +24,20 @@ class Settings;
 // and real timers, the editor rules and the window. The console's "Start" and "Back" call open().
 class RecipeEditorWindow
 {
+    // Strip names of the strip file import, looked up in the loaded strip table.
+    class LoadedStrips final : public StripFileImport::StripLookup
+    {
+    public:
+        explicit LoadedStrips(const StripTables &tables)
+            : tables_(tables)
+        {
+        }
+        int stripNumberOf(const QString &stripName) const override;
+
+    private:
+        const StripTables &tables_;
+    };
+
 public:
     struct Parts {
         JobRecipe &job;
@@ -52,6 +66,7 @@ private:
     Parts parts_;
     PaperTable papers_;
     HeadLinkScanControl heads_;
+    LoadedStrips strips_;
     std::unique_ptr<ReferenceScan> scan_;
     std::unique_ptr<ScanTimers> timers_;
     std::unique_ptr<RecipeEditor> editor_;

@@ -18,6 +18,7 @@ StripPictureView::StripPictureView(const JobRecipe &job, int head, QWidget *pare
     setFixedSize(G::PictureWidth, G::PanelHeight);
     setAccessibleName(tr("Strip picture of head %1").arg(QChar(u'A' + head - 1)));
     imageTop_ = G::BottomTop(G::ImageHeight(minlength));
+    setMouseTracking(true);
 }
 
 int StripPictureView::fieldCount() const
@@ -78,8 +79,11 @@ void StripPictureView::mousePressEvent(QMouseEvent *event)
 
 void StripPictureView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!dragging_ || !(event->buttons() & Qt::LeftButton))
+    if (!dragging_ || !(event->buttons() & Qt::LeftButton)) {
+        if (!dragging_)
+            emit hovered(head_, int(event->position().y()) - imageTop_);
         return;
+    }
     setCursor(Qt::SizeVerCursor);
     const int imageHeight = G::ImageHeight(minlength);
     const int top = pressTop_ + int(event->globalPosition().y()) - pressY_;

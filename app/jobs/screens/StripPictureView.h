@@ -20,11 +20,13 @@ public:
     void setImageTop(int top);
     int imageTop() const { return imageTop_; }
     int fieldCount() const;
+    bool dragging() const { return dragging_; }
 
 signals:
     void pressed(int head); // any press on the picture
     void fieldClicked(int head, int field);
     void doubleClicked(int head);
+    void hovered(int head, int imageY); // the mouse moves over the picture without dragging
 
 protected:
     void paintEvent(QPaintEvent *event) override;

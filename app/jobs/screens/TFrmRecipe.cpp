@@ -1,11 +1,13 @@
 #include "TFrmRecipe.h"
 
 #include "RecipeEditor.h"
+#include "RecipeInput.h"
 #include "ReferenceScan.h"
 #include "Settings.h"
 #include "StripPictureGeometry.h"
 #include "StripPictureView.h"
 #include "StripTables.h"
+#include "TFrmFieldInfo.h"
 #include "Tag.h"
 
 #include <QCheckBox>
@@ -21,7 +23,10 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QTime>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 namespace tintor
 {
@@ -61,11 +66,27 @@ private:
     int width_;
 };
 
+// The stored jobs: the start time to the second.
+class JobGridModel final : public QSqlQueryModel
+{
+public:
+    using QSqlQueryModel::QSqlQueryModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QVariant value = QSqlQueryModel::data(index, role);
+        if (role != Qt::DisplayRole || index.column() != 3)
+            return value;
+        const QTime time = QTime::fromString(value.toString(), Qt::ISODateWithMs);
+        return time.isValid() ? QVariant(time.toString(QStringLiteral("HH:mm:ss"))) : value;
+    }
+};
+
 } // namespace
 
 TFrmRecipe::TFrmRecipe(RecipeScreenServices services, QWidget *parent)
     : QDialog(parent)
     , s_(services)
+    , fieldInformation_(services.job)
 {
     setWindowTitle(QStringLiteral("Tintor - Recipe"));
     setObjectName(QStringLiteral("TFrmRecipe"));
@@ -162,19 +183,23 @@ void TFrmRecipe::build()
         stripButtons_[i] = new QToolButton(stripesPanel_);
         stripButtons_[i]->setText(QStringLiteral("..."));
         stripButtons_[i]->setAccessibleName(tr("Strip settings of head %1").arg(letter));
-        connect(stripButtons_[i], &QToolButton::clicked, this, [this, h] { emit stripSettingsRequested(h); });
+        connect(stripButtons_[i], &QToolButton::clicked, this, [this, h] { s_.editor.StripSettings(h); });
         connect(pictures_[i], &StripPictureView::pressed, this, [this](int head) {
             pastedThisPress_ = pasting_;
             if (pasting_)
                 paste(head);
         });
         connect(pictures_[i], &StripPictureView::fieldClicked, this, [this](int head, int field) {
-            if (!pastedThisPress_ && !s_.scan.scanning())
-                emit fieldEditRequested(head, field);
+            if (!pastedThisPress_)
+                s_.editor.FieldClicked(head, field);
         });
         connect(pictures_[i], &StripPictureView::doubleClicked, this,
             [this](int head) { s_.editor.Rescan(head); });
+        connect(pictures_[i], &StripPictureView::hovered, this, &TFrmRecipe::hoverField);
     }
+    stripesPanel_->setMouseTracking(true);
+    stripesPanel_->installEventFilter(this);
+    fieldInfoWindow_ = new TFrmFieldInfo(this);
     btnScan = button(stripesPanel_, QStringLiteral("btnScan"), tr("Scan"), 1100);
     btnScan->setGeometry(20, 700, 100, 50);
     btnTest = button(stripesPanel_, QStringLiteral("btnTest"), tr("Test"), 0);
@@ -260,11 +285,13 @@ void TFrmRecipe::build()
     btnDownSet->setAutoRepeatDelay(400);
     btnDownSet->setAutoRepeatInterval(100);
     for (int m = 0; m < JobRecipe::MemoCount; ++m) {
-        QLabel *memoLabel = label(this, tr("Memo %1").arg(m + 1), 0, QRect(x, 200 + 30 * m, 150, 24));
+        const QString &caption = s_.memoCaptions[size_t(m)];
+        const QString memoCaption = caption.isEmpty() ? tr("Memo %1").arg(m + 1) : caption;
+        QLabel *memoLabel = label(this, memoCaption, 0, QRect(x, 200 + 30 * m, 150, 24));
         memoLabel->setVisible(s_.editor.config.memoVisible[size_t(m)]);
         eMemo[size_t(m)] = new QLineEdit(this);
         eMemo[size_t(m)]->setObjectName(QStringLiteral("eMemo%1").arg(m + 1));
-        eMemo[size_t(m)]->setAccessibleName(tr("Memo %1").arg(m + 1));
+        eMemo[size_t(m)]->setAccessibleName(memoCaption);
         eMemo[size_t(m)]->setMaxLength(30);
         eMemo[size_t(m)]->setGeometry(x + 160, 200 + 30 * m, 300, 26);
         eMemo[size_t(m)]->setVisible(s_.editor.config.memoVisible[size_t(m)]);
@@ -281,7 +308,7 @@ void TFrmRecipe::build()
     sgRecipe->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgRecipe->setSelectionMode(QAbstractItemView::SingleSelection);
     sgRecipe->verticalHeader()->hide();
-    gridModel_ = new QSqlQueryModel(this);
+    gridModel_ = new JobGridModel(this);
     sgRecipe->setModel(gridModel_);
     btnUp = new QToolButton(this);
     btnUp->setObjectName(QStringLiteral("btnUp"));
@@ -360,6 +387,14 @@ void TFrmRecipe::build()
         if (eLength->text() != s_.editor.lengthText)
             eLength->setText(s_.editor.lengthText);
     });
+    for (int m = 0; m < JobRecipe::MemoCount; ++m)
+        connect(eMemo[size_t(m)], &QLineEdit::textEdited, this, [this, m](const QString &text) {
+            // The memo edits take the characters of the job name.
+            QString &memo = s_.editor.memo[size_t(m)];
+            memo = RecipeInput::FilterJobText(text).left(30);
+            if (eMemo[size_t(m)]->text() != memo)
+                eMemo[size_t(m)]->setText(memo);
+        });
     connect(eJob, &QLineEdit::editingFinished, this, [this] { s_.editor.ValidateLength(); });
     connect(eLength, &QLineEdit::editingFinished, this, [this] { s_.editor.ValidateLength(); });
     connect(&s_.editor, &RecipeEditor::focusJob, eJob, qOverload<>(&QWidget::setFocus));
@@ -396,16 +431,14 @@ void TFrmRecipe::build()
         if (q.exec() && q.next())
             s_.editor.SetTemplate(q.record());
     });
-    connect(btnDatabase, &QPushButton::clicked, this, [this] {
-        if (const int busy = s_.editor.checkNotBusy())
-            refuse(busy);
-        else
-            emit databaseRequested();
+    connect(btnDatabase, &QPushButton::clicked, &s_.editor, &RecipeEditor::Database);
+    connect(ImgLogo, &QPushButton::clicked, this, [this] {
+        s_.editor.Logo();
+        showState();
     });
-    connect(ImgLogo, &QPushButton::clicked, this, &TFrmRecipe::logoClicked);
     connect(btnFullScan, &QPushButton::clicked, this, [this] {
         extraPanel_->hide();
-        emit fullScanRequested(s_.editor.cmyk);
+        s_.editor.FullScan();
     });
     connect(importList_, &QListWidget::currentRowChanged, this, &TFrmRecipe::chooseImport);
     connect(btnLoad, &QPushButton::clicked, this, [this] {
@@ -483,6 +516,48 @@ void TFrmRecipe::paste(int head)
     }
     stripLabels_[size_t(head - 1)]->setText(buffer_.stripName);
     pictures_[size_t(head - 1)]->update();
+}
+
+void TFrmRecipe::hoverField(int head, int imageY)
+{
+    if (head < 1 || head > 4)
+        return;
+    StripPictureView *picture = pictures_[size_t(head - 1)];
+    const FieldEditorOpener *editor = s_.editor.openers.fieldEditor;
+    FieldInformation::Situation situation;
+    situation.fieldEditorShown = editor && editor->fieldEditorShown();
+    situation.waitingForSolidField = editor && editor->waitingForSolidField();
+    situation.scrolling = picture->dragging();
+    situation.scanRunning = s_.scan.scanning();
+    situation.hasStrip = s_.editor.headHasStrip(head);
+    const int imageHeight = G::ImageHeight(s_.minlength);
+    const double r = G::FieldHeight(picture->fieldCount(), s_.minlength);
+    switch (fieldInformation_.hover(head, imageY, imageHeight, r, situation)) {
+    case FieldInformation::Action::Keep:
+        return;
+    case FieldInformation::Action::Hide:
+        fieldInfoWindow_->hide();
+        return;
+    case FieldInformation::Action::Show:
+        break;
+    }
+    const FieldInfoContent &content = fieldInformation_.content();
+    fieldInfoWindow_->showContent(content);
+    // 10 pixels right of the picture, level with the field.
+    const QPoint topLeft = picture->mapTo(this, QPoint(0, 0));
+    const int fieldTop = picture->imageTop() + imageHeight - int(std::lround(content.field * r));
+    const int y = std::clamp(topLeft.y() + fieldTop, 0, height() - TFrmFieldInfo::Height);
+    fieldInfoWindow_->move(topLeft.x() + G::PictureWidth + 10, y);
+    fieldInfoWindow_->show();
+    fieldInfoWindow_->raise();
+}
+
+bool TFrmRecipe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == stripesPanel_ && event->type() == QEvent::MouseMove
+        && fieldInformation_.leavePictures() == FieldInformation::Action::Hide)
+        fieldInfoWindow_->hide();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmRecipe::refuse(int message)
@@ -566,6 +641,8 @@ void TFrmRecipe::showState()
 void TFrmRecipe::prepare(bool openedByBack)
 {
     accepted_ = false;
+    fieldInformation_.leavePictures();
+    fieldInfoWindow_->hide();
     s_.editor.openedByBack = openedByBack;
     s_.editor.Show(s_.settings);
     refreshGrid();

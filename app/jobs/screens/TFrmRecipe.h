@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldInformation.h"
 #include "JobRecipe.h"
 #include "StripFileImport.h"
 
@@ -26,6 +27,7 @@ class RecipeMessages;
 class ReferenceScan;
 class Settings;
 class StripPictureView;
+class TFrmFieldInfo;
 class StripTables;
 
 // What the recipe editor's window needs from the program; the composition root fills it.
@@ -41,6 +43,7 @@ struct RecipeScreenServices {
     bool showLoad = false; // configuration's "Show Load": the "Extra" button
     QString stripFolder; // where the strip files (*.vis) are listed from
     const StripFileImport::StripLookup *strips = nullptr; // strip name -> strip number
+    std::array<QString, JobRecipe::MemoCount> memoCaptions {}; // empty: "Memo n"
 };
 
 // The recipe editor: a full-screen modal window, strip pictures with "Scan" and "Test" on the left,
@@ -59,16 +62,14 @@ public:
 
     QWidget *importPanel() const { return importPanel_; }
 
-signals:
-    // Seams for the screens of other subsystems; the composition root connects them.
-    void logoClicked(); // login, then the configuration screen; afterwards reload the strip tables
-    void databaseRequested(); // the job list
-    void fullScanRequested(bool cmyk); // the full scan screen
-    void stripSettingsRequested(int head); // the strip settings of a head
-    void fieldEditRequested(int head, int field); // the colour settings of a field
+    // The field information window beside the strip pictures.
+    TFrmFieldInfo *fieldInfoWindow() const { return fieldInfoWindow_; }
+    // The mouse at image y over head h's picture (the pictures report their own moves).
+    void hoverField(int head, int imageY);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
@@ -110,6 +111,9 @@ private:
     bool pasting_ = false;
     bool pastedThisPress_ = false; // the press that pasted does not also open the field editor
     bool accepted_ = false;
+    // Field information
+    FieldInformation fieldInformation_;
+    TFrmFieldInfo *fieldInfoWindow_ = nullptr;
 };
 
 } // namespace tintor

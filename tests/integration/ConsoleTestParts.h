@@ -1,0 +1,82 @@
+#pragma once
+
+// What the console tests put around the console: a clock the test moves, an idle signal lamp
+// without its library, the press sender on a local pipe, and the head service on the emulator's
+// pseudo-terminal.
+#include "ConsoleAssembly.h"
+#include "HeadClock.h"
+#include "HeadPortSettings.h"
+#include "HeadProtocol.h"
+#include "HeadService.h"
+#include "LampDriver.h"
+#include "LampOptions.h"
+#include "LampTimer.h"
+#include "LocalPipeTransport.h"
+#include "PressClock.h"
+#include "PressSender.h"
+#include "Settings.h"
+#include "SigTowerLibrary.h"
+#include "tests/common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace tintor::test
+{
+
+// Waits pass at once; otherwise the time moves only when the test moves it.
+class StepHeadClock final : public HeadClock
+{
+public:
+    uint32_t tick() override { return ms; }
+    void wait(int milliseconds) override
+    {
+        ms += uint32_t(milliseconds);
+        QCoreApplication::processEvents();
+    }
+    QDateTime now() override { return QDateTime::currentDateTime(); }
+    uint32_t ms = 1000;
+};
+
+class IdleLampTimer final : public LampTimer
+{
+public:
+    void start(int) override { active_ = true; }
+    void stop() override { active_ = false; }
+    bool isActive() const override { return active_; }
+
+private:
+    bool active_ = false;
+};
+
+// The signal lamp without a library and the press sender on the named pipe.
+struct LampAndPress {
+    LampAndPress(const TempHome &home, const QString &pipeName, int pipeTimeLimitMs = 2000)
+        : noLibrary(home.file(QStringLiteral("nowhere/libsigtower.so")))
+        , pipe(pipeName, pressClock, pipeTimeLimitMs)
+    {
+    }
+    ConsoleSurroundings surroundings(TTinDataDm *data) { return ConsoleSurroundings { lamp, press, data }; }
+
+    const Settings lampSettings;
+    SettingsLampOptions lampOptions { lampSettings };
+    IdleLampTimer lampTimer;
+    SigTowerLibrary noLibrary;
+    LampDriver lamp { noLibrary, lampOptions, lampTimer };
+    SteadyPressClock pressClock;
+    LocalPipeTransport pipe;
+    PressSender press { pipe, pressClock };
+};
+
+// The head service on the emulator's pseudo-terminal at link, logging into folder.
+inline void useEmulatorLink(HeadService &heads, const QString &link, const QString &folder)
+{
+    heads.protocol().setServiceLogFolder(folder);
+    HeadPortSettings port;
+    port.backend = HeadPortSettings::Backend::PseudoTerminal;
+    port.devicePaths = { link };
+    heads.applySettings(port);
+    heads.api().setReportErrors(false);
+}
+
+} // namespace tintor::test
