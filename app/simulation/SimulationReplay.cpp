@@ -152,6 +152,8 @@ void SimulationReplay::TimerSimTimer()
     // Replaying starts again at either end of the table: the web position counts from 0.
     if (current_ == 0 || current_ == count - 1)
         model_.resetWebPosition();
+    if (current_ == count - 1)
+        emit lastRecordReached();
 }
 
 } // namespace tintor

@@ -65,6 +65,8 @@ public:
 signals:
     // "record/count" for the simulation screen's status bar.
     void progressChanged(const QString &text);
+    // The replay stands on the table's last record (the console clears its patch histories).
+    void lastRecordReached();
     // The console's simulation timer runs while this is true.
     void runningChanged(bool running);
 

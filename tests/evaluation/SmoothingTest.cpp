@@ -118,3 +118,13 @@ TEST(SteadyDensityTest, WholeDensitiesStayWholeThroughSmoothingAndTheCut)
 }
 
 } // namespace
+
+TEST_F(SmoothingTest, TheEndOfAReplayedTableClearsTheHistoriesButKeepsTheStatistics)
+{
+    history({ 1.00, 1.20, 1.50 });
+    ASSERT_EQ(rig.evaluation.history(1, 1).size(), 3);
+    const double mean = rig.evaluation.statistics(1, 1).mean;
+    rig.evaluation.clearHistories();
+    EXPECT_TRUE(rig.evaluation.history(1, 1).empty());
+    EXPECT_DOUBLE_EQ(rig.evaluation.statistics(1, 1).mean, mean);
+}

@@ -56,12 +56,14 @@ TEST_F(ReplayFixture, RecordsReachReadingsThroughTheLineInputAndWrapAround)
     model.heads[1].active = true;
 
     QStringList progress;
-    QObject::connect(
-        &replay, &SimulationReplay::progressChanged, [&](const QString &text) { progress << text; });
+    QObject::connect(&replay, &SimulationReplay::progressChanged, [&](const QString &text) {
+        progress << text;
+    });
+    QObject::connect(&replay, &SimulationReplay::lastRecordReached, [&] { progress << QStringLiteral("last"); });
     for (int tick = 0; tick < 4; ++tick)
         replay.TimerSimTimer();
     // Each tick steps first: the first record comes after the last.
-    EXPECT_EQ(progress, (QStringList { "2/3", "3/3", "1/3", "2/3" }));
+    EXPECT_EQ(progress, (QStringList { "2/3", "3/3", "last", "1/3", "2/3" }));
     const struct {
         int head, patch, repeat;
     } expected[] = { { 2, 2, 11 }, { 1, 3, 12 }, { 1, 1, 10 }, { 2, 2, 11 } };
@@ -91,7 +93,7 @@ TEST_F(ReplayFixture, RecordsReachReadingsThroughTheLineInputAndWrapAround)
     EXPECT_FALSE(model.simulationTableOpen);
     EXPECT_FALSE(running.last().at(0).toBool());
     replay.TimerSimTimer(); // closed: nothing happens
-    EXPECT_EQ(progress.size(), 4);
+    EXPECT_EQ(progress.size(), 5);
 }
 
 TEST_F(ReplayFixture, OnlyArmedHeadsZeroToThreeAreFed)

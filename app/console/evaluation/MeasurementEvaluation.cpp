@@ -60,6 +60,12 @@ void MeasurementEvaluation::prepareRun()
     peers_.alarms.prepareRun();
 }
 
+void MeasurementEvaluation::clearHistories()
+{
+    for (FieldRun &r : runs_)
+        r.history.clear();
+}
+
 void MeasurementEvaluation::BuildFieldColourMap()
 {
     for (auto &fields : unitOfField_)

@@ -77,6 +77,8 @@ public:
     // cell colours silver, the statistics window taken from the settings, the field-to-unit map
     // rebuilt, and the alarms' panel states cleared.
     void prepareRun();
+    // A replayed table reached its last record: every field's density history starts again.
+    void clearHistories();
     // The field-to-unit map from the job's panel slots.
     void BuildFieldColourMap();
 

@@ -175,6 +175,7 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
     heads_.protocol().setSimulation(&simulation_);
     connect(&simTimer_, &ConsoleTimer::timeout, &simulation_, &SimulationReplay::TimerSimTimer);
     connect(&simulation_, &SimulationReplay::runningChanged, &simTimer_, &ConsoleTimer::setEnabled);
+    connect(&simulation_, &SimulationReplay::lastRecordReached, this, [this] { evaluation_.clearHistories(); });
     cycle_->create(settings.absolute(), settings.reflection(), settings.mkcount(), settings.vcount());
     cycle_->setIdentification(&heads_.identification().identification());
     connect(cycle_.get(), &ConsoleCycle::runPrepared, this, [this] { evaluation_.prepareRun(); });
