@@ -3,12 +3,10 @@
 #include "MessageDisplay.h"
 #include "ProgramFolder.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QUrl>
 #include <filesystem>
 #include <system_error>
 
@@ -23,21 +21,6 @@
 
 namespace tintor
 {
-
-namespace
-{
-
-FileOpener fileOpener;
-
-bool desktopOpen(const QString &file, const QStringList &arguments)
-{
-    const QFileInfo info(file);
-    if (info.isFile() && info.isExecutable())
-        return QProcess::startDetached(info.absoluteFilePath(), arguments, info.absolutePath());
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
-}
-
-} // namespace
 
 QString programVersionText(int form)
 {
@@ -157,17 +140,11 @@ std::uint8_t Sign(std::uint8_t defaultValue, double number)
     return defaultValue;
 }
 
-bool openFile(const QString &file, const QString &parameters, bool warn)
+bool openFile(FileOpener &opener, const QString &file, const QString &parameters, bool warn)
 {
     if (warn && !QFileInfo::exists(file))
         messageDisplay().showMessage(languageMessage(217) + QStringLiteral(" %1.").arg(file));
-    const QStringList arguments = QProcess::splitCommand(parameters);
-    return fileOpener ? fileOpener(file, arguments) : desktopOpen(file, arguments);
-}
-
-void setFileOpener(FileOpener opener)
-{
-    fileOpener = std::move(opener);
+    return opener.open(file, QProcess::splitCommand(parameters));
 }
 
 } // namespace tintor

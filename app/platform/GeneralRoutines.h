@@ -1,12 +1,12 @@
 #pragma once
 
+#include "FileOpener.h"
 #include "RegistryStore.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 namespace tintor
@@ -55,12 +55,9 @@ std::optional<std::array<std::uint8_t, 4>> ipv4Check(const QString &text);
 // that is not zero.
 std::uint8_t Sign(std::uint8_t defaultValue, double number);
 
-// Opens a file as the desktop would (a program is started with `parameters`, a document is
-// shown by its viewer). With `warn` set, a missing file shows language message 217 followed by
-// " <file>." first. Returns whether the file was handed on.
-bool openFile(const QString &file, const QString &parameters, bool warn);
-// Replaces the way files are opened (tests); an empty function restores the desktop.
-using FileOpener = std::function<bool(const QString &file, const QStringList &arguments)>;
-void setFileOpener(FileOpener opener);
+// Hands a file to `opener` (a program is started with `parameters`, a document is shown by its
+// viewer). With `warn` set, a missing file shows language message 217 followed by " <file>."
+// first. Returns whether the file was handed on.
+bool openFile(FileOpener &opener, const QString &file, const QString &parameters, bool warn);
 
 } // namespace tintor

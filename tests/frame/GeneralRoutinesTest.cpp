@@ -35,7 +35,6 @@ protected:
     {
         setMessageDisplay(nullptr);
         setLanguageMessageSource({});
-        setFileOpener({});
     }
 
     test::TempHome home;
@@ -121,17 +120,22 @@ TEST_F(GeneralRoutinesTest, RegisterProgramAndSubfolder)
 
 TEST_F(GeneralRoutinesTest, OpenFileWarnsAboutMissingFiles)
 {
-    QStringList opened;
-    setFileOpener([&](const QString &file, const QStringList &arguments) {
-        opened << file + QLatin1Char('|') + arguments.join(QLatin1Char(','));
-        return true;
-    });
+    class RecordingOpener final : public FileOpener
+    {
+    public:
+        bool open(const QString &file, const QStringList &arguments) override
+        {
+            opened << file + QLatin1Char('|') + arguments.join(QLatin1Char(','));
+            return true;
+        }
+        QStringList opened;
+    } opener;
     const QString missing = home.file(QStringLiteral("tool.sh"));
-    EXPECT_TRUE(openFile(missing, QStringLiteral("-a \"b c\""), true));
+    EXPECT_TRUE(openFile(opener, missing, QStringLiteral("-a \"b c\""), true));
     ASSERT_EQ(display.messages.size(), 1);
     EXPECT_EQ(display.messages[0], QStringLiteral("Text217 ") + missing + QStringLiteral("."));
-    EXPECT_EQ(opened, QStringList { missing + QStringLiteral("|-a,b c") });
-    openFile(missing, {}, false);
+    EXPECT_EQ(opener.opened, QStringList { missing + QStringLiteral("|-a,b c") });
+    openFile(opener, missing, {}, false);
     EXPECT_EQ(display.messages.size(), 1);
 }
 
