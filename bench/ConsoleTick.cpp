@@ -7,6 +7,9 @@
 #include "HeadProtocol.h"
 #include "LanguageTexts.h"
 #include "MeasurementModel.h"
+#include "ProgramServices.h"
+#include "ShutdownSequence.h"
+#include "SystemCommands.h"
 #include "ServiceStatusBar.h"
 #include "TFrmMain.h"
 
@@ -48,8 +51,10 @@ struct RunningConsole {
                 job.field(h, f).colour = 0x102030 * (f % 7);
         }
         settings.pressType = 1;
+        for (int message : { 270, 271, 272, 273 })
+            texts.setMessage(message, QStringLiteral("Message %1").arg(message));
         cycle = std::make_unique<ConsoleCycle>(
-            job, model, link, protocol, clock, settings, upd, start, multi, ConsoleCycle::Outputs {});
+            job, model, link, protocol, clock, settings, texts, upd, start, multi, ConsoleCycle::Outputs {});
         cycle->create(0, false, 4, 7); // four heads, 16 colour units
         cycle->acceptJob(QStringLiteral("Bench"), QStringLiteral("1"));
         // The running state without arming: job running, recording, measuring.
@@ -88,6 +93,7 @@ struct RunningConsole {
     HeadProtocol protocol { link, status, model };
     JobRecipe job;
     FixedConsoleSettings settings;
+    LanguageTexts texts;
     QtConsoleTimer upd { 150 };
     QtConsoleTimer start { 400 };
     QtConsoleTimer multi { 250 };
@@ -107,7 +113,11 @@ BENCHMARK(BM_UpdateTickSupervision)->Unit(benchmark::kMicrosecond);
 void BM_UpdateTickWithScreen(benchmark::State &state)
 {
     RunningConsole console;
-    TFrmMain screen;
+    ProgramServices program;
+    FrameDialogs dialogs;
+    ProcessSystemCommands commands(program.context().settingsStore);
+    ShutdownSequence shutdown(program.context(), commands);
+    TFrmMain screen(program.context(), dialogs, shutdown);
     screen.attachConsole(console.cycle.get());
     screen.show();
     for (auto _ : state) {
@@ -127,8 +137,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    for (int message : { 270, 271, 272, 273 })
-        LanguageTexts::instance().setMessage(message, QStringLiteral("Message %1").arg(message));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,9 +3,11 @@
 // Runs on the offscreen platform with the display metrics of the target screen.
 #include "AppTermination.h"
 #include "DisplayCheck.h"
-#include "ProcessFlags.h"
-#include "ProgramLogs.h"
-#include "Settings.h"
+#include "FrameDialogs.h"
+#include "ProgramServices.h"
+#include "ScreenDialogs.h"
+#include "ShutdownSequence.h"
+#include "SystemCommands.h"
 #include "StartupSequence.h"
 #include "TFrmConfirm.h"
 #include "TFrmInfo.h"
@@ -42,49 +44,74 @@ void startOnce(benchmark::State &state, bool freshProgramFolder)
         state.PauseTiming();
         home = std::make_unique<QTemporaryDir>();
         qputenv("TINTOR_HOME", home->path().toLocal8Bit());
-        Settings().setMkcount(2);
+        ProgramServices().context().settings().setMkcount(2);
         state.ResumeTiming();
     }
     ClearTerminationRequest();
-    processFlags() = ProcessFlags {};
+    ProgramServices program;
+    const ProgramContext &context = program.context();
+    FrameDialogs dialogs;
+    ScreenDialogs screenDialogs(dialogs);
+    program.dialogs().attach(&screenDialogs);
+    ProcessSystemCommands commands(context.settingsStore);
+    ShutdownSequence shutdown(context, commands);
     TargetDisplay display;
     StartupSequence::Services services;
     services.display = &display;
     services.printers = [] { return QStringList { QStringLiteral("Printer") }; };
     services.instanceName = QStringLiteral("TintorBench-") + QUuid::createUuid().toString(QUuid::Id128);
-    StartupSequence startup(services);
+    services.programDialogs = &program.dialogs();
+    StartupSequence startup(context, dialogs, services);
     std::unique_ptr<TTinDataDm> dataModule;
-    startup.registerScreen(QStringLiteral("TFrmMain"), [] { FrmMain = new TFrmMain; });
-    startup.registerScreen(QStringLiteral("TFrmPass"), [] { FrmPass = new TFrmPass; });
-    startup.registerScreen(QStringLiteral("TTinDataDm"), [&dataModule] {
-        dataModule = std::make_unique<TTinDataDm>();
+    std::unique_ptr<TFrmMain> mainScreen;
+    std::unique_ptr<TFrmPass> pass;
+    std::unique_ptr<TFrmInfo> info;
+    std::unique_ptr<TfrmKeyboard> keyboard;
+    std::unique_ptr<TFrmConfirm> confirm;
+    std::unique_ptr<TFrmProgress> progress;
+    startup.registerScreen(QStringLiteral("TFrmMain"),
+        [&] { mainScreen = std::make_unique<TFrmMain>(context, dialogs, shutdown); });
+    startup.registerScreen(QStringLiteral("TFrmPass"), [&] {
+        pass = std::make_unique<TFrmPass>(context, dialogs);
+        dialogs.pass = pass.get();
+    });
+    startup.registerScreen(QStringLiteral("TTinDataDm"), [&] {
+        dataModule = std::make_unique<TTinDataDm>(context);
         dataModule->create();
     });
-    startup.registerScreen(QStringLiteral("TFrmInfo"), [] { FrmInfo = new TFrmInfo; });
-    startup.registerScreen(QStringLiteral("TfrmKeyboard"), [] { frmKeyboard = new TfrmKeyboard; });
-    startup.registerScreen(QStringLiteral("TFrmConfirm"), [] { FrmConfirm = new TFrmConfirm; });
-    startup.registerScreen(QStringLiteral("TFrmProgress"), [] { FrmProgress = new TFrmProgress; });
+    startup.registerScreen(QStringLiteral("TFrmInfo"), [&] {
+        info = std::make_unique<TFrmInfo>();
+        dialogs.info = info.get();
+    });
+    startup.registerScreen(QStringLiteral("TfrmKeyboard"), [&] {
+        keyboard = std::make_unique<TfrmKeyboard>();
+        dialogs.keyboard = keyboard.get();
+    });
+    startup.registerScreen(QStringLiteral("TFrmConfirm"), [&] {
+        confirm = std::make_unique<TFrmConfirm>();
+        dialogs.confirm = confirm.get();
+    });
+    startup.registerScreen(QStringLiteral("TFrmProgress"), [&] {
+        progress = std::make_unique<TFrmProgress>();
+        dialogs.progress = progress.get();
+    });
     if (startup.start() != StartupSequence::Outcome::RunLoop)
         state.SkipWithError("start-up did not reach the message loop");
-    FrmMain->show();
+    mainScreen->show();
     QCoreApplication::processEvents();
 
     state.PauseTiming();
     startup.instance().release();
-    delete FrmMain;
-    delete FrmPass;
-    delete FrmInfo;
-    delete frmKeyboard;
-    delete FrmConfirm;
-    delete FrmProgress;
-    FrmMain = nullptr;
-    FrmPass = nullptr;
-    FrmInfo = nullptr;
-    frmKeyboard = nullptr;
-    FrmConfirm = nullptr;
-    FrmProgress = nullptr;
+    program.dialogs().attach(nullptr);
+    dialogs = {};
+    mainScreen.reset();
+    pass.reset();
+    info.reset();
+    keyboard.reset();
+    confirm.reset();
+    progress.reset();
     dataModule.reset();
-    freeProgramLogs();
+    context.logs.free();
     state.ResumeTiming();
 }
 
@@ -92,7 +119,7 @@ void BM_StartupToMainWindow(benchmark::State &state)
 {
     QTemporaryDir home;
     qputenv("TINTOR_HOME", home.path().toLocal8Bit());
-    Settings().setMkcount(2);
+    ProgramServices().context().settings().setMkcount(2);
     for (auto _ : state)
         startOnce(state, false);
 }

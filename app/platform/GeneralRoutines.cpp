@@ -1,6 +1,7 @@
 #include "GeneralRoutines.h"
 
-#include "MessageDisplay.h"
+#include "LanguageTexts.h"
+#include "OperatorDialogs.h"
 #include "ProgramFolder.h"
 
 #include <QFileInfo>
@@ -52,7 +53,8 @@ RegWriteResult registerProgram(const QString &name, RegistryStore &store)
         RegRoot::LocalMachine, key, QStringLiteral("Version"), programVersionText(4), regcode::Sz);
 }
 
-QString programSubfolder(const QString &subfolder, const QString &programName, RegistryStore &store)
+QString programSubfolder(const QString &subfolder, const QString &programName, RegistryStore &store,
+    OperatorDialogs &dialogs, const LanguageTexts &texts)
 {
     QString base = RegistryStore::toText(
         store.read(RegRoot::LocalMachine, programRegistrationKeyPath(programName), QStringLiteral("PrgDir")));
@@ -66,7 +68,7 @@ QString programSubfolder(const QString &subfolder, const QString &programName, R
         std::filesystem::create_directories(path, error);
         if (error || !std::filesystem::is_directory(path)) {
             const int code = error ? error.value() : static_cast<int>(std::errc::not_a_directory);
-            showLanguageMessage(218, QStringLiteral(" %1").arg(code));
+            dialogs.errorMessage(texts, 218, QStringLiteral(" %1").arg(code));
         }
     }
     return folder;
@@ -140,10 +142,11 @@ std::uint8_t Sign(std::uint8_t defaultValue, double number)
     return defaultValue;
 }
 
-bool openFile(FileOpener &opener, const QString &file, const QString &parameters, bool warn)
+bool openFile(FileOpener &opener, const QString &file, const QString &parameters, bool warn,
+    OperatorDialogs &dialogs, const LanguageTexts &texts)
 {
     if (warn && !QFileInfo::exists(file))
-        messageDisplay().showMessage(languageMessage(217) + QStringLiteral(" %1.").arg(file));
+        dialogs.error(texts.message(217) + QStringLiteral(" %1.").arg(file));
     return opener.open(file, QProcess::splitCommand(parameters));
 }
 

@@ -12,6 +12,9 @@
 namespace tintor
 {
 
+class LanguageTexts;
+class OperatorDialogs;
+
 // Small routines shared by every screen.
 
 // Version of the program: form 3 "major.minor.release", form 4 "major.minor.release.build",
@@ -20,13 +23,13 @@ QString programVersionText(int form);
 
 // Writes PrgDir (the program folder, with trailing separator) and Version (four-part text), both
 // REG_SZ, under Software\Ferovan\<name>. Called at every start with "Tintor".
-RegWriteResult registerProgram(const QString &name, RegistryStore &store = registry());
+RegWriteResult registerProgram(const QString &name, RegistryStore &store);
 
 // <PrgDir of program name, or the program folder when empty><subfolder>/, created when missing.
 // A folder that cannot be created shows language message 218 followed by " <error code>".
 // Called at every start with "LOG" and "Tintor".
-QString programSubfolder(
-    const QString &subfolder, const QString &programName, RegistryStore &store = registry());
+QString programSubfolder(const QString &subfolder, const QString &programName, RegistryStore &store,
+    OperatorDialogs &dialogs, const LanguageTexts &texts);
 
 // Replaces every "." by the locale's decimal separator (when that is not "."), then trims spaces.
 QString localDecimalText(const QString &text, const QLocale &locale);
@@ -58,6 +61,7 @@ std::uint8_t Sign(std::uint8_t defaultValue, double number);
 // Hands a file to `opener` (a program is started with `parameters`, a document is shown by its
 // viewer). With `warn` set, a missing file shows language message 217 followed by " <file>."
 // first. Returns whether the file was handed on.
-bool openFile(FileOpener &opener, const QString &file, const QString &parameters, bool warn);
+bool openFile(FileOpener &opener, const QString &file, const QString &parameters, bool warn,
+    OperatorDialogs &dialogs, const LanguageTexts &texts);
 
 } // namespace tintor

@@ -17,6 +17,7 @@
 #include "ServiceStatusBar.h"
 #include "TTinDataDm.h"
 #include "TtyHeadPort.h"
+#include "tests/common/TestContext.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -116,10 +117,10 @@ struct ConsoleFixture : ::testing::Test {
         outputs.jobRows = jobRows.get();
         settings.lamp = true;
         cycle = std::make_unique<ConsoleCycle>(
-            job, model, link, protocol, clock, settings, upd, start, multi, outputs);
+            job, model, link, protocol, clock, settings, texts, upd, start, multi, outputs);
         cycle->create(0, false, 2, 3);
         for (int message : { 263, 265, 267, 268, 270, 271, 272, 273, 120 })
-            LanguageTexts::instance().setMessage(message, QStringLiteral("M%1").arg(message));
+            texts.setMessage(message, QStringLiteral("M%1").arg(message));
     }
 
     void openLink()
@@ -175,6 +176,7 @@ struct ConsoleFixture : ::testing::Test {
     ModelPipeline pipeline { model };
     JobRecipe job;
     FixedConsoleSettings settings;
+    LanguageTexts texts;
     ManualTimer upd { clock, 150 };
     ManualTimer start { clock, 400 };
     ManualTimer multi { clock, 250 };
@@ -248,10 +250,10 @@ TEST_F(EmulatedRun, RunArmsEveryHeadLastTriggerFirstAndFramesOfAllTriggersArrive
 TEST_F(EmulatedRun, StopEndsTheRunAndTheJobRow)
 {
     QDir().mkpath(logFolder());
-    FileRegistryStore store;
-    TTinDataDm dm(store);
+    test::TestContext context;
+    TTinDataDm dm(context);
     ASSERT_TRUE(dm.create()) << dm.lastError().toStdString();
-    JobRecord record(dm.db());
+    JobRecord record(context, dm.db());
     record.stripNumber = [this](int position) {
         const TStrip *strip = model.tables.strip(position);
         return strip ? int(strip->stripNo) : 0;
@@ -268,7 +270,7 @@ TEST_F(EmulatedRun, StopEndsTheRunAndTheJobRow)
     outputs.jobRows = &rows;
     cycle.reset();
     cycle = std::make_unique<ConsoleCycle>(
-        job, model, link, protocol, clock, settings, upd, start, multi, outputs);
+        job, model, link, protocol, clock, settings, texts, upd, start, multi, outputs);
     cycle->create(0, false, 2, 3);
 
     ASSERT_TRUE(emulator.start(dir.filePath("heads"), { "--heads", "2" }));
@@ -298,7 +300,6 @@ TEST_F(EmulatedRun, StopEndsTheRunAndTheJobRow)
     EXPECT_TRUE(cycle->display().recipe.isEmpty());
     EXPECT_TRUE(cycle->display().isVisible(ConsoleControl::btnStart));
     EXPECT_EQ(row(code).value(JobColumns::Enddate).toDate(), QDate(2026, 12, 13));
-    freeProgramLogs();
 }
 
 TEST_F(ConsoleFixture, RunWithoutAssignedPanelsShowsMessage17AndChangesNothing)

@@ -8,6 +8,7 @@
 #include "MeasurementTableRecorder.h"
 #include "ModelPipeline.h"
 #include "ServiceStatusBar.h"
+#include "tests/common/TestContext.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -150,7 +151,8 @@ struct ArmingFixture : ::testing::Test {
     MeasurementModel model;
     HeadLink link { api, clock, status };
     HeadProtocol protocol { link, status, model };
-    MeasurementTable table;
+    test::TestContext context;
+    MeasurementTable table { context };
     MeasurementTableRecorder recorder { table, model };
     ModelPipeline pipeline { model, &recorder };
 };

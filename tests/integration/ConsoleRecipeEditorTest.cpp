@@ -15,6 +15,7 @@
 #include "TFrmRecipe.h"
 #include "TTinDataDm.h"
 #include "tests/common/TestSupport.h"
+#include "tests/frame/FrameTestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -59,7 +60,7 @@ protected:
         pipe = std::make_unique<LocalPipeTransport>(QStringLiteral("tintor-no-pipe"), pressClock, 2000);
         press = std::make_unique<PressSender>(*pipe, pressClock);
         console = std::make_unique<ConsoleAssembly>(
-            *heads, measurements, data.db(), screen, ConsoleSurroundings { *lamp, *press, &data });
+            parts.ctx, *heads, measurements, data.db(), screen, ConsoleSurroundings { *lamp, *press, &data });
         console->cycle().show();
     }
 
@@ -84,10 +85,11 @@ protected:
     }
 
     TempHome home;
-    TTinDataDm data;
+    ScreenParts parts;
+    TTinDataDm data { parts.ctx };
     MeasurementModel measurements;
     std::unique_ptr<HeadService> heads;
-    const Settings lampSettings;
+    const Settings lampSettings = parts.ctx.settings();
     std::unique_ptr<SettingsLampOptions> lampOptions;
     IdleLampTimer lampTimer;
     SigTowerLibrary noLibrary { home.file(QStringLiteral("nowhere/libsigtower.so")) };
@@ -95,7 +97,7 @@ protected:
     SteadyPressClock pressClock;
     std::unique_ptr<LocalPipeTransport> pipe;
     std::unique_ptr<PressSender> press;
-    TFrmMain screen;
+    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown };
     std::unique_ptr<ConsoleAssembly> console;
     bool editorSeen = false;
     QString editorTitle;
@@ -123,14 +125,14 @@ TEST_F(ConsoleRecipeEditorTest, StartOpensTheEditorAndNewLeavesTheConsoleReadyWi
     EXPECT_EQ(editorTitle, QStringLiteral("Tintor - Recipe"));
     EXPECT_EQ(console->cycle().state().jobName, QStringLiteral("Fresh1"));
     EXPECT_FALSE(console->cycle().state().jobCode.isEmpty());
-    EXPECT_EQ(CurrentJob().paperLength, 5000);
+    EXPECT_EQ(console->job().paperLength, 5000);
     EXPECT_EQ(measurements.counters.repeatLength, 5000);
     ConsoleDisplay &d = console->cycle().display();
     EXPECT_EQ(d.recipe, QStringLiteral("Fresh1"));
     EXPECT_TRUE(d.isVisible(C::btnOK));
     EXPECT_TRUE(d.isVisible(C::btnBack));
     EXPECT_FALSE(d.isVisible(C::btnStart));
-    EXPECT_TRUE(CurrentJob().head(1).panelSlots[0] != 0) << "the template's panels stay assigned";
+    EXPECT_TRUE(console->job().head(1).panelSlots[0] != 0) << "the template's panels stay assigned";
 
     // "Back" opens the editor again; "Close" there leaves the console idle.
     editorSeen = false;

@@ -18,6 +18,7 @@
 #include "TTinDataDm.h"
 #include "tests/common/PipeTestServer.h"
 #include "tests/common/TestSupport.h"
+#include "tests/frame/FrameTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -59,9 +60,10 @@ private:
 TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
 {
     TempHome home;
+    ScreenParts parts;
     ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
     {
-        Settings settings;
+        Settings settings = parts.ctx.settings();
         settings.setWarning(true); // pre-alarms shown
         settings.setSystem(true); // "Print System Connected"
         settings.setDensonly(true);
@@ -79,7 +81,7 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
     ASSERT_TRUE(emulator.waitForStarted(10000));
     ASSERT_TRUE(waitFor([&] { return emulator.canReadLine(); }));
 
-    TTinDataDm data;
+    TTinDataDm data { parts.ctx };
     ASSERT_TRUE(data.create()) << data.lastError().toStdString();
     MeasurementModel measurements;
     measurements.headCount = 2;
@@ -91,7 +93,7 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
     heads.applySettings(port);
     heads.api().setReportErrors(false);
 
-    const Settings lampSettings;
+    const Settings lampSettings = parts.ctx.settings();
     SettingsLampOptions lampOptions(lampSettings);
     IdleLampTimer lampTimer;
     SigTowerLibrary noLibrary(home.file(QStringLiteral("nowhere/libsigtower.so")));
@@ -100,8 +102,8 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
     LocalPipeTransport pipe(server.name(), pressClock, 2000);
     PressSender press(pipe, pressClock);
 
-    TFrmMain screen;
-    ConsoleAssembly console(heads, measurements, data.db(), screen, ConsoleSurroundings { lamp, press, &data });
+    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown };
+    ConsoleAssembly console(parts.ctx, heads, measurements, data.db(), screen, ConsoleSurroundings { lamp, press, &data });
     heads.start();
     ASSERT_TRUE(waitFor([&] { return heads.link().connected(); }));
     console.cycle().show();
@@ -154,7 +156,7 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
 
     // The job's records of the patch (fields and heads counted from 0 there): in tolerance,
     // pre-alarm, alarm.
-    const QString folder = Settings().measFolder();
+    const QString folder = parts.ctx.settings().measFolder();
     console.cycle().StopJob();
     emulator.write("quit\n");
     emulator.waitForFinished(5000);

@@ -15,6 +15,12 @@ namespace tintor
 class FrameConfigEffects : public ConfigEffects
 {
 public:
+    FrameConfigEffects(const ProgramContext &context, const FrameDialogs &dialogs)
+        : context_(context)
+        , dialogs_(dialogs)
+    {
+    }
+
     // The other parts' effects (press, recipe, heads), or null.
     void setOthers(ConfigEffects *others) { others_ = others ? others : &none_; }
 
@@ -33,17 +39,19 @@ public:
     void sendPipeRefresh() override { others_->sendPipeRefresh(); }
 
 private:
+    ProgramContext context_;
+    const FrameDialogs &dialogs_;
     NoConfigEffects none_;
     ConfigEffects *others_ = &none_;
 };
 
 // The configuration as the program creates it at its place in the start: the settings object
-// (loaded at once), its screen `FrmSettings`, and the screen made the one the start-up paths
-// show after a login.
+// (loaded at once), its screen, and the screen made the one the start-up paths show after a
+// login.
 class ConfigurationScreen
 {
 public:
-    explicit ConfigurationScreen(QSqlDatabase db);
+    ConfigurationScreen(const ProgramContext &context, const FrameDialogs &dialogs, QSqlDatabase db);
     ~ConfigurationScreen();
 
     ConfigModel &model() { return *model_; }
@@ -53,7 +61,7 @@ public:
 private:
     FrameConfigEffects effects_;
     std::unique_ptr<ConfigModel> model_;
-    TFrmSettings *screen_;
+    std::unique_ptr<TFrmSettings> screen_;
 };
 
 } // namespace tintor

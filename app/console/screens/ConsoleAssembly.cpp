@@ -20,12 +20,16 @@
 namespace tintor
 {
 
-MeasurementTableRunRecording::MeasurementTableRunRecording(HeadService &heads, MeasurementModel &model)
-    : heads_(heads)
+MeasurementTableRunRecording::MeasurementTableRunRecording(
+    const ProgramContext &context, HeadService &heads, MeasurementModel &model)
+    : context_(context)
+    , heads_(heads)
+    , table_(context)
     , recorder_(table_, model)
 {
-    table_.reportFailure = [](int message, const QString &detail) {
-        ReportError(LangMsg(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
+    table_.reportFailure = [context](int message, const QString &detail) {
+        context.reportError(
+            context.message(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
     };
     table_.showPath
         = [this](const QString &text) { heads_.status().setText(ServiceStatusBar::TablePath, text); };
@@ -41,7 +45,7 @@ MeasurementTableRunRecording::~MeasurementTableRunRecording()
 
 bool MeasurementTableRunRecording::openTable(const QString &jobCode)
 {
-    table_.setFolder(Settings().measFolder());
+    table_.setFolder(context_.settings().measFolder());
     if (!table_.OpenMeasurementTable(jobCode))
         return false;
     heads_.pipeline().setRecorder(&recorder_);
@@ -91,40 +95,43 @@ void ConsoleConfigLink::setErrorTexts(const QList<ConsoleErrorText> &)
     console_.loadErrorTexts();
 }
 
-ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QSqlDatabase db, TFrmMain &screen,
-    ConsoleSurroundings surroundings, QObject *parent)
+ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &heads, MeasurementModel &model,
+    QSqlDatabase db, TFrmMain &screen, ConsoleSurroundings surroundings, QObject *parent)
     : QObject(parent)
+    , context_(context)
     , heads_(heads)
     , model_(model)
     , db_(db)
     , screen_(screen)
     , surroundings_(surroundings)
+    , settings_(context.settingsStore)
     , updTimer_(200)
     , startTimer_(HeadArmingSequence::StartInterval)
     , multiTriggerTimer_(HeadArmingSequence::MultiTriggerInterval)
-    , record_(db)
-    , rows_(record_, CurrentJob())
-    , recording_(heads, model)
+    , dialogs_(context, screen.frameDialogs())
+    , record_(context, db)
+    , rows_(record_, job_)
+    , recording_(context, heads, model)
     , readingLink_(model, heads.link().clock())
     , lampEvents_(surroundings.lamp)
     , consoleLamp_(lampEvents_)
     , alarmLamp_(lampEvents_)
     // No log screen yet: the alarms write no log rows.
-    , alarms_(readingClock_, readingLink_, alarmLamp_, nullptr, readingLink_, LanguageTexts::instance())
+    , alarms_(readingClock_, readingLink_, alarmLamp_, nullptr, readingLink_, context.texts)
     , alarmLink_(alarms_)
     , pressLink_(surroundings.press)
     , completion_(recording_.table())
     // Not present yet: log screen, charts, stripe view, the recipe editor's reference measuring.
-    , evaluation_(EvaluationPeers { CurrentJob(), alarms_, readingLink_, readingLink_, nullptr, nullptr, nullptr,
-          pressLink_, completion_, nullptr, model, readingClock_, LanguageTexts::instance() })
+    , evaluation_(EvaluationPeers { job_, alarms_, readingLink_, readingLink_, nullptr, nullptr, nullptr,
+          pressLink_, completion_, nullptr, model, readingClock_, context.texts })
     , evaluationLink_(evaluation_)
     , configLink_(*this)
     , recipeLink_(ConsoleRecipeLink::Parts {
-          CurrentJob(), record_, model, heads.protocol(), heads.link().clock(), db })
+          job_, record_, model, heads.protocol(), heads.link().clock(), db, context })
 {
-    Settings settings;
+    Settings settings = context_.settings();
     updTimer_.setInterval(settings.updatetimer());
-    TriggerStripStore strips(db_);
+    TriggerStripStore strips(context_, db_);
     strips.LoadStripTables(model_.tables);
     const auto positionOf = [this](int stripNo) {
         for (int s = 1; s <= model_.tables.stripCount(); ++s)
@@ -157,8 +164,8 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
     outputs.lamp = &consoleLamp_;
     outputs.recipeEditor = &recipeLink_;
     // Not present yet: configuration opener, log screen.
-    cycle_ = std::make_unique<ConsoleCycle>(CurrentJob(), model_, heads_.link(), heads_.protocol(),
-        heads_.link().clock(), settings_, updTimer_, startTimer_, multiTriggerTimer_, outputs);
+    cycle_ = std::make_unique<ConsoleCycle>(job_, model_, heads_.link(), heads_.protocol(),
+        heads_.link().clock(), settings_, context_.texts, updTimer_, startTimer_, multiTriggerTimer_, outputs);
     readingLink_.attach(cycle_.get());
     recipeLink_.attach(cycle_.get());
     model_.consumers.AddReplayReading
@@ -175,7 +182,7 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
         QString error;
         if (!runTemplate(name, error)) {
             QTextStream(stderr) << "Tintor: --run-template " << name << ": " << error << '\n';
-            Dialogs().error(error);
+            context_.dialogs.error(error);
         }
     });
     // The status light and the status line follow the alarms.
@@ -208,7 +215,7 @@ ConsoleAssembly::~ConsoleAssembly()
 
 void ConsoleAssembly::applySettings()
 {
-    Settings settings;
+    Settings settings = context_.settings();
     alarms_.setSettings(AlarmSettings::fromSettings(settings));
     evaluation_.setSettings(EvaluationSettings::fromSettings(settings));
     surroundings_.press.setOptions(pressOptionsFrom(settings));
@@ -238,7 +245,7 @@ bool ConsoleAssembly::runTemplate(const QString &name, QString &error)
     JobRecipe loaded;
     if (!TemplateJob::Load(db_, record_, name, loaded, error))
         return false;
-    JobRecipe &job = CurrentJob();
+    JobRecipe &job = job_;
     job = loaded;
     const QDateTime now = QDateTime::currentDateTime();
     cycle_->acceptJob(TemplateJob::RunName(name, now), NewJobCode());

@@ -78,12 +78,12 @@ bool ConsoleRecipeLink::recording() const
 
 void ConsoleRecipeLink::show(int message)
 {
-    Dialogs().information(LangMsg(message));
+    parts_.context.dialogs.information(parts_.context.message(message));
 }
 
 void ConsoleRecipeLink::log(int message)
 {
-    writeErrlog(LangMsg(message));
+    parts_.context.logs.writeErrlog(parts_.context.message(message));
 }
 
 } // namespace tintor

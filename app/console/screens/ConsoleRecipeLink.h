@@ -2,6 +2,7 @@
 
 #include "ConsoleOutputs.h"
 #include "RecipeEditor.h"
+#include "ProgramContext.h"
 #include "Settings.h"
 
 #include <QSqlDatabase>
@@ -30,6 +31,7 @@ public:
         HeadProtocol &protocol;
         HeadClock &clock;
         QSqlDatabase db;
+        ProgramContext context;
     };
 
     explicit ConsoleRecipeLink(Parts parts);
@@ -59,7 +61,7 @@ public:
 
 private:
     Parts parts_;
-    Settings settings_;
+    Settings settings_ { parts_.context.settings() };
     ConsoleCycle *cycle_ = nullptr;
     std::unique_ptr<RecipeEditorWindow> window_;
 };

@@ -1,6 +1,5 @@
 #include "ScreenDialogs.h"
 
-#include "LanguageTexts.h"
 #include "TFrmConfirm.h"
 #include "TFrmInfo.h"
 
@@ -11,39 +10,26 @@ namespace tintor
 
 void ScreenDialogs::information(const QString &text)
 {
-    if (FrmInfo)
-        FrmInfo->showModal(text, InfoStyle::Information);
+    if (dialogs_.info)
+        dialogs_.info->showModal(text, InfoStyle::Information);
     else
         qWarning().noquote() << text;
 }
 
 void ScreenDialogs::error(const QString &text)
 {
-    if (FrmInfo)
-        FrmInfo->showModal(text, InfoStyle::Error);
+    if (dialogs_.info)
+        dialogs_.info->showModal(text, InfoStyle::Error);
     else
         qWarning().noquote() << text;
 }
 
 bool ScreenDialogs::confirm(const QString &text)
 {
-    if (FrmConfirm)
-        return FrmConfirm->ask(text);
+    if (dialogs_.confirm)
+        return dialogs_.confirm->ask(text);
     qWarning().noquote() << text;
     return false;
-}
-
-void ScreenDialogs::showMessage(const QString &text)
-{
-    error(text);
-}
-
-void ScreenDialogs::installProgramWide()
-{
-    static ScreenDialogs dialogs;
-    SetDialogs(&dialogs);
-    setMessageDisplay(&dialogs);
-    setLanguageMessageSource([](int number) { return LangMsg(number); });
 }
 
 } // namespace tintor

@@ -1,24 +1,26 @@
 #pragma once
 
-#include "MessageDisplay.h"
+#include "FrameDialogs.h"
 #include "OperatorDialogs.h"
 
 namespace tintor
 {
 
-// The operator dialogs and the frame's plain messages through the program's own windows: the
-// information box (FrmInfo) and the confirmation box (FrmConfirm). Before those exist, texts go
-// to the warning output.
-class ScreenDialogs final : public OperatorDialogs, public MessageDisplay
+// The operator dialogs through the program's own windows: the information box and the
+// confirmation box. Before those exist, texts go to the warning output.
+class ScreenDialogs final : public OperatorDialogs
 {
 public:
+    explicit ScreenDialogs(const FrameDialogs &dialogs)
+        : dialogs_(dialogs)
+    {
+    }
     void information(const QString &text) override;
     void error(const QString &text) override;
     bool confirm(const QString &text) override;
-    void showMessage(const QString &text) override;
 
-    // Installs one instance for OperatorDialogs, MessageDisplay and the language messages.
-    static void installProgramWide();
+private:
+    const FrameDialogs &dialogs_;
 };
 
 } // namespace tintor

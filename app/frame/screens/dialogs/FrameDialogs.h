@@ -1,0 +1,25 @@
+#pragma once
+
+namespace tintor
+{
+
+class TFrmConfirm;
+class TFrmInfo;
+class TFrmPass;
+class TFrmProgress;
+class TfrmKeyboard;
+
+// The common dialogs of the program, each created once at its place in the start and owned by
+// the program; a dialog not created (yet) is null. Screens that open one hold this set.
+struct FrameDialogs {
+    TFrmPass *pass = nullptr;
+    TFrmInfo *info = nullptr;
+    TfrmKeyboard *keyboard = nullptr;
+    TFrmConfirm *confirm = nullptr;
+    TFrmProgress *progress = nullptr;
+
+    // Shows the login modally; true on a valid login (false while there is no login window).
+    bool showLogin() const;
+};
+
+} // namespace tintor
