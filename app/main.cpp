@@ -1,5 +1,6 @@
 // Tintor, the operator application.
 #include "AppTermination.h"
+#include "CommonDialogScreens.h"
 #include "ConfigurationScreen.h"
 #include "ConsoleAssembly.h"
 #include "FrameDialogs.h"
@@ -22,13 +23,8 @@
 #include "SigTowerLibrary.h"
 #include "StartupSequence.h"
 #include "SystemCommands.h"
-#include "TFrmConfirm.h"
-#include "TFrmInfo.h"
 #include "TFrmMain.h"
-#include "TFrmPass.h"
-#include "TFrmProgress.h"
 #include "TTinDataDm.h"
-#include "TfrmKeyboard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -136,14 +132,11 @@ int main(int argc, char **argv)
     // place in the start and handed to those that need it.
     std::unique_ptr<TTinDataDm> dataModule;
     std::unique_ptr<TFrmMain> mainScreen;
-    std::unique_ptr<TFrmPass> passScreen;
-    std::unique_ptr<TFrmInfo> infoScreen;
-    std::unique_ptr<TfrmKeyboard> keyboardScreen;
-    std::unique_ptr<TFrmConfirm> confirmScreen;
-    std::unique_ptr<TFrmProgress> progressScreen;
+    auto commonDialogs = std::make_unique<CommonDialogScreens>(context, frameDialogs);
     StartupSequence::Services startServices;
     startServices.programDialogs = &services.dialogs();
     StartupSequence startup(context, frameDialogs, startServices);
+    commonDialogs->registerWith(startup);
     // The signal lamp starts at the end of the main screen's creation; without the library or a
     // tower it stays silent. TINTOR_SIGTOWER_LIBRARY names another library file.
     const Settings lampSettings = context.settings();
@@ -173,10 +166,6 @@ int main(int argc, char **argv)
         mainScreen->setSplash(startup.splash());
         lamp.start();
     });
-    startup.registerScreen(QStringLiteral("TFrmPass"), [&] {
-        passScreen = std::make_unique<TFrmPass>(context, frameDialogs);
-        frameDialogs.pass = passScreen.get();
-    });
     startup.registerScreen(QStringLiteral("TTinDataDm"), [&] {
         dataModule = std::make_unique<TTinDataDm>(context);
         // A missing database has its own sequence when the main screen is first shown; any other
@@ -184,23 +173,6 @@ int main(int argc, char **argv)
         // error box, once the box and the language exist.
         if (!dataModule->create() && !context.flags.databaseMissing)
             context.dialogs.error(dataModule->lastError());
-    });
-    startup.registerScreen(QStringLiteral("TFrmInfo"), [&] {
-        infoScreen = std::make_unique<TFrmInfo>();
-        frameDialogs.info = infoScreen.get();
-    });
-    startup.registerScreen(QStringLiteral("TfrmKeyboard"), [&] {
-        keyboardScreen = std::make_unique<TfrmKeyboard>();
-        keyboardScreen->applySize(context.settings().keybsize());
-        frameDialogs.keyboard = keyboardScreen.get();
-    });
-    startup.registerScreen(QStringLiteral("TFrmConfirm"), [&] {
-        confirmScreen = std::make_unique<TFrmConfirm>();
-        frameDialogs.confirm = confirmScreen.get();
-    });
-    startup.registerScreen(QStringLiteral("TFrmProgress"), [&] {
-        progressScreen = std::make_unique<TFrmProgress>();
-        frameDialogs.progress = progressScreen.get();
     });
 
     // The head link belongs to the service screen's place in the start: created once, its
@@ -303,13 +275,8 @@ int main(int argc, char **argv)
     // The screens end first, then the data module and the head link; from here on messages go to
     // the warning output.
     services.dialogs().attach(nullptr);
-    frameDialogs = {};
     mainScreen.reset();
-    passScreen.reset();
-    infoScreen.reset();
-    keyboardScreen.reset();
-    confirmScreen.reset();
-    progressScreen.reset();
+    commonDialogs.reset();
     configuration.reset();
     dataModule.reset();
     headMonitor.reset();

@@ -2,6 +2,7 @@
 // splash, the screens of the frame, database module, language tables and texts, display check.
 // Runs on the offscreen platform with the display metrics of the target screen.
 #include "AppTermination.h"
+#include "CommonDialogScreens.h"
 #include "DisplayCheck.h"
 #include "FrameDialogs.h"
 #include "ProgramServices.h"
@@ -9,13 +10,8 @@
 #include "ShutdownSequence.h"
 #include "SystemCommands.h"
 #include "StartupSequence.h"
-#include "TFrmConfirm.h"
-#include "TFrmInfo.h"
 #include "TFrmMain.h"
-#include "TFrmPass.h"
-#include "TFrmProgress.h"
 #include "TTinDataDm.h"
-#include "TfrmKeyboard.h"
 #include "TfrmSplash.h"
 
 #include <QApplication>
@@ -64,36 +60,13 @@ void startOnce(benchmark::State &state, bool freshProgramFolder)
     StartupSequence startup(context, dialogs, services);
     std::unique_ptr<TTinDataDm> dataModule;
     std::unique_ptr<TFrmMain> mainScreen;
-    std::unique_ptr<TFrmPass> pass;
-    std::unique_ptr<TFrmInfo> info;
-    std::unique_ptr<TfrmKeyboard> keyboard;
-    std::unique_ptr<TFrmConfirm> confirm;
-    std::unique_ptr<TFrmProgress> progress;
+    auto commonDialogs = std::make_unique<CommonDialogScreens>(context, dialogs);
+    commonDialogs->registerWith(startup);
     startup.registerScreen(QStringLiteral("TFrmMain"),
         [&] { mainScreen = std::make_unique<TFrmMain>(context, dialogs, shutdown); });
-    startup.registerScreen(QStringLiteral("TFrmPass"), [&] {
-        pass = std::make_unique<TFrmPass>(context, dialogs);
-        dialogs.pass = pass.get();
-    });
     startup.registerScreen(QStringLiteral("TTinDataDm"), [&] {
         dataModule = std::make_unique<TTinDataDm>(context);
         dataModule->create();
-    });
-    startup.registerScreen(QStringLiteral("TFrmInfo"), [&] {
-        info = std::make_unique<TFrmInfo>();
-        dialogs.info = info.get();
-    });
-    startup.registerScreen(QStringLiteral("TfrmKeyboard"), [&] {
-        keyboard = std::make_unique<TfrmKeyboard>();
-        dialogs.keyboard = keyboard.get();
-    });
-    startup.registerScreen(QStringLiteral("TFrmConfirm"), [&] {
-        confirm = std::make_unique<TFrmConfirm>();
-        dialogs.confirm = confirm.get();
-    });
-    startup.registerScreen(QStringLiteral("TFrmProgress"), [&] {
-        progress = std::make_unique<TFrmProgress>();
-        dialogs.progress = progress.get();
     });
     if (startup.start() != StartupSequence::Outcome::RunLoop)
         state.SkipWithError("start-up did not reach the message loop");
@@ -103,13 +76,8 @@ void startOnce(benchmark::State &state, bool freshProgramFolder)
     state.PauseTiming();
     startup.instance().release();
     program.dialogs().attach(nullptr);
-    dialogs = {};
     mainScreen.reset();
-    pass.reset();
-    info.reset();
-    keyboard.reset();
-    confirm.reset();
-    progress.reset();
+    commonDialogs.reset();
     dataModule.reset();
     context.logs.free();
     state.ResumeTiming();
