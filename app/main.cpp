@@ -223,6 +223,7 @@ int main(int argc, char **argv)
     startup.registerScreen(QStringLiteral("TFrmSettings"), [&] {
         configuration = std::make_unique<ConfigurationScreen>(
             context, frameDialogs, dataModule ? dataModule->db() : QSqlDatabase());
+        frameDialogs.configuration = configuration.get();
         linkConfiguration();
     });
     // TINTOR_STARTUP_REPORT prints how long the start took until the main window was shown.
@@ -277,6 +278,7 @@ int main(int argc, char **argv)
     services.dialogs().attach(nullptr);
     mainScreen.reset();
     commonDialogs.reset();
+    frameDialogs.configuration = nullptr;
     configuration.reset();
     dataModule.reset();
     headMonitor.reset();

@@ -71,6 +71,7 @@ struct Program {
     }
     ~Program()
     {
+        dialogs.configuration = nullptr;
         configuration.reset();
         main.reset();
         dialogs = {};
@@ -172,6 +173,7 @@ protected:
         });
         p.startup->registerScreen(QStringLiteral("TFrmSettings"), [&p] {
             p.configuration = std::make_unique<ConfigurationScreen>(p.ctx, p.dialogs, p.dataModule->db());
+            p.dialogs.configuration = p.configuration.get();
         });
         p.startup->setCloseMainScreen([&p] {
             if (p.main)

@@ -1,5 +1,5 @@
 #include "AppTermination.h"
-#include "ConfigurationHook.h"
+#include "ConfigurationVisit.h"
 #include "DisplayCheck.h"
 #include "FrameTestSupport.h"
 #include "LanguageTexts.h"
@@ -43,14 +43,9 @@ protected:
     void SetUp() override
     {
         ClearTerminationRequest();
-        SetConfigurationScreen({});
         ctx.dialogs.answer = true;
     }
-    void TearDown() override
-    {
-        ClearTerminationRequest();
-        SetConfigurationScreen({});
-    }
+    void TearDown() override { ClearTerminationRequest(); }
     StartupSequence::Services services(
         const DisplayMetrics *display, QStringList printers = { QStringLiteral("P") })
     {
@@ -230,8 +225,11 @@ TEST_F(StartupTest, FirstStartConfiguration)
         dialogs.shown.clear();
         logins = 0;
         loginAnswer = c.loginOk;
-        bool configurationShown = false;
-        SetConfigurationScreen([&] { configurationShown = true; });
+        struct Configuration final : ConfigurationVisit {
+            void showConfiguration() override { shown = true; }
+            bool shown = false;
+        } configuration;
+        frameDialogs.configuration = &configuration;
         StartupSequence startup(ctx, frameDialogs, services(&display));
         bool mainClosed = false;
         startup.setCloseMainScreen([&] { mainClosed = true; });
@@ -241,7 +239,7 @@ TEST_F(StartupTest, FirstStartConfiguration)
         EXPECT_EQ(startup.start(), StartupSequence::Outcome::Ended) << "no message loop";
         EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("info: ") + ctx.texts.message(21) });
         EXPECT_EQ(logins, 1);
-        EXPECT_EQ(configurationShown, c.configurationShown);
+        EXPECT_EQ(configuration.shown, c.configurationShown);
         EXPECT_EQ(ctx.flags.configurationRequired, c.stillRequired);
         EXPECT_EQ(TerminationRequested(), c.terminated);
         EXPECT_TRUE(mainClosed);

@@ -1,6 +1,5 @@
 #include "ConfigurationScreen.h"
 
-#include "ConfigurationHook.h"
 #include "LanguageLoader.h"
 #include "LanguageTexts.h"
 #include "OperatorDialogs.h"
@@ -32,12 +31,13 @@ ConfigurationScreen::ConfigurationScreen(const ProgramContext &context, const Fr
     model_->setEffects(&effects_);
     model_->load();
     screen_ = std::make_unique<TFrmSettings>(*model_, dialogs);
-    SetConfigurationScreen([this] { screen_->runVisit(); });
 }
 
-ConfigurationScreen::~ConfigurationScreen()
+ConfigurationScreen::~ConfigurationScreen() = default;
+
+void ConfigurationScreen::showConfiguration()
 {
-    SetConfigurationScreen({});
+    screen_->runVisit();
 }
 
 } // namespace tintor

@@ -2,6 +2,7 @@
 
 #include "ConfigLinks.h"
 #include "ConfigModel.h"
+#include "ConfigurationVisit.h"
 #include "TFrmSettings.h"
 
 #include <QSqlDatabase>
@@ -46,17 +47,17 @@ private:
 };
 
 // The configuration as the program creates it at its place in the start: the settings object
-// (loaded at once), its screen, and the screen made the one the start-up paths show after a
-// login.
-class ConfigurationScreen
+// (loaded at once) and its screen, which the start-up paths show after a login.
+class ConfigurationScreen final : public ConfigurationVisit
 {
 public:
     ConfigurationScreen(const ProgramContext &context, const FrameDialogs &dialogs, QSqlDatabase db);
-    ~ConfigurationScreen();
+    ~ConfigurationScreen() override;
 
     ConfigModel &model() { return *model_; }
     TFrmSettings &screen() { return *screen_; }
     FrameConfigEffects &effects() { return effects_; }
+    void showConfiguration() override;
 
 private:
     FrameConfigEffects effects_;

@@ -1,7 +1,6 @@
 #include "MainScreenStart.h"
 
 #include "AppTermination.h"
-#include "ConfigurationHook.h"
 #include "LanguageTexts.h"
 #include "OperatorDialogs.h"
 #include "ProcessFlags.h"
@@ -20,7 +19,7 @@ MainScreenStart::MainScreenStart(const ProgramContext &context, const FrameDialo
     : context_(context)
 {
     login = [&dialogs] { return dialogs.showLogin(); };
-    configuration = [] { ShowConfiguration(); };
+    configuration = [&dialogs] { dialogs.showConfiguration(); };
     startProgram
         = [](const QString &program, const QString &folder) { QProcess::startDetached(program, {}, folder); };
     database = [] { return QSqlDatabase::database(QStringLiteral("db"), false); };

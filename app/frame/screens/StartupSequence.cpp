@@ -1,7 +1,6 @@
 #include "StartupSequence.h"
 
 #include "AppTermination.h"
-#include "ConfigurationHook.h"
 #include "DisplayCheck.h"
 #include "LanguageLoader.h"
 #include "LanguageTables.h"
@@ -25,6 +24,7 @@ namespace tintor
 
 StartupSequence::StartupSequence(const ProgramContext &context, const FrameDialogs &dialogs, Services services)
     : context_(context)
+    , dialogs_(dialogs)
     , services_(std::move(services))
 {
     if (!services_.printers)
@@ -248,7 +248,7 @@ void StartupSequence::firstStartConfiguration()
         settings.setSzText(QStringLiteral("noreport"), QStringLiteral("0"));
     context_.dialogs.information(context_.message(21));
     if (services_.login()) {
-        ShowConfiguration();
+        dialogs_.showConfiguration();
     } else {
         context_.flags.configurationRequired = false;
         QCoreApplication::processEvents();

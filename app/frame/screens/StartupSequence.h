@@ -80,6 +80,7 @@ private:
     void registerProgram();
 
     ProgramContext context_;
+    const FrameDialogs &dialogs_;
     Services services_;
     std::unique_ptr<TfrmSplash> splash_;
     std::unique_ptr<SingleInstance> instance_;

@@ -1,5 +1,6 @@
 #include "FrameDialogs.h"
 
+#include "ConfigurationVisit.h"
 #include "TFrmPass.h"
 
 namespace tintor
@@ -8,6 +9,14 @@ namespace tintor
 bool FrameDialogs::showLogin() const
 {
     return pass && pass->exec() == QDialog::Accepted;
+}
+
+bool FrameDialogs::showConfiguration() const
+{
+    if (!configuration)
+        return false;
+    configuration->showConfiguration();
+    return true;
 }
 
 } // namespace tintor

@@ -3,6 +3,7 @@
 namespace tintor
 {
 
+class ConfigurationVisit;
 class TFrmConfirm;
 class TFrmInfo;
 class TFrmPass;
@@ -17,9 +18,13 @@ struct FrameDialogs {
     TfrmKeyboard *keyboard = nullptr;
     TFrmConfirm *confirm = nullptr;
     TFrmProgress *progress = nullptr;
+    // The configuration screen, shown after a login on the start-up paths.
+    ConfigurationVisit *configuration = nullptr;
 
     // Shows the login modally; true on a valid login (false while there is no login window).
     bool showLogin() const;
+    // Shows the configuration screen modally; false while there is none.
+    bool showConfiguration() const;
 };
 
 } // namespace tintor
