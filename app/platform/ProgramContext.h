@@ -9,10 +9,11 @@ class LanguageTexts;
 class OperatorDialogs;
 class ProgramLogs;
 class RegistryStore;
+struct LoginSession;
 struct ProcessFlags;
 
 // What any part of the program may need of the program as a whole: the settings store, the
-// process flags, the language texts, the operator dialogs and the two logs. The program makes
+// process flags, the language texts, the operator dialogs, the two logs and the current login. The program makes
 // one at its start and hands it to the services and screens it creates; a test makes its own.
 struct ProgramContext {
     RegistryStore &settingsStore;
@@ -20,6 +21,7 @@ struct ProgramContext {
     LanguageTexts &texts;
     OperatorDialogs &dialogs;
     ProgramLogs &logs;
+    LoginSession &login;
 
     Settings settings() const { return Settings(settingsStore); }
     // Language message `number` in the current language.

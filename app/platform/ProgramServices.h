@@ -2,6 +2,7 @@
 
 #include "FileRegistryStore.h"
 #include "LanguageTexts.h"
+#include "LoginSession.h"
 #include "OperatorDialogs.h"
 #include "ProcessFlags.h"
 #include "ProgramContext.h"
@@ -12,14 +13,14 @@ namespace tintor
 
 // The program-wide objects of a program run, made once by its entry point: the settings store in
 // the program folder, the process flags, the language texts, the operator dialogs (the screens
-// attach theirs once they exist) and the logs. context() is what the rest of the program gets.
+// attach theirs once they exist), the logs and the current login. context() is what the rest of the program gets.
 class ProgramServices
 {
 public:
     ProgramServices()
         : dialogs_(texts_)
         , logs_(dialogs_)
-        , context_ { store_, flags_, texts_, dialogs_, logs_ }
+        , context_ { store_, flags_, texts_, dialogs_, logs_, login_ }
     {
     }
     ProgramServices(const ProgramServices &) = delete;
@@ -34,6 +35,7 @@ private:
     LanguageTexts texts_;
     ProgramDialogs dialogs_;
     ProgramLogs logs_;
+    LoginSession login_;
     ProgramContext context_;
 };
 

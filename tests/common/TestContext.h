@@ -2,6 +2,7 @@
 
 #include "FileRegistryStore.h"
 #include "LanguageTexts.h"
+#include "LoginSession.h"
 #include "OperatorDialogs.h"
 #include "ProcessFlags.h"
 #include "ProgramContext.h"
@@ -38,11 +39,11 @@ class TestContext
 {
 public:
     TestContext()
-        : context { fileStore, flags, texts, dialogs, logs }
+        : context { fileStore, flags, texts, dialogs, logs, login }
     {
     }
     explicit TestContext(RegistryStore &store)
-        : context { store, flags, texts, dialogs, logs }
+        : context { store, flags, texts, dialogs, logs, login }
     {
     }
     TestContext(const TestContext &) = delete;
@@ -56,6 +57,7 @@ public:
     LanguageTexts texts;
     RecordingDialogs dialogs { false };
     ProgramLogs logs { dialogs };
+    LoginSession login;
     ProgramContext context;
 };
 

@@ -149,7 +149,6 @@ protected:
     {
         program.reset();
         ClearTerminationRequest();
-        CurrentLogin().clear();
     }
 
     StartupSequence::Outcome start()
@@ -209,7 +208,7 @@ TEST_F(FirstStartTest, ServiceLoginConfigurationOkRestartsOnceIntoTheConsole)
     EXPECT_EQ(settings.colourCount(), 8);
     EXPECT_EQ(settings.text(QStringLiteral("Vcount")), QStringLiteral("3"));
     EXPECT_TRUE(settings.contains(QStringLiteral("Updatetimer")));
-    EXPECT_TRUE(CurrentLogin().user.isEmpty()); // the login was for this one visit
+    EXPECT_TRUE(program->ctx.login.user.isEmpty()); // the login was for this one visit
 
     // The restarted program: no login, no configuration, the message loop.
     TearDown();

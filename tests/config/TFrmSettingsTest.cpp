@@ -40,12 +40,12 @@ protected:
         model.setConsole(&console);
         model.setDatabase(db);
         model.load();
-        CurrentLogin().user = QStringLiteral("SERVICE");
-        CurrentLogin().group = QStringLiteral("Service");
+        home.ctx.login.user = QStringLiteral("SERVICE");
+        home.ctx.login.group = QStringLiteral("Service");
     }
     void TearDown() override
     {
-        CurrentLogin().clear();
+        home.ctx.login.clear();
     }
     // One visit; `act` runs while the screen is shown.
     void visit(const std::function<void()> &act)
@@ -142,7 +142,7 @@ TEST_F(TFrmSettingsTest, OkSavesWhatWasChosen)
     EXPECT_EQ(settings.mkcount(), 3);
     EXPECT_EQ(settings.number(QStringLiteral("Updatetimer")), 220);
     EXPECT_EQ(console.resets, 1);
-    EXPECT_TRUE(CurrentLogin().user.isEmpty());
+    EXPECT_TRUE(home.ctx.login.user.isEmpty());
 }
 
 TEST_F(TFrmSettingsTest, CloseDiscardsEditsAndKeepsThePages)
@@ -156,7 +156,7 @@ TEST_F(TFrmSettingsTest, CloseDiscardsEditsAndKeepsThePages)
     EXPECT_EQ(model.heads(), 2);
     EXPECT_EQ(home.ctx.settings().pagecontrol(), 2);
     EXPECT_EQ(home.ctx.settings().pcCustomer(), 1);
-    CurrentLogin().group = QStringLiteral("Admin");
+    home.ctx.login.group = QStringLiteral("Admin");
     visit([this] {
         EXPECT_EQ(screen.PageControl->currentWidget(), screen.tsService);
         EXPECT_EQ(screen.pcCustomer->currentIndex(), 1);
@@ -166,8 +166,8 @@ TEST_F(TFrmSettingsTest, CloseDiscardsEditsAndKeepsThePages)
 
 TEST_F(TFrmSettingsTest, UserGroupSeesOnlyTheServicePage)
 {
-    CurrentLogin().user = QStringLiteral("Maria");
-    CurrentLogin().group = QStringLiteral("User");
+    home.ctx.login.user = QStringLiteral("Maria");
+    home.ctx.login.group = QStringLiteral("User");
     visit([this] {
         EXPECT_FALSE(screen.PageControl->isTabVisible(0));
         EXPECT_FALSE(screen.PageControl->isTabVisible(1));
@@ -310,7 +310,7 @@ TEST_F(TFrmSettingsTest, ChangedLanguageIsAppliedAtOnce)
     EXPECT_EQ(screen.windowTitle(), QStringLiteral("Tintor - ") + home.ctx.texts.message(162));
     EXPECT_EQ(screen.cbLang->currentIndex(), 1);
 
-    CurrentLogin().group = QStringLiteral("Admin");
+    home.ctx.login.group = QStringLiteral("Admin");
     visit([this] {
         screen.cbLang->setCurrentIndex(0);
         screen.btnServiceOK->click();
@@ -394,6 +394,6 @@ TEST_F(TFrmSettingsTest, ConsoleOpensTheHeadLocationPageForANewHead)
     });
     screen.runVisit(true);
     EXPECT_EQ(home.ctx.settings().pagecontrol(), 1); // stored at close
-    CurrentLogin().group = QStringLiteral("Admin"); // every close ends the login
+    home.ctx.login.group = QStringLiteral("Admin"); // every close ends the login
     visit([this] { EXPECT_EQ(screen.PageControl->currentIndex(), 1); });
 }

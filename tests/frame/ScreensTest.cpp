@@ -64,7 +64,7 @@ TEST(LoginWindow, WrongLoginStaysOpenRightLoginSetsUserAndGroup)
             result = { true, user, QStringLiteral("Admin") };
         return result;
     });
-    CurrentLogin().clear();
+    parts.ctx.login.clear();
     int result = -1;
     QTimer::singleShot(0, [&] {
         EXPECT_EQ(login.eUser->text(), QStringLiteral("remembered"));
@@ -80,13 +80,13 @@ TEST(LoginWindow, WrongLoginStaysOpenRightLoginSetsUserAndGroup)
     result = login.exec();
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + parts.ctx.texts.message(63) });
-    EXPECT_EQ(CurrentLogin().user, QStringLiteral("admin"));
-    EXPECT_EQ(CurrentLogin().group, QStringLiteral("Admin"));
+    EXPECT_EQ(parts.ctx.login.user, QStringLiteral("admin"));
+    EXPECT_EQ(parts.ctx.login.group, QStringLiteral("Admin"));
     EXPECT_EQ(parts.ctx.settings().user(), QStringLiteral("admin")) << "the user field is kept for the next login";
 
     QTimer::singleShot(0, [&] { login.btnCancel->click(); });
     EXPECT_EQ(login.exec(), QDialog::Rejected);
-    CurrentLogin().clear();
+    parts.ctx.login.clear();
 }
 
 TEST(LoginWindow, TouchKeyboardOpensOnEnteringThePasswordNotOnReactivation)

@@ -290,7 +290,7 @@ TEST_F(StartupTest, EarlyFailuresAreShownOnceTheBoxAndTheLanguageExist)
     ProgramDialogs programDialogs(ctx.texts);
     programDialogs.attach(&ctx.dialogs);
     ProgramLogs logs(programDialogs);
-    const ProgramContext early { ctx.fileStore, ctx.flags, ctx.texts, programDialogs, logs };
+    const ProgramContext early { ctx.fileStore, ctx.flags, ctx.texts, programDialogs, logs, ctx.login };
     programDialogs.holdMessages();
     StartupSequence::Services s = services(&display);
     s.programDialogs = &programDialogs;

@@ -910,7 +910,7 @@ void TFrmSettings::showUsers()
 {
     accounts_.reset();
     accounts_.emplace(MakeUserAccounts(model_.context().settings(), model_.database()));
-    users_ = std::make_unique<UsersPage>(model_.context(), *accounts_, CurrentLogin());
+    users_ = std::make_unique<UsersPage>(model_.context(), *accounts_, model_.context().login);
     users_->enter();
     lBUser->clear();
     lBUser->addItems(users_->users());
@@ -989,7 +989,7 @@ void TFrmSettings::btnDeleteClick()
 
 void TFrmSettings::applyRights()
 {
-    const bool administrator = CurrentLogin().isAdministrator();
+    const bool administrator = model_.context().login.isAdministrator();
     PageControl->setTabVisible(PageControl->indexOf(tsUser), administrator);
     PageControl->setTabVisible(PageControl->indexOf(tsCustomer), administrator);
     btnNew->setEnabled(administrator);
@@ -1003,7 +1003,7 @@ void TFrmSettings::showEvent(QShowEvent *event)
     WindowState(model_.context().settingsStore).restore(*this, true);
     model_.prepareShow();
     showValues();
-    lCurrentUser->setText(CurrentLogin().user);
+    lCurrentUser->setText(model_.context().login.user);
     showUsers();
     // The last pages.
     const Settings settings = model_.context().settings();
@@ -1077,7 +1077,7 @@ void TFrmSettings::done(int result)
         dialogs_.keyboard->hide();
     storePages();
     WindowState(model_.context().settingsStore).save(*this);
-    CurrentLogin().clear();
+    model_.context().login.clear();
     users_.reset();
     accounts_.reset();
     QDialog::done(result);

@@ -114,8 +114,8 @@ void TFrmPass::btnOkClick()
 {
     const UserAccounts::LoginResult result = check_(eUser->text(), ePassword->text());
     if (result.ok) {
-        CurrentLogin().user = result.user;
-        CurrentLogin().group = result.group;
+        context_.login.user = result.user;
+        context_.login.group = result.group;
         accept();
         return;
     }
