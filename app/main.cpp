@@ -1,5 +1,4 @@
 // Tintor, the operator application.
-#include "AppTermination.h"
 #include "CommonDialogScreens.h"
 #include "ConfigurationScreen.h"
 #include "ConsoleAssembly.h"

@@ -1,7 +1,6 @@
 // Start-up of the operator application up to the main window shown: single-instance check,
 // splash, the screens of the frame, database module, language tables and texts, display check.
 // Runs on the offscreen platform with the display metrics of the target screen.
-#include "AppTermination.h"
 #include "CommonDialogScreens.h"
 #include "DisplayCheck.h"
 #include "FrameDialogs.h"
@@ -43,7 +42,6 @@ void startOnce(benchmark::State &state, bool freshProgramFolder)
         ProgramServices().context().settings().setMkcount(2);
         state.ResumeTiming();
     }
-    ClearTerminationRequest();
     ProgramServices program;
     const ProgramContext &context = program.context();
     FrameDialogs dialogs;

@@ -9,6 +9,9 @@ struct ProcessFlags {
     bool configurationRequired = false; // first-start configuration instead of the message loop
     bool databaseMissing = false; // no job table in the data folder (or no measurement folder)
     bool powerOffAtClose = false; // closing the program powers the PC off
+    // Application termination was requested: the message loop ends (or is never entered) and the
+    // program ends without running the main screen's close handler.
+    bool terminationRequested = false;
 };
 
 } // namespace tintor

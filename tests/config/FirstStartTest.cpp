@@ -1,4 +1,3 @@
-#include "AppTermination.h"
 #include "ConfigTestSupport.h"
 #include "ConfigurationScreen.h"
 #include "DisplayCheck.h"
@@ -140,16 +139,8 @@ private:
 class FirstStartTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ClearTerminationRequest();
-        program = std::make_unique<Program>(store, commands);
-    }
-    void TearDown() override
-    {
-        program.reset();
-        ClearTerminationRequest();
-    }
+    void SetUp() override { program = std::make_unique<Program>(store, commands); }
+    void TearDown() override { program.reset(); }
 
     StartupSequence::Outcome start()
     {
@@ -239,7 +230,7 @@ TEST_F(FirstStartTest, CancelledLoginEndsTheProgramWithoutRestart)
     EXPECT_EQ(start(), StartupSequence::Outcome::Ended);
     EXPECT_EQ(person.configurations, 0);
     EXPECT_EQ(commands.restarts, 0);
-    EXPECT_TRUE(TerminationRequested());
+    EXPECT_TRUE(program->ctx.flags.terminationRequested);
     EXPECT_FALSE(settings().storedMkcount());
 }
 
@@ -258,7 +249,7 @@ TEST_F(FirstStartTest, MissingDataFolderLeadsThroughLoginToTheConfiguration)
     EXPECT_EQ(person.logins, 2); // the second login after message 75 is cancelled
     EXPECT_TRUE(dialogs().shown.contains(QStringLiteral("error: ") + program->ctx.texts.message(75)));
     EXPECT_TRUE(dialogs().shown.contains(QStringLiteral("info: ") + program->ctx.texts.message(75)));
-    EXPECT_TRUE(TerminationRequested());
+    EXPECT_TRUE(program->ctx.flags.terminationRequested);
     EXPECT_TRUE(settings.nexodata().isEmpty());
     EXPECT_EQ(commands.restarts, 0);
 }

@@ -1,6 +1,5 @@
 #include "TFrmSettings.h"
 
-#include "AppTermination.h"
 #include "ConfigModel.h"
 #include "ConfigTestSupport.h"
 #include "ConfigurationScreen.h"
@@ -355,12 +354,10 @@ TEST_F(TFrmSettingsTest, RefusedFieldIsShownWithItsOldValueAndFocused)
 TEST_F(TFrmSettingsTest, UnreadableSubstrateTableAfterCloseAsksForTheLoginOrEnds)
 {
     QSqlQuery(db).exec(QStringLiteral("drop table Paper"));
-    ClearTerminationRequest();
     visit([] {});
     EXPECT_TRUE(model.paperUnreadable());
     EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("info: ") + home.ctx.texts.message(75)));
-    EXPECT_TRUE(TerminationRequested()); // no login window here: the login fails
-    ClearTerminationRequest();
+    EXPECT_TRUE(home.ctx.flags.terminationRequested); // no login window here: the login fails
 }
 
 TEST_F(TFrmSettingsTest, DeleteKeyClearsASubstrateRowAfterTheQuestion)

@@ -1,4 +1,3 @@
-#include "AppTermination.h"
 #include "Delay.h"
 #include "FrameTestSupport.h"
 #include "LanguageLoader.h"
@@ -139,7 +138,6 @@ class MainScreenStartTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ClearTerminationRequest();
         QDir().mkpath(logFolder());
         LanguageLoader::apply(ctx.texts, 1, test::languageDatabase(QStringLiteral("mainStartLang")), {});
         start.login = [this] {
@@ -154,7 +152,6 @@ protected:
         };
         start.database = [] { return QSqlDatabase(); };
     }
-    void TearDown() override { ClearTerminationRequest(); }
     test::TempHome home;
     test::TestContext ctx;
     test::RecordingDialogs &dialogs = ctx.dialogs;
@@ -180,7 +177,7 @@ TEST_F(MainScreenStartTest, DatabaseMissingLogsAsksForLoginResetsFoldersAndEnds)
     EXPECT_EQ(calls, (QStringList { "login", "configuration", "splash closed" }));
     EXPECT_EQ(settings.nexodata(), QString());
     EXPECT_EQ(settings.nexomeas(), QString());
-    EXPECT_TRUE(TerminationRequested());
+    EXPECT_TRUE(ctx.flags.terminationRequested);
     EXPECT_FALSE(ctx.flags.powerOffAtClose);
 }
 
@@ -193,7 +190,7 @@ TEST_F(MainScreenStartTest, NormalStartClosesSplashAndStartsTheToolProgram)
     start.run();
     EXPECT_TRUE(ctx.flags.reportsDisabled);
     EXPECT_EQ(calls, (QStringList { "splash closed", "front", "start /opt/tool/run in /opt/tool" }));
-    EXPECT_FALSE(TerminationRequested());
+    EXPECT_FALSE(ctx.flags.terminationRequested);
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
@@ -207,7 +204,7 @@ TEST_F(MainScreenStartTest, FavouriteTableWithWrongFieldCountEndsAfterLogin)
     loginOk = false;
     start.run();
     EXPECT_EQ(calls, (QStringList { "splash closed", "front", "login" }));
-    EXPECT_TRUE(TerminationRequested());
+    EXPECT_TRUE(ctx.flags.terminationRequested);
     EXPECT_FALSE(start.checkFavJobWithMessage());
     EXPECT_EQ(dialogs.shown.last(), QStringLiteral("error: ") + ctx.texts.message(223) + QStringLiteral(" 2"));
 }

@@ -1,4 +1,3 @@
-#include "AppTermination.h"
 #include "ConfigurationVisit.h"
 #include "DisplayCheck.h"
 #include "FrameTestSupport.h"
@@ -40,12 +39,7 @@ private:
 class StartupTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ClearTerminationRequest();
-        ctx.dialogs.answer = true;
-    }
-    void TearDown() override { ClearTerminationRequest(); }
+    void SetUp() override { ctx.dialogs.answer = true; }
     StartupSequence::Services services(
         const DisplayMetrics *display, QStringList printers = { QStringLiteral("P") })
     {
@@ -101,7 +95,7 @@ TEST_F(StartupTest, DisplayChecksLogAndShowEachFailureInOrder)
         SCOPED_TRACE(c.dpi);
         test::TempHome caseHome;
         dialogs.shown.clear();
-        ClearTerminationRequest();
+        ctx.flags.terminationRequested = false;
         ctx.flags = ProcessFlags {};
         ctx.flags.powerOffAtClose = true;
         ctx.settings().setMkcount(2);
@@ -116,10 +110,10 @@ TEST_F(StartupTest, DisplayChecksLogAndShowEachFailureInOrder)
         EXPECT_EQ(dialogs.shown, expectedShown);
         if (c.messages.isEmpty()) {
             EXPECT_EQ(outcome, StartupSequence::Outcome::RunLoop);
-            EXPECT_FALSE(TerminationRequested());
+            EXPECT_FALSE(ctx.flags.terminationRequested);
         } else {
             EXPECT_EQ(outcome, StartupSequence::Outcome::Ended);
-            EXPECT_TRUE(TerminationRequested());
+            EXPECT_TRUE(ctx.flags.terminationRequested);
             EXPECT_FALSE(ctx.flags.powerOffAtClose);
             EXPECT_FALSE(startup.splash()->isVisible());
         }
@@ -203,7 +197,7 @@ TEST_F(StartupTest, MissingLanguageTablesEndTheProgramWithMessage220)
     s.languageDatabase = [] { return QSqlDatabase(); };
     StartupSequence startup(ctx, frameDialogs, s);
     EXPECT_EQ(startup.start(), StartupSequence::Outcome::Ended);
-    EXPECT_TRUE(TerminationRequested());
+    EXPECT_TRUE(ctx.flags.terminationRequested);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("error: ")));
     EXPECT_EQ(errlogTexts().size(), 1);
@@ -221,7 +215,7 @@ TEST_F(StartupTest, FirstStartConfiguration)
     };
     for (const Case &c : { Case { true, true, true, false }, Case { false, false, false, true } }) {
         SCOPED_TRACE(c.loginOk);
-        ClearTerminationRequest();
+        ctx.flags.terminationRequested = false;
         dialogs.shown.clear();
         logins = 0;
         loginAnswer = c.loginOk;
@@ -241,7 +235,7 @@ TEST_F(StartupTest, FirstStartConfiguration)
         EXPECT_EQ(logins, 1);
         EXPECT_EQ(configuration.shown, c.configurationShown);
         EXPECT_EQ(ctx.flags.configurationRequired, c.stillRequired);
-        EXPECT_EQ(TerminationRequested(), c.terminated);
+        EXPECT_EQ(ctx.flags.terminationRequested, c.terminated);
         EXPECT_TRUE(mainClosed);
         EXPECT_EQ(ctx.settings().text(QStringLiteral("noreport")), QStringLiteral("0"));
         startup.instance().release();

@@ -1104,7 +1104,7 @@ void TFrmSettings::runVisit(bool onHeadLocation)
         exec();
         model_.load();
     } else {
-        RequestTermination();
+        RequestTermination(model_.context().flags);
     }
 }
 

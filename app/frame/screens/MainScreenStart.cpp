@@ -61,7 +61,7 @@ void MainScreenStart::run()
         // The next start falls back to the default folders beside the program.
         settings.setNexodata(QString());
         settings.setNexomeas(QString());
-        RequestTermination();
+        RequestTermination(context_.flags);
         context_.flags.powerOffAtClose = false;
         if (closeSplash)
             closeSplash();
@@ -83,7 +83,7 @@ void MainScreenStart::run()
     if (fields >= 0 && fields != favJobFieldCount) {
         if (login())
             configuration();
-        RequestTermination();
+        RequestTermination(context_.flags);
     }
 }
 

@@ -149,7 +149,7 @@ StartupSequence::Outcome StartupSequence::start()
         firstStartConfiguration();
         return Outcome::Ended;
     }
-    if (TerminationRequested())
+    if (context_.flags.terminationRequested)
         return Outcome::Ended;
 
     // 10.
@@ -163,7 +163,7 @@ int StartupSequence::exec()
 {
     const Outcome outcome = start();
     int code = 0;
-    if (outcome == Outcome::RunLoop && !TerminationRequested()) {
+    if (outcome == Outcome::RunLoop && !context_.flags.terminationRequested) {
         // The message loop shows the main window first.
         if (showMain_)
             showMain_();
@@ -216,7 +216,7 @@ void StartupSequence::applyLanguage()
     const LanguageLoader::Result result = LanguageLoader::apply(context_.texts, code, db);
     if (result.failure != LanguageLoader::Failure::None) {
         context_.reportError(context_.message(result.messageNumber()));
-        RequestTermination();
+        RequestTermination(context_.flags);
     }
 }
 
@@ -233,7 +233,7 @@ bool StartupSequence::checkDisplay()
         context_.flags.powerOffAtClose = false;
         context_.flags.configurationRequired = false;
         QCoreApplication::processEvents();
-        RequestTermination();
+        RequestTermination(context_.flags);
         continueStart = false;
     }
     return continueStart;
@@ -252,7 +252,7 @@ void StartupSequence::firstStartConfiguration()
     } else {
         context_.flags.configurationRequired = false;
         QCoreApplication::processEvents();
-        RequestTermination();
+        RequestTermination(context_.flags);
     }
     QCoreApplication::processEvents();
     if (closeMain_)
