@@ -1,7 +1,8 @@
 // Tintor, the operator application.
-#include "AppTermination.h"
+#include "CommonDialogScreens.h"
 #include "ConfigurationScreen.h"
 #include "ConsoleAssembly.h"
+#include "FrameDialogs.h"
 #include "HeadLinkStatusLine.h"
 #include "HeadPortSettings.h"
 #include "HeadService.h"
@@ -11,24 +12,18 @@
 #include "LocalPipeTransport.h"
 #include "LoginSettings.h"
 #include "MeasurementModel.h"
-#include "MessageDisplay.h"
 #include "PressClock.h"
 #include "PressPipeName.h"
 #include "PressSender.h"
-#include "ProcessFlags.h"
+#include "ProgramServices.h"
 #include "ScreenDialogs.h"
 #include "Settings.h"
 #include "ShutdownSequence.h"
 #include "SigTowerLibrary.h"
 #include "StartupSequence.h"
 #include "SystemCommands.h"
-#include "TFrmConfirm.h"
-#include "TFrmInfo.h"
 #include "TFrmMain.h"
-#include "TFrmPass.h"
-#include "TFrmProgress.h"
 #include "TTinDataDm.h"
-#include "TfrmKeyboard.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,9 +39,8 @@ namespace
 
 // Service options: "--set Name=Value" writes a program setting before the start, "--default
 // Name=Value" only when the setting is missing (technicians and the demo prepare a machine so).
-bool applySettingOptions(const QStringList &arguments)
+bool applySettingOptions(Settings settings, const QStringList &arguments)
 {
-    Settings settings;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const bool set = arguments[i] == QLatin1String("--set");
         const bool byDefault = arguments[i] == QLatin1String("--default");
@@ -75,7 +69,7 @@ bool applySettingOptions(const QStringList &arguments)
 
 // "--service-password": reads the new service password from the first line of standard input
 // and stores its hash; the program then ends.
-int setServicePassword()
+int setServicePassword(Settings settings)
 {
     QTextStream in(stdin);
     const QString password = in.readLine();
@@ -83,7 +77,6 @@ int setServicePassword()
         QTextStream(stderr) << "no password given on standard input\n";
         return 2;
     }
-    Settings settings;
     if (!loginsettings::setServicePassword(settings, password)) {
         QTextStream(stderr) << "the service password could not be stored\n";
         return 1;
@@ -99,10 +92,14 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tintor"));
     QApplication::setApplicationVersion(QStringLiteral(TINTOR_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
-    if (!applySettingOptions(QCoreApplication::arguments()))
+    // The program-wide objects: settings store, process flags, language texts, operator dialogs
+    // and logs; everything made below gets them through this context.
+    ProgramServices services;
+    const ProgramContext &context = services.context();
+    if (!applySettingOptions(context.settings(), QCoreApplication::arguments()))
         return 2;
     if (QCoreApplication::arguments().contains(QStringLiteral("--service-password")))
-        return setServicePassword();
+        return setServicePassword(context.settings());
 
     // The operator console: "--run-template NAME" starts ready with a new job made from NAME.
     QString runTemplate;
@@ -122,25 +119,26 @@ int main(int argc, char **argv)
     QElapsedTimer sinceStart;
     sinceStart.start();
     // Failures before the information box and the language exist are shown once they do.
-    holdMessages();
-    ScreenDialogs::installProgramWide();
-    ProcessSystemCommands commands;
-    ShutdownSequence shutdown(commands);
-    SetProgramShutdown(&shutdown);
+    services.dialogs().holdMessages();
+    // The common dialogs, filled in as each is created; the operator dialogs show through them.
+    FrameDialogs frameDialogs;
+    ScreenDialogs screenDialogs(frameDialogs);
+    services.dialogs().attach(&screenDialogs);
+    ProcessSystemCommands commands(context.settingsStore);
+    ShutdownSequence shutdown(context, commands);
 
     // The screens and the data module live as long as this function; each is created at its
-    // place in the start and reachable by its program-wide name while it exists.
+    // place in the start and handed to those that need it.
     std::unique_ptr<TTinDataDm> dataModule;
     std::unique_ptr<TFrmMain> mainScreen;
-    std::unique_ptr<TFrmPass> passScreen;
-    std::unique_ptr<TFrmInfo> infoScreen;
-    std::unique_ptr<TfrmKeyboard> keyboardScreen;
-    std::unique_ptr<TFrmConfirm> confirmScreen;
-    std::unique_ptr<TFrmProgress> progressScreen;
-    StartupSequence startup({});
+    auto commonDialogs = std::make_unique<CommonDialogScreens>(context, frameDialogs);
+    StartupSequence::Services startServices;
+    startServices.programDialogs = &services.dialogs();
+    StartupSequence startup(context, frameDialogs, startServices);
+    commonDialogs->registerWith(startup);
     // The signal lamp starts at the end of the main screen's creation; without the library or a
     // tower it stays silent. TINTOR_SIGTOWER_LIBRARY names another library file.
-    const Settings lampSettings;
+    const Settings lampSettings = context.settings();
     SettingsLampOptions lampOptions(lampSettings);
     QtLampTimer lampAlarmTimer;
     SigTowerLibrary lampLibrary(SigTowerLibrary::fileNameFromEnvironment());
@@ -162,39 +160,18 @@ int main(int argc, char **argv)
         QObject::connect(&configuration->model(), &ConfigModel::valuesApplied, console.get(),
             [&console] { console->applySettings(); });
     };
-    startup.registerScreen(QStringLiteral("TFrmMain"), [&mainScreen, &lamp] {
-        mainScreen = std::make_unique<TFrmMain>();
-        FrmMain = mainScreen.get();
+    startup.registerScreen(QStringLiteral("TFrmMain"), [&] {
+        mainScreen = std::make_unique<TFrmMain>(context, frameDialogs, shutdown);
+        mainScreen->setSplash(startup.splash());
         lamp.start();
     });
-    startup.registerScreen(QStringLiteral("TFrmPass"), [&passScreen] {
-        passScreen = std::make_unique<TFrmPass>();
-        FrmPass = passScreen.get();
-    });
-    startup.registerScreen(QStringLiteral("TTinDataDm"), [&dataModule] {
-        dataModule = std::make_unique<TTinDataDm>();
+    startup.registerScreen(QStringLiteral("TTinDataDm"), [&] {
+        dataModule = std::make_unique<TTinDataDm>(context);
         // A missing database has its own sequence when the main screen is first shown; any other
         // failure (a table not created or not upgraded, an unusable data folder) goes to the
         // error box, once the box and the language exist.
-        if (!dataModule->create() && !processFlags().databaseMissing)
-            messageDisplay().showMessage(dataModule->lastError());
-    });
-    startup.registerScreen(QStringLiteral("TFrmInfo"), [&infoScreen] {
-        infoScreen = std::make_unique<TFrmInfo>();
-        FrmInfo = infoScreen.get();
-    });
-    startup.registerScreen(QStringLiteral("TfrmKeyboard"), [&keyboardScreen] {
-        keyboardScreen = std::make_unique<TfrmKeyboard>();
-        frmKeyboard = keyboardScreen.get();
-        frmKeyboard->applySize(Settings().keybsize());
-    });
-    startup.registerScreen(QStringLiteral("TFrmConfirm"), [&confirmScreen] {
-        confirmScreen = std::make_unique<TFrmConfirm>();
-        FrmConfirm = confirmScreen.get();
-    });
-    startup.registerScreen(QStringLiteral("TFrmProgress"), [&progressScreen] {
-        progressScreen = std::make_unique<TFrmProgress>();
-        FrmProgress = progressScreen.get();
+        if (!dataModule->create() && !context.flags.databaseMissing)
+            context.dialogs.error(dataModule->lastError());
     });
 
     // The head link belongs to the service screen's place in the start: created once, its
@@ -205,15 +182,15 @@ int main(int argc, char **argv)
     std::unique_ptr<HeadLinkStatusLine> headMonitor;
     QTimer headLinkDisplay;
     startup.registerScreen(QStringLiteral("TFrmService"), [&] {
-        const Settings settings;
+        const Settings settings = context.settings();
         measurements.headCount = settings.mkcount();
         headService = std::make_unique<HeadService>(measurements);
         headService->applySettings(HeadPortSettings::load(settings));
         headMonitor = std::make_unique<HeadLinkStatusLine>(*headService);
         headService->start();
-        if (FrmMain) {
-            console = std::make_unique<ConsoleAssembly>(*headService, measurements,
-                dataModule ? dataModule->db() : QSqlDatabase(), *FrmMain,
+        if (mainScreen) {
+            console = std::make_unique<ConsoleAssembly>(context, *headService, measurements,
+                dataModule ? dataModule->db() : QSqlDatabase(), *mainScreen,
                 ConsoleSurroundings { lamp, press, dataModule.get() });
             linkConfiguration();
             if (!runTemplate.isEmpty())
@@ -242,8 +219,10 @@ int main(int argc, char **argv)
             headService->link().Disconnect();
         QCoreApplication::processEvents();
     });
-    startup.registerScreen(QStringLiteral("TFrmSettings"), [&configuration, &dataModule, &linkConfiguration] {
-        configuration = std::make_unique<ConfigurationScreen>(dataModule ? dataModule->db() : QSqlDatabase());
+    startup.registerScreen(QStringLiteral("TFrmSettings"), [&] {
+        configuration = std::make_unique<ConfigurationScreen>(
+            context, frameDialogs, dataModule ? dataModule->db() : QSqlDatabase());
+        frameDialogs.configuration = configuration.get();
         linkConfiguration();
     });
     // TINTOR_STARTUP_REPORT prints how long the start took until the main window was shown.
@@ -293,19 +272,12 @@ int main(int argc, char **argv)
     if (configuration)
         configuration->model().setConsole(nullptr);
     console.reset();
-    // The screens end first, then the data module and the head link.
+    // The screens end first, then the data module and the head link; from here on messages go to
+    // the warning output.
+    services.dialogs().attach(nullptr);
     mainScreen.reset();
-    FrmMain = nullptr;
-    passScreen.reset();
-    FrmPass = nullptr;
-    infoScreen.reset();
-    FrmInfo = nullptr;
-    keyboardScreen.reset();
-    frmKeyboard = nullptr;
-    confirmScreen.reset();
-    FrmConfirm = nullptr;
-    progressScreen.reset();
-    FrmProgress = nullptr;
+    commonDialogs.reset();
+    frameDialogs.configuration = nullptr;
     configuration.reset();
     dataModule.reset();
     headMonitor.reset();

@@ -8,6 +8,9 @@
 #include "HeadProtocol.h"
 #include "LanguageTexts.h"
 #include "MeasurementModel.h"
+#include "ProgramServices.h"
+#include "ShutdownSequence.h"
+#include "SystemCommands.h"
 #include "ServiceStatusBar.h"
 #include "TFrmMain.h"
 
@@ -49,8 +52,10 @@ struct RunningConsole {
                 job.field(h, f).colour = 0x102030 * (f % 7);
         }
         settings.pressType = 1;
+        for (int message : { 270, 271, 272, 273 })
+            texts.setMessage(message, QStringLiteral("Message %1").arg(message));
         cycle = std::make_unique<ConsoleCycle>(
-            job, model, link, protocol, clock, settings, upd, start, multi, ConsoleCycle::Outputs {});
+            job, model, link, protocol, clock, settings, texts, upd, start, multi, ConsoleCycle::Outputs {});
         cycle->create(0, false, 4, 7); // four heads, 16 colour units
         cycle->acceptJob(QStringLiteral("Bench"), QStringLiteral("1"));
         // The running state without arming: job running, recording, measuring.
@@ -90,6 +95,7 @@ struct RunningConsole {
     HeadProtocol protocol { link, status, model, frames };
     JobRecipe job;
     FixedConsoleSettings settings;
+    LanguageTexts texts;
     QtConsoleTimer upd { 150 };
     QtConsoleTimer start { 400 };
     QtConsoleTimer multi { 250 };
@@ -109,7 +115,11 @@ BENCHMARK(BM_UpdateTickSupervision)->Unit(benchmark::kMicrosecond);
 void BM_UpdateTickWithScreen(benchmark::State &state)
 {
     RunningConsole console;
-    TFrmMain screen;
+    ProgramServices program;
+    FrameDialogs dialogs;
+    ProcessSystemCommands commands(program.context().settingsStore);
+    ShutdownSequence shutdown(program.context(), commands);
+    TFrmMain screen(program.context(), dialogs, shutdown);
     screen.attachConsole(console.cycle.get());
     screen.show();
     for (auto _ : state) {
@@ -129,8 +139,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    for (int message : { 270, 271, 272, 273 })
-        LanguageTexts::instance().setMessage(message, QStringLiteral("Message %1").arg(message));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

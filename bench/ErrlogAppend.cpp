@@ -1,7 +1,8 @@
 // Appending 10 000 entries to the error log with rotation at its limit of 10 000 lines.
 // The log starts with 15 000 lines, so the run crosses the 20 001-line mark once and writes an
 // archive; every entry is saved to the file as it is added.
-#include "MessageDisplay.h"
+#include "OperatorDialogs.h"
+#include "LanguageTexts.h"
 #include "ProgramLogs.h"
 #include "TLog.h"
 
@@ -38,7 +39,9 @@ void runAppend(benchmark::State &state, int limit, int initialLines)
         state.PauseTiming();
         QTemporaryDir dir;
         prefill(dir.filePath(QStringLiteral("Errlog.txt")), initialLines);
-        tintor::TLog log(QStringLiteral("Errlog"), clock, dir.path());
+        tintor::LanguageTexts texts;
+        tintor::ProgramDialogs dialogs(texts);
+        tintor::TLog log(QStringLiteral("Errlog"), dialogs, clock, dir.path());
         log.setRotation(limit);
         log.open();
         state.ResumeTiming();

@@ -1,19 +1,16 @@
 // Start-up of the operator application up to the main window shown: single-instance check,
 // splash, the screens of the frame, database module, language tables and texts, display check.
 // Runs on the offscreen platform with the display metrics of the target screen.
-#include "AppTermination.h"
+#include "CommonDialogScreens.h"
 #include "DisplayCheck.h"
-#include "ProcessFlags.h"
-#include "ProgramLogs.h"
-#include "Settings.h"
+#include "FrameDialogs.h"
+#include "ProgramServices.h"
+#include "ScreenDialogs.h"
+#include "ShutdownSequence.h"
+#include "SystemCommands.h"
 #include "StartupSequence.h"
-#include "TFrmConfirm.h"
-#include "TFrmInfo.h"
 #include "TFrmMain.h"
-#include "TFrmPass.h"
-#include "TFrmProgress.h"
 #include "TTinDataDm.h"
-#include "TfrmKeyboard.h"
 #include "TfrmSplash.h"
 
 #include <QApplication>
@@ -42,49 +39,45 @@ void startOnce(benchmark::State &state, bool freshProgramFolder)
         state.PauseTiming();
         home = std::make_unique<QTemporaryDir>();
         qputenv("TINTOR_HOME", home->path().toLocal8Bit());
-        Settings().setMkcount(2);
+        ProgramServices().context().settings().setMkcount(2);
         state.ResumeTiming();
     }
-    ClearTerminationRequest();
-    processFlags() = ProcessFlags {};
+    ProgramServices program;
+    const ProgramContext &context = program.context();
+    FrameDialogs dialogs;
+    ScreenDialogs screenDialogs(dialogs);
+    program.dialogs().attach(&screenDialogs);
+    ProcessSystemCommands commands(context.settingsStore);
+    ShutdownSequence shutdown(context, commands);
     TargetDisplay display;
     StartupSequence::Services services;
     services.display = &display;
     services.printers = [] { return QStringList { QStringLiteral("Printer") }; };
     services.instanceName = QStringLiteral("TintorBench-") + QUuid::createUuid().toString(QUuid::Id128);
-    StartupSequence startup(services);
+    services.programDialogs = &program.dialogs();
+    StartupSequence startup(context, dialogs, services);
     std::unique_ptr<TTinDataDm> dataModule;
-    startup.registerScreen(QStringLiteral("TFrmMain"), [] { FrmMain = new TFrmMain; });
-    startup.registerScreen(QStringLiteral("TFrmPass"), [] { FrmPass = new TFrmPass; });
-    startup.registerScreen(QStringLiteral("TTinDataDm"), [&dataModule] {
-        dataModule = std::make_unique<TTinDataDm>();
+    std::unique_ptr<TFrmMain> mainScreen;
+    auto commonDialogs = std::make_unique<CommonDialogScreens>(context, dialogs);
+    commonDialogs->registerWith(startup);
+    startup.registerScreen(QStringLiteral("TFrmMain"),
+        [&] { mainScreen = std::make_unique<TFrmMain>(context, dialogs, shutdown); });
+    startup.registerScreen(QStringLiteral("TTinDataDm"), [&] {
+        dataModule = std::make_unique<TTinDataDm>(context);
         dataModule->create();
     });
-    startup.registerScreen(QStringLiteral("TFrmInfo"), [] { FrmInfo = new TFrmInfo; });
-    startup.registerScreen(QStringLiteral("TfrmKeyboard"), [] { frmKeyboard = new TfrmKeyboard; });
-    startup.registerScreen(QStringLiteral("TFrmConfirm"), [] { FrmConfirm = new TFrmConfirm; });
-    startup.registerScreen(QStringLiteral("TFrmProgress"), [] { FrmProgress = new TFrmProgress; });
     if (startup.start() != StartupSequence::Outcome::RunLoop)
         state.SkipWithError("start-up did not reach the message loop");
-    FrmMain->show();
+    mainScreen->show();
     QCoreApplication::processEvents();
 
     state.PauseTiming();
     startup.instance().release();
-    delete FrmMain;
-    delete FrmPass;
-    delete FrmInfo;
-    delete frmKeyboard;
-    delete FrmConfirm;
-    delete FrmProgress;
-    FrmMain = nullptr;
-    FrmPass = nullptr;
-    FrmInfo = nullptr;
-    frmKeyboard = nullptr;
-    FrmConfirm = nullptr;
-    FrmProgress = nullptr;
+    program.dialogs().attach(nullptr);
+    mainScreen.reset();
+    commonDialogs.reset();
     dataModule.reset();
-    freeProgramLogs();
+    context.logs.free();
     state.ResumeTiming();
 }
 
@@ -92,7 +85,7 @@ void BM_StartupToMainWindow(benchmark::State &state)
 {
     QTemporaryDir home;
     qputenv("TINTOR_HOME", home.path().toLocal8Bit());
-    Settings().setMkcount(2);
+    ProgramServices().context().settings().setMkcount(2);
     for (auto _ : state)
         startOnce(state, false);
 }

@@ -147,10 +147,11 @@ std::optional<NumberRange> numberRange(const QString &control)
     return std::nullopt;
 }
 
-ConfigModel::ConfigModel(RegistryStore &store, QObject *parent)
+ConfigModel::ConfigModel(const ProgramContext &context, QObject *parent)
     : QObject(parent)
-    , store_(store)
-    , settings_(store)
+    , context_(context)
+    , store_(context.settingsStore)
+    , settings_(context.settingsStore)
     , console_(&noConsole)
     , effects_(&noEffects)
     , folders_(&realFolders)
@@ -356,7 +357,7 @@ void ConfigModel::loadPaperAndErrors()
     QString error;
     paperUnreadable_ = !paper_.load(db_, &error);
     if (paperUnreadable_)
-        writeErrlog(LangMsg(222) + QLatin1Char(' ') + error);
+        context_.logs.writeErrlog(context_.message(222) + QLatin1Char(' ') + error);
     else
         effects_->substratesChanged(paper_.paperNames());
     reloadErrors();
@@ -388,10 +389,10 @@ bool ConfigModel::storeError(int row, const QString &nr, const QString &comment,
 {
     const ErrorGrid::Refusal refusal = errors_.store(db_, row, nr, comment, alarm);
     if (refusal) {
-        QString message = LangMsg(refusal.message);
+        QString message = context_.message(refusal.message);
         if (!refusal.detail.isEmpty())
             message += QLatin1Char(' ') + refusal.detail;
-        Dialogs().error(message);
+        context_.dialogs.error(message);
         reloadErrors();
         return false;
     }
@@ -405,7 +406,7 @@ void ConfigModel::prepareShow()
 {
     unitShown_ = position(s("cbUnit"));
     if (!settings_.contains(QStringLiteral("Company")))
-        setValue(s("MemoPrint"), LangMsg(140));
+        setValue(s("MemoPrint"), context_.message(140));
     setValue(s("cbRawDensity"), false);
     put(s("Absolute"), QStringLiteral("0"));
     // With the OPC channel active and the press connected, the OPC server refreshes its data.
@@ -430,7 +431,7 @@ void ConfigModel::unitLeft()
         if (converted)
             effects_->setRecipePaperLength(*converted);
         effects_->setRecipeLengthLabel(
-            LangMsg(19) + QStringLiteral("  (") + lengthUnitName(LengthUnit(unit)) + QLatin1Char(')'));
+            context_.message(19) + QStringLiteral("  (") + lengthUnitName(LengthUnit(unit)) + QLatin1Char(')'));
     }
     unitShown_ = unit;
 }
@@ -551,7 +552,7 @@ PaperGrid::Validation ConfigModel::checkPaper(bool showMessage)
 {
     const PaperGrid::Validation validation = paper_.validate();
     if (showMessage && validation.message != 0)
-        Dialogs().error(LangMsg(validation.message));
+        context_.dialogs.error(context_.message(validation.message));
     return validation;
 }
 
@@ -564,10 +565,10 @@ std::optional<int> ConfigModel::saveRanged(const QString &control, std::optional
     // Refused: the message names the field and its range; the stored value stays.
     const ConfigControl *definition = findConfigControl(control);
     QString message = (definition ? QString::fromUtf8(definition->caption) + QStringLiteral(": ") : QString())
-        + LangMsg(106);
+        + context_.message(106);
     if (range)
         message += QStringLiteral(" %1 - %2").arg(range->minimum).arg(range->maximum);
-    Dialogs().error(message);
+    context_.dialogs.error(message);
     if (const ProgramNumber *entry = programNumber(control))
         setValue(control, QString::number(stored.value_or(entry->defaultValue)));
     else
@@ -589,7 +590,7 @@ bool ConfigModel::ok()
         if (paper_.save(db_, &error)) {
             effects_->substratesChanged(paper_.paperNames());
         } else {
-            ReportError(error);
+            context_.reportError(error);
             paperSaved = false;
         }
     }
@@ -625,7 +626,7 @@ bool ConfigModel::ok()
 
     emit valuesApplied();
     if (!writeFailure_.isEmpty())
-        ReportError(writeFailure_);
+        context_.reportError(writeFailure_);
     return paperSaved;
 }
 
@@ -651,7 +652,7 @@ void ConfigModel::saveMain()
     const QString companyFile = programFolderPath() + QStringLiteral("Company.txt");
     QSaveFile file(companyFile);
     if (file.open(QIODevice::WriteOnly) && file.write(reportHeader().toUtf8()) >= 0 && file.commit()) {
-        if (reportHeader() != LangMsg(140))
+        if (reportHeader() != context_.message(140))
             write(settings_.setCompany(companyFile));
     } else {
         write(RegWriteResult::failure(companyFile + QStringLiteral(": ") + file.errorString()));
@@ -716,7 +717,7 @@ void ConfigModel::saveMiscNumbers()
             = entry ? settings_.storedNumber(QLatin1String(entry->setting)) : std::nullopt;
         if (!wholeNumber(text(control))) {
             // Not a whole number: warning, the default, the focus; the default is saved.
-            Dialogs().error(LangMsg(field.message));
+            context_.dialogs.error(context_.message(field.message));
             setValue(
                 control, entry ? QString::number(entry->defaultValue) : Settings::editFieldDefault(control));
             emit focusRequested(control);
@@ -751,8 +752,8 @@ bool ConfigModel::saveFolder(const QString &control, const QString &setting)
     const FolderProblem problem = folders_->check(folder);
     if (problem != FolderProblem::None) {
         const ConfigControl *definition = findConfigControl(control);
-        Dialogs().error(QString::fromUtf8(definition ? definition->caption : "") + QStringLiteral(": ")
-            + LangMsg(FolderCheck::message(problem)) + QLatin1Char(' ') + folder);
+        context_.dialogs.error(QString::fromUtf8(definition ? definition->caption : "") + QStringLiteral(": ")
+            + context_.message(FolderCheck::message(problem)) + QLatin1Char(' ') + folder);
         const QString stored = settings_.text(setting);
         setValue(control,
             stored.isEmpty() && control == QLatin1String("eDbStripDir")
@@ -847,7 +848,7 @@ bool ConfigModel::uploadLogo(const QString &pictureFile)
     const QString target = programFolderPath() + QStringLiteral("Imglogo.BMP");
     QString error;
     if (!logo::uploadLogo(pictureFile, target, &error)) {
-        ReportError(LangMsg(244) + QLatin1Char(' ') + pictureFile);
+        context_.reportError(context_.message(244) + QLatin1Char(' ') + pictureFile);
         return false;
     }
     logoPath_ = target;

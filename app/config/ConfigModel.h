@@ -7,6 +7,7 @@
 #include "HeadAssignment.h"
 #include "PaperGrid.h"
 #include "RegistryStore.h"
+#include "ProgramContext.h"
 #include "Settings.h"
 
 #include <QHash>
@@ -30,8 +31,10 @@ class ConfigModel : public QObject
 {
     Q_OBJECT
 public:
-    explicit ConfigModel(RegistryStore &store = registry(), QObject *parent = nullptr);
+    explicit ConfigModel(const ProgramContext &context, QObject *parent = nullptr);
     ~ConfigModel() override;
+
+    const ProgramContext &context() const { return context_; }
 
     void setConsole(ConsoleSettingsLink *console);
     void setEffects(ConfigEffects *effects);
@@ -205,6 +208,7 @@ private:
     void putEdit(const QString &control, const QString &value);
     static QString trueFalse(bool on);
 
+    ProgramContext context_;
     RegistryStore &store_;
     Settings settings_;
     QSqlDatabase db_;

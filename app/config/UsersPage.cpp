@@ -6,8 +6,9 @@
 namespace tintor
 {
 
-UsersPage::UsersPage(UserAccounts &accounts, const LoginSession &login)
-    : accounts_(accounts)
+UsersPage::UsersPage(const ProgramContext &context, UserAccounts &accounts, const LoginSession &login)
+    : context_(context)
+    , accounts_(accounts)
     , login_(login)
 {
 }
@@ -56,7 +57,7 @@ bool UsersPage::change()
 {
     const UserAccounts::ChangeSetup setup = accounts_.beginChange(selectedUser(), login_);
     if (setup.warning != 0) {
-        Dialogs().error(LangMsg(setup.warning));
+        context_.dialogs.error(context_.message(setup.warning));
         return false;
     }
     edit_ = EditArea {};
@@ -85,7 +86,7 @@ UsersPage::SaveResult UsersPage::ok(
         for (const QString &user : accounts_.userNames())
             exists = exists || user.trimmed().toUpper() == trimmed.toUpper();
         if (exists) {
-            Dialogs().information(LangMsg(59));
+            context_.dialogs.information(context_.message(59));
             return result;
         }
     }
@@ -96,9 +97,9 @@ UsersPage::SaveResult UsersPage::ok(
     const UserAccounts::Outcome outcome
         = accounts_.save(trimmed, password, confirmation, savedGroup, edit_.changeMode);
     if (outcome.notice == UserAccounts::Notice::Warning)
-        Dialogs().error(LangMsg(outcome.message));
+        context_.dialogs.error(context_.message(outcome.message));
     else if (outcome.notice == UserAccounts::Notice::Information)
-        Dialogs().information(LangMsg(outcome.message));
+        context_.dialogs.information(context_.message(outcome.message));
     result.clearPasswords = outcome.clearPasswords;
     result.saved = outcome.refresh && (outcome.message == 67 || outcome.message == 68);
     if (outcome.refresh)
@@ -113,10 +114,10 @@ bool UsersPage::remove()
         return false;
     const UserAccounts::Outcome check = accounts_.checkDelete(name, login_);
     if (check.notice == UserAccounts::Notice::Warning) {
-        Dialogs().error(LangMsg(check.message));
+        context_.dialogs.error(context_.message(check.message));
         return false;
     }
-    if (!Dialogs().confirm(LangMsg(check.message)))
+    if (!context_.dialogs.confirm(context_.message(check.message)))
         return false;
     accounts_.remove(name);
     refresh();

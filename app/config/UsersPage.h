@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramContext.h"
 #include "LoginSession.h"
 #include "UserAccounts.h"
 
@@ -25,7 +26,7 @@ public:
         QString group; // "Admin" or "User"
     };
 
-    UsersPage(UserAccounts &accounts, const LoginSession &login);
+    UsersPage(const ProgramContext &context, UserAccounts &accounts, const LoginSession &login);
 
     // Entering the page or showing the screen: fills the list, selects the first user and resets
     // the edit area.
@@ -56,6 +57,7 @@ private:
     void resetEditArea();
     void refresh();
 
+    ProgramContext context_;
     UserAccounts &accounts_;
     const LoginSession &login_;
     QStringList users_;

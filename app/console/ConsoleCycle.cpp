@@ -25,8 +25,8 @@ void pumpMessages()
 } // namespace
 
 ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &link, HeadProtocol &protocol,
-    HeadClock &clock, const ConsoleSettings &settings, ConsoleTimer &updTimer, ConsoleTimer &startTimer,
-    ConsoleTimer &multiTriggerTimer, Outputs outputs, QObject *parent)
+    HeadClock &clock, const ConsoleSettings &settings, const LanguageTexts &texts, ConsoleTimer &updTimer,
+    ConsoleTimer &startTimer, ConsoleTimer &multiTriggerTimer, Outputs outputs, QObject *parent)
     : QObject(parent)
     , job_(job)
     , model_(model)
@@ -36,9 +36,9 @@ ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &li
     , settings_(settings)
     , updTimer_(updTimer)
     , out_(outputs)
-    , panels_(job, state_, display_)
+    , panels_(job, state_, display_, texts)
     , modes_(state_, display_, panels_, settings)
-    , services_ { state_, display_, job, model, link, protocol, clock, settings, panels_, modes_ }
+    , services_ { state_, display_, job, model, link, protocol, clock, settings, panels_, modes_, texts }
     , arming_(services_, startTimer, multiTriggerTimer)
     , supervisor_(services_, arming_)
 {
@@ -64,7 +64,7 @@ ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &li
     });
     connect(&startTimer, &ConsoleTimer::timeout, this, &ConsoleCycle::changed);
     connect(&multiTriggerTimer, &ConsoleTimer::timeout, this, &ConsoleCycle::changed);
-    ApplyShowMode(2, {}, display_);
+    ApplyShowMode(2, {}, display_, texts);
 }
 
 ConsoleCycle::~ConsoleCycle()
@@ -211,8 +211,8 @@ void ConsoleCycle::btnOKClick()
         services_.setLamp(0);
         services_.setLamp(1);
     }
-    display_.contCaption = LangMsg(265);
-    display_.contHint = LangMsg(266);
+    display_.contCaption = services_.texts.message(265);
+    display_.contHint = services_.texts.message(266);
     display_.show(C::btnCont);
     state_.paused = false;
     state_.webStopped = false;
@@ -243,7 +243,7 @@ void ConsoleCycle::btnStopClick()
         StopJob();
     }
     state_.jobRunning = false;
-    display_.statusText = LangMsg(271);
+    display_.statusText = services_.texts.message(271);
     display_.statusColour = ConsoleColours::Lime;
     emit changed();
 }
@@ -258,7 +258,7 @@ void ConsoleCycle::endRecord()
         out_.press->stopSendTimer();
         out_.press->clearSendList();
     }
-    display_.statusText = LangMsg(271);
+    display_.statusText = services_.texts.message(271);
     display_.statusColour = ConsoleColours::Lime;
     pumpMessages();
     if (out_.jobRows)
@@ -319,13 +319,13 @@ void ConsoleCycle::headFellSilent(int position)
     state_.headError = true;
     if (out_.alarms)
         out_.alarms->setLostHead(position + 1);
-    emit errorTextChanged(HeadProtocol::SilentHeadText(position));
+    emit errorTextChanged(HeadProtocol::SilentHeadText(services_.texts, position));
     emit changed();
 }
 
 void ConsoleCycle::btnResetClick()
 {
-    display_.statusText = LangMsg(271);
+    display_.statusText = services_.texts.message(271);
     display_.statusColour = ConsoleColours::Lime;
     state_.headDisabled = {};
     if (display_.busy)

@@ -46,8 +46,8 @@ public:
 
     // The timers are the screen's UpdTimer, StartTimer and StartMultiTriggerTimer.
     ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &link, HeadProtocol &protocol,
-        HeadClock &clock, const ConsoleSettings &settings, ConsoleTimer &updTimer, ConsoleTimer &startTimer,
-        ConsoleTimer &multiTriggerTimer, Outputs outputs, QObject *parent = nullptr);
+        HeadClock &clock, const ConsoleSettings &settings, const LanguageTexts &texts, ConsoleTimer &updTimer,
+        ConsoleTimer &startTimer, ConsoleTimer &multiTriggerTimer, Outputs outputs, QObject *parent = nullptr);
     ~ConsoleCycle() override;
 
     // FormCreate's part: density reference, reflectance, head count and colour units.

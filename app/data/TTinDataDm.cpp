@@ -20,7 +20,6 @@ namespace tintor
 namespace
 {
 
-TTinDataDm *instance = nullptr;
 
 const char *const kConnections[] = { dbname::Data, dbname::Lang, dbname::Meas, dbname::Sim };
 
@@ -69,18 +68,12 @@ QString schemaOf(const QSqlDatabase &db, const QString &table)
 
 } // namespace
 
-TTinDataDm *TinDataDm()
-{
-    return instance;
-}
-
-TTinDataDm::TTinDataDm(RegistryStore &store)
-    : settings_(store)
+TTinDataDm::TTinDataDm(const ProgramContext &context)
+    : context_(context)
+    , settings_(context.settingsStore)
     , programFolder_(tintor::programFolder())
     , writable_(defaultWritable)
 {
-    if (!instance)
-        instance = this;
 }
 
 TTinDataDm::~TTinDataDm()
@@ -95,14 +88,12 @@ TTinDataDm::~TTinDataDm()
         }
         QSqlDatabase::removeDatabase(connection);
     }
-    if (instance == this)
-        instance = nullptr;
 }
 
 bool TTinDataDm::fail(const QString &message)
 {
     lastError_ = message;
-    writeErrlog(message);
+    context_.logs.writeErrlog(message);
     return false;
 }
 
@@ -145,7 +136,7 @@ bool TTinDataDm::create()
 {
     programFolder_ = tintor::programFolder();
     lastError_.clear();
-    ProcessFlags &flags = processFlags();
+    ProcessFlags &flags = context_.flags;
     flags.databaseMissing = false;
     bool ok = true;
 
@@ -213,7 +204,7 @@ bool TTinDataDm::SetupAlias(const QString &alias)
             if (settings_.nexomeas().isEmpty()) {
                 const QString meas = programFolder_ + QStringLiteral("Meas/");
                 if (!QDir().mkpath(meas))
-                    writeErrlog(QStringLiteral("Cannot create the measurement folder %1").arg(meas));
+                    context_.logs.writeErrlog(QStringLiteral("Cannot create the measurement folder %1").arg(meas));
                 settings_.setText(QStringLiteral("NexoMeas"), meas);
             }
             folderText = settings_.text(alias);

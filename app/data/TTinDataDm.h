@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramContext.h"
 #include "Settings.h"
 #include "TableCatalogue.h"
 
@@ -34,12 +35,12 @@ public:
     // Whether a folder can be written to; replaced in tests.
     using FolderProbe = std::function<bool(const QString &folder)>;
 
-    explicit TTinDataDm(RegistryStore &store = registry());
+    explicit TTinDataDm(const ProgramContext &context);
     ~TTinDataDm();
     TTinDataDm(const TTinDataDm &) = delete;
     TTinDataDm &operator=(const TTinDataDm &) = delete;
 
-    // Module creation: data folder check (sets processFlags().databaseMissing when the data folder
+    // Module creation: data folder check (sets the databaseMissing flag when the data folder
     // has no job table, cannot be written, or the measurement folder is missing; logs it in the
     // error log), upgrade of old job tables, alias set-up of db and dbMeas (only when the database
     // is not missing) and of dbLang and dbSim, and creation of missing catalogue tables.
@@ -102,6 +103,7 @@ private:
     bool fail(const QString &message);
     static QString findFileIgnoringCase(const QString &folder, const QString &fileName);
 
+    ProgramContext context_;
     Settings settings_;
     QString programFolder_;
     QString dataFolder_;
@@ -111,8 +113,5 @@ private:
     QString lastError_;
     FolderProbe writable_;
 };
-
-// The module instance created at start-up (null before and after).
-TTinDataDm *TinDataDm();
 
 } // namespace tintor

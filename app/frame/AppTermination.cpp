@@ -1,29 +1,16 @@
 #include "AppTermination.h"
 
+#include "ProcessFlags.h"
+
 #include <QCoreApplication>
 
 namespace tintor
 {
 
-namespace
+void RequestTermination(ProcessFlags &flags)
 {
-bool requested = false;
-}
-
-void RequestTermination()
-{
-    requested = true;
+    flags.terminationRequested = true;
     QCoreApplication::quit();
-}
-
-bool TerminationRequested()
-{
-    return requested;
-}
-
-void ClearTerminationRequest()
-{
-    requested = false;
 }
 
 } // namespace tintor

@@ -3,11 +3,9 @@
 namespace tintor
 {
 
-// Requesting application termination: the message loop ends (or is never entered) and the
-// program ends without running the main screen's close handler.
-void RequestTermination();
-bool TerminationRequested();
-// For a new start-up in the same process (tests).
-void ClearTerminationRequest();
+struct ProcessFlags;
+
+// Requests application termination: sets the flag and ends the message loop when it runs.
+void RequestTermination(ProcessFlags &flags);
 
 } // namespace tintor

@@ -38,9 +38,8 @@ bool setServicePassword(Settings &settings, const QString &password)
 
 } // namespace loginsettings
 
-UserAccounts MakeUserAccounts(QSqlDatabase db)
+UserAccounts MakeUserAccounts(const Settings &settings, QSqlDatabase db)
 {
-    Settings settings;
     return UserAccounts(db, PasswordScrambler(loginsettings::scrambleKey(settings)), PasswordHash(),
         loginsettings::servicePasswordHash(settings));
 }

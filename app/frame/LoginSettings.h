@@ -23,6 +23,7 @@ bool setServicePassword(Settings &settings, const QString &password);
 } // namespace loginsettings
 
 // The user accounts of the data database ("db") with the login settings.
-UserAccounts MakeUserAccounts(QSqlDatabase db = QSqlDatabase::database(QStringLiteral("db"), false));
+UserAccounts MakeUserAccounts(
+    const Settings &settings, QSqlDatabase db = QSqlDatabase::database(QStringLiteral("db"), false));
 
 } // namespace tintor

@@ -10,30 +10,11 @@
 namespace tintor
 {
 
-namespace
+ShutdownSequence::ShutdownSequence(const ProgramContext &context, SystemCommands &commands)
+    : context_(context)
+    , commands_(commands)
 {
-ShutdownSequence *programSequence = nullptr;
-}
-
-ShutdownSequence &ProgramShutdown()
-{
-    if (!programSequence) {
-        static ProcessSystemCommands commands;
-        static ShutdownSequence fallback(commands);
-        return fallback;
-    }
-    return *programSequence;
-}
-
-void SetProgramShutdown(ShutdownSequence *sequence)
-{
-    programSequence = sequence;
-}
-
-ShutdownSequence::ShutdownSequence(SystemCommands &commands)
-    : commands_(commands)
-{
-    powerOffSource_ = [] { return Settings().shutdown(); };
+    powerOffSource_ = [context] { return context.settings().shutdown(); };
 }
 
 void ShutdownSequence::add(Step step, std::function<void()> work)
@@ -50,12 +31,12 @@ ShutdownSequence::Ending ShutdownSequence::run()
     };
     runStep(Step::DisconnectSerialPort);
     runStep(Step::FreeLogs);
-    freeProgramLogs();
+    context_.logs.free();
     runStep(Step::CloseTables);
     runStep(Step::DisconnectSerialAgain);
     runStep(Step::FreePrintPress);
     runStep(Step::ReadPowerOff);
-    processFlags().powerOffAtClose = powerOffSource_ ? powerOffSource_() : false;
+    context_.flags.powerOffAtClose = powerOffSource_ ? powerOffSource_() : false;
     runStep(Step::FreeMainPanels);
     runStep(Step::StopTimers);
     QCoreApplication::processEvents();
@@ -63,7 +44,7 @@ ShutdownSequence::Ending ShutdownSequence::run()
     QCoreApplication::processEvents();
     runStep(Step::RestartOrPowerOff);
 
-    if (processFlags().configurationRequired) {
+    if (context_.flags.configurationRequired) {
         QCoreApplication::processEvents();
         if (hideMain_)
             hideMain_();
@@ -72,7 +53,7 @@ ShutdownSequence::Ending ShutdownSequence::run()
         commands_.restart();
         return Ending::Restart;
     }
-    if (processFlags().powerOffAtClose) {
+    if (context_.flags.powerOffAtClose) {
         QCoreApplication::processEvents();
         if (hideMain_)
             hideMain_();

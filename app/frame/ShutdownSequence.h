@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramContext.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
@@ -28,7 +30,7 @@ public:
         RestartOrPowerOff = 10, // built in
     };
 
-    explicit ShutdownSequence(SystemCommands &commands);
+    ShutdownSequence(const ProgramContext &context, SystemCommands &commands);
 
     void add(Step step, std::function<void()> work);
     // Reads the configuration screen's "Shutdown" box; default: the stored setting `Shutdown`.
@@ -42,15 +44,12 @@ public:
     Ending run();
 
 private:
+    ProgramContext context_;
     SystemCommands &commands_;
     std::vector<std::pair<Step, std::function<void()>>> work_;
     std::function<bool()> powerOffSource_;
     std::function<void()> hideMain_;
     std::function<void()> releaseInstance_;
 };
-
-// The program's sequence, used by the main screen's close handler.
-ShutdownSequence &ProgramShutdown();
-void SetProgramShutdown(ShutdownSequence *sequence);
 
 } // namespace tintor

@@ -8,9 +8,9 @@
 namespace tintor
 {
 
-QString ProcessSystemCommands::powerOffCommand()
+QString ProcessSystemCommands::powerOffCommand(const Settings &settings)
 {
-    const QString stored = Settings().text(QStringLiteral("Poweroffcmd")).trimmed();
+    const QString stored = settings.text(QStringLiteral("Poweroffcmd")).trimmed();
     return stored.isEmpty() ? QStringLiteral("systemctl poweroff") : stored;
 }
 
@@ -30,7 +30,7 @@ bool ProcessSystemCommands::restart()
 
 bool ProcessSystemCommands::powerOff()
 {
-    return startDetached(powerOffCommand());
+    return startDetached(powerOffCommand(Settings(settingsStore_)));
 }
 
 } // namespace tintor

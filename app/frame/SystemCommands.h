@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,12 +24,19 @@ public:
 class ProcessSystemCommands final : public SystemCommands
 {
 public:
+    explicit ProcessSystemCommands(RegistryStore &settingsStore)
+        : settingsStore_(settingsStore)
+    {
+    }
     bool restart() override;
     bool powerOff() override;
 
-    static QString powerOffCommand();
+    static QString powerOffCommand(const Settings &settings);
     // Starts a command line without a shell; false for an empty or unknown program.
     static bool startDetached(const QString &commandLine);
+
+private:
+    RegistryStore &settingsStore_;
 };
 
 } // namespace tintor

@@ -362,9 +362,9 @@ void HeadProtocol::TimerHeadsCheckTimer()
     headsCheck_.start();
 }
 
-QString HeadProtocol::SilentHeadText(int position)
+QString HeadProtocol::SilentHeadText(const LanguageTexts &texts, int position)
 {
-    return LangMsg(95) + LangMsg(position == 2 ? 3 : 1) + QLatin1Char(' ') + QString::number(position + 1);
+    return texts.message(95) + texts.message(position == 2 ? 3 : 1) + QLatin1Char(' ') + QString::number(position + 1);
 }
 
 } // namespace tintor

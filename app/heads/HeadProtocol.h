@@ -6,6 +6,7 @@
 #include "HeadPositionQuery.h"
 #include "HeadSimulation.h"
 #include "LineInput.h"
+#include "LanguageTexts.h"
 #include "LineModel.h"
 
 #include <QObject>
@@ -89,7 +90,7 @@ public:
     void TimerHeadsCheckTimer();
     // The main screen's error text for a head that fell silent (position 0 to 3): language
     // message 95, then message 1 (message 3 for the third head), a blank and the head number.
-    static QString SilentHeadText(int position);
+    static QString SilentHeadText(const LanguageTexts &texts, int position);
     QTimer &TimerHeadsCheck() { return headsCheck_; }
 
     // The head's status image in the service window.

@@ -32,12 +32,6 @@ void JobRecipe::clearHeads(int defaultPrealarm, int defaultAlarm)
     }
 }
 
-JobRecipe &CurrentJob()
-{
-    static JobRecipe job;
-    return job;
-}
-
 QString NewJobCode()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss"));

@@ -71,9 +71,6 @@ struct JobRecipe {
     const Field &field(int h, int f) const { return heads[h - 1].fields[f - 1]; }
 };
 
-// The process-wide current job.
-JobRecipe &CurrentJob();
-
 // New job code: local date and time "yymmdd_hhmmss".
 QString NewJobCode();
 

@@ -2,7 +2,8 @@
 
 #include "GeneralRoutines.h"
 #include "JobColumns.h"
-#include "MessageDisplay.h"
+#include "LanguageTexts.h"
+#include "OperatorDialogs.h"
 #include "ProgramLogs.h"
 #include "TTinDataDm.h"
 
@@ -39,15 +40,15 @@ QTime wholeSeconds(const QTime &t)
 
 } // namespace
 
-JobRecord::JobRecord(QSqlDatabase db)
+JobRecord::JobRecord(const ProgramContext &context, QSqlDatabase db)
     : db_(std::move(db))
 {
-    reportFailure = [](int message, const QString &detail) {
-        const QString text = languageMessage(message);
-        writeErrlog(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')'));
-        messageDisplay().showMessage(text);
+    reportFailure = [context](int message, const QString &detail) {
+        const QString text = context.message(message);
+        context.logs.writeErrlog(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')'));
+        context.dialogs.error(text);
     };
-    logLine = [](const QString &line) { writeErrlog(line); };
+    logLine = [context](const QString &line) { context.logs.writeErrlog(line); };
     clock = [] { return QDateTime::currentDateTime(); };
 }
 

@@ -3,6 +3,7 @@
 #include "JobBlocks.h"
 #include "JobLoader.h"
 #include "JobRecipe.h"
+#include "ProgramContext.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -20,7 +21,7 @@ namespace tintor
 class JobRecord
 {
 public:
-    explicit JobRecord(QSqlDatabase db);
+    JobRecord(const ProgramContext &context, QSqlDatabase db);
 
     // Configuration read at the moment of use.
     bool favouritesMode = false; // "Job selection" set to "Selected"

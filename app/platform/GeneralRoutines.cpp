@@ -1,14 +1,13 @@
 #include "GeneralRoutines.h"
 
-#include "MessageDisplay.h"
+#include "LanguageTexts.h"
+#include "OperatorDialogs.h"
 #include "ProgramFolder.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QStringDecoder>
-#include <QUrl>
 #include <filesystem>
 #include <system_error>
 
@@ -23,21 +22,6 @@
 
 namespace tintor
 {
-
-namespace
-{
-
-FileOpener fileOpener;
-
-bool desktopOpen(const QString &file, const QStringList &arguments)
-{
-    const QFileInfo info(file);
-    if (info.isFile() && info.isExecutable())
-        return QProcess::startDetached(info.absoluteFilePath(), arguments, info.absolutePath());
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
-}
-
-} // namespace
 
 QString programVersionText(int form)
 {
@@ -69,7 +53,8 @@ RegWriteResult registerProgram(const QString &name, RegistryStore &store)
         RegRoot::LocalMachine, key, QStringLiteral("Version"), programVersionText(4), regcode::Sz);
 }
 
-QString programSubfolder(const QString &subfolder, const QString &programName, RegistryStore &store)
+QString programSubfolder(const QString &subfolder, const QString &programName, RegistryStore &store,
+    OperatorDialogs &dialogs, const LanguageTexts &texts)
 {
     QString base = RegistryStore::toText(
         store.read(RegRoot::LocalMachine, programRegistrationKeyPath(programName), QStringLiteral("PrgDir")));
@@ -83,7 +68,7 @@ QString programSubfolder(const QString &subfolder, const QString &programName, R
         std::filesystem::create_directories(path, error);
         if (error || !std::filesystem::is_directory(path)) {
             const int code = error ? error.value() : static_cast<int>(std::errc::not_a_directory);
-            showLanguageMessage(218, QStringLiteral(" %1").arg(code));
+            dialogs.errorMessage(texts, 218, QStringLiteral(" %1").arg(code));
         }
     }
     return folder;
@@ -157,17 +142,12 @@ std::uint8_t Sign(std::uint8_t defaultValue, double number)
     return defaultValue;
 }
 
-bool openFile(const QString &file, const QString &parameters, bool warn)
+bool openFile(FileOpener &opener, const QString &file, const QString &parameters, bool warn,
+    OperatorDialogs &dialogs, const LanguageTexts &texts)
 {
     if (warn && !QFileInfo::exists(file))
-        messageDisplay().showMessage(languageMessage(217) + QStringLiteral(" %1.").arg(file));
-    const QStringList arguments = QProcess::splitCommand(parameters);
-    return fileOpener ? fileOpener(file, arguments) : desktopOpen(file, arguments);
-}
-
-void setFileOpener(FileOpener opener)
-{
-    fileOpener = std::move(opener);
+        dialogs.error(texts.message(217) + QStringLiteral(" %1.").arg(file));
+    return opener.open(file, QProcess::splitCommand(parameters));
 }
 
 } // namespace tintor

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "FileOpener.h"
 #include "RegistryStore.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 namespace tintor
 {
+
+class LanguageTexts;
+class OperatorDialogs;
 
 // Small routines shared by every screen.
 
@@ -20,13 +23,13 @@ QString programVersionText(int form);
 
 // Writes PrgDir (the program folder, with trailing separator) and Version (four-part text), both
 // REG_SZ, under Software\Ferovan\<name>. Called at every start with "Tintor".
-RegWriteResult registerProgram(const QString &name, RegistryStore &store = registry());
+RegWriteResult registerProgram(const QString &name, RegistryStore &store);
 
 // <PrgDir of program name, or the program folder when empty><subfolder>/, created when missing.
 // A folder that cannot be created shows language message 218 followed by " <error code>".
 // Called at every start with "LOG" and "Tintor".
-QString programSubfolder(
-    const QString &subfolder, const QString &programName, RegistryStore &store = registry());
+QString programSubfolder(const QString &subfolder, const QString &programName, RegistryStore &store,
+    OperatorDialogs &dialogs, const LanguageTexts &texts);
 
 // Replaces every "." by the locale's decimal separator (when that is not "."), then trims spaces.
 QString localDecimalText(const QString &text, const QLocale &locale);
@@ -55,12 +58,10 @@ std::optional<std::array<std::uint8_t, 4>> ipv4Check(const QString &text);
 // that is not zero.
 std::uint8_t Sign(std::uint8_t defaultValue, double number);
 
-// Opens a file as the desktop would (a program is started with `parameters`, a document is
-// shown by its viewer). With `warn` set, a missing file shows language message 217 followed by
-// " <file>." first. Returns whether the file was handed on.
-bool openFile(const QString &file, const QString &parameters, bool warn);
-// Replaces the way files are opened (tests); an empty function restores the desktop.
-using FileOpener = std::function<bool(const QString &file, const QStringList &arguments)>;
-void setFileOpener(FileOpener opener);
+// Hands a file to `opener` (a program is started with `parameters`, a document is shown by its
+// viewer). With `warn` set, a missing file shows language message 217 followed by " <file>."
+// first. Returns whether the file was handed on.
+bool openFile(FileOpener &opener, const QString &file, const QString &parameters, bool warn,
+    OperatorDialogs &dialogs, const LanguageTexts &texts);
 
 } // namespace tintor

@@ -2,27 +2,21 @@
 
 #include "ProgramFolder.h"
 
-#include <memory>
-
 namespace tintor
 {
 
-namespace
+ProgramLogs::ProgramLogs(OperatorDialogs &dialogs)
+    : dialogs_(dialogs)
 {
+}
 
-struct ProgramLog {
-    std::unique_ptr<TLog> log;
-    QString folder;
-};
+ProgramLogs::~ProgramLogs() = default;
 
-ProgramLog errlog;
-ProgramLog connlog;
-
-TLog &ensure(ProgramLog &slot, const QString &name)
+TLog &ProgramLogs::ensure(Slot &slot, const QString &name)
 {
     const QString folder = logFolder();
     if (!slot.log || slot.folder != folder) {
-        slot.log = std::make_unique<TLog>(name);
+        slot.log = std::make_unique<TLog>(name, dialogs_);
         slot.folder = folder;
         slot.log->setRotation(kProgramLogLineLimit);
         slot.log->open();
@@ -30,27 +24,20 @@ TLog &ensure(ProgramLog &slot, const QString &name)
     return *slot.log;
 }
 
-} // namespace
-
-TLog &Errlog()
+TLog &ProgramLogs::errlog()
 {
-    return ensure(errlog, QStringLiteral("Errlog"));
+    return ensure(errlog_, QStringLiteral("Errlog"));
 }
 
-TLog &Connlog()
+TLog &ProgramLogs::connlog()
 {
-    return ensure(connlog, QStringLiteral("Connlog"));
+    return ensure(connlog_, QStringLiteral("Connlog"));
 }
 
-void freeProgramLogs()
+void ProgramLogs::free()
 {
-    errlog = {};
-    connlog = {};
-}
-
-void writeErrlog(const QString &text)
-{
-    Errlog().add(text);
+    errlog_ = {};
+    connlog_ = {};
 }
 
 } // namespace tintor

@@ -1,6 +1,5 @@
 #include "RegistryStore.h"
 
-#include "FileRegistryStore.h"
 #include "GeneralRoutines.h"
 
 #include <QCoreApplication>
@@ -146,21 +145,9 @@ int RegistryStore::toInt(const QVariant &read, bool *ok)
 namespace
 {
 
-RegistryStore *installedStore = nullptr;
 QString executableNameOverride;
 
 } // namespace
-
-RegistryStore &registry()
-{
-    static FileRegistryStore fileStore;
-    return installedStore ? *installedStore : fileStore;
-}
-
-void setRegistry(RegistryStore *store)
-{
-    installedStore = store;
-}
 
 QString executableKeyName()
 {

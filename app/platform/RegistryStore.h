@@ -82,11 +82,6 @@ public:
     static int toInt(const QVariant &read, bool *ok = nullptr);
 };
 
-// The store in use: the file-backed store under configFolder() unless a test installed another.
-RegistryStore &registry();
-// Installs a store (not owned; nullptr restores the file-backed store).
-void setRegistry(RegistryStore *store);
-
 // Key paths of the three locations.
 QString programKeyPath(); // Software\Ferovan\Tintor
 QString editFieldKeyPath(); // Software\Ferovan\<executable name>

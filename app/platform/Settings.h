@@ -18,7 +18,7 @@ namespace tintor
 class Settings
 {
 public:
-    explicit Settings(RegistryStore &store = registry());
+    explicit Settings(RegistryStore &store);
 
     // --- Generic access to the program key -------------------------------------------------
     // Text of a value ("" when missing). DWORD values give their decimal text.

@@ -1,7 +1,7 @@
 #include "TLog.h"
 
 #include "GeneralRoutines.h"
-#include "MessageDisplay.h"
+#include "OperatorDialogs.h"
 #include "ProgramFolder.h"
 
 #include <QFile>
@@ -35,9 +35,10 @@ QString timeFormatWithoutZone(const QLocale &locale)
 
 } // namespace
 
-TLog::TLog(const QString &logName, const WallClock &clock, const QString &folder)
+TLog::TLog(const QString &logName, OperatorDialogs &dialogs, const WallClock &clock, const QString &folder)
     : path_(
         (folder.isEmpty() ? logFolder() : withTrailingSeparator(folder)) + logName + QStringLiteral(".txt"))
+    , dialogs_(dialogs)
     , clock_(clock)
 {
 }
@@ -61,13 +62,13 @@ bool TLog::open()
         unreadable_ = true;
         lines_.clear();
         linesOnDisk_ = 0;
-        messageDisplay().showMessage(QStringLiteral("Could not open ") + path_ + QStringLiteral("!"));
+        dialogs_.error(QStringLiteral("Could not open ") + path_ + QStringLiteral("!"));
         return false;
     }
     if (!QFileInfo::exists(path_)) {
         QFile file(path_);
         if (!file.open(QIODevice::WriteOnly)) {
-            messageDisplay().showMessage(QStringLiteral("Could not create ") + path_ + QStringLiteral("!"));
+            dialogs_.error(QStringLiteral("Could not create ") + path_ + QStringLiteral("!"));
             return false;
         }
     }
@@ -77,7 +78,7 @@ bool TLog::open()
         unreadable_ = true;
         lines_.clear();
         linesOnDisk_ = 0;
-        messageDisplay().showMessage(QStringLiteral("Could not open ") + path_ + QStringLiteral("!"));
+        dialogs_.error(QStringLiteral("Could not open ") + path_ + QStringLiteral("!"));
         return false;
     }
     unreadable_ = false;
@@ -150,7 +151,7 @@ bool TLog::archive(int n)
     archiveBuffer_.clear();
     if (!archived) {
         // The lines stay in the log rather than being lost with the failed archive.
-        messageDisplay().showMessage(QStringLiteral("Could not save ") + archivePath + QStringLiteral("!"));
+        dialogs_.error(QStringLiteral("Could not save ") + archivePath + QStringLiteral("!"));
         return false;
     }
     lines_.remove(0, count);
@@ -174,7 +175,7 @@ bool TLog::save()
 {
     bool ok = false;
     if (!isOwnFilePlace(path_)) {
-        messageDisplay().showMessage(QStringLiteral("Could not save ") + path_ + QStringLiteral("!"));
+        dialogs_.error(QStringLiteral("Could not save ") + path_ + QStringLiteral("!"));
         return false;
     }
     if (linesOnDisk_ >= 0 && linesOnDisk_ < lines_.size()) {
@@ -191,7 +192,7 @@ bool TLog::save()
     if (!ok) {
         if (!unreadable_)
             linesOnDisk_ = -1;
-        messageDisplay().showMessage(QStringLiteral("Could not save ") + path_ + QStringLiteral("!"));
+        dialogs_.error(QStringLiteral("Could not save ") + path_ + QStringLiteral("!"));
         return false;
     }
     linesOnDisk_ = lines_.size();

@@ -9,6 +9,8 @@
 namespace tintor
 {
 
+class OperatorDialogs;
+
 // A plain-text log file kept in memory as a list of lines. Each entry is one line:
 //   <number> TAB <short date> <long time> TAB <text>
 // numbered from 1. With rotation on, the entry that makes the file longer than twice the line
@@ -16,7 +18,7 @@ namespace tintor
 // number), headed by "---- created the <date> <time> ----" and an empty line and renumbered
 // from 1; the remaining lines are renumbered from 1 too.
 //
-// File failures are shown through messageDisplay() with the English texts "Could not create
+// File failures are shown in the operator dialogs (error style) with the English texts "Could not create
 // <path>!", "Could not open <path>!" and "Could not save <path>!"; the object stays usable and
 // the next successful save writes the whole content. A file that exists but cannot be loaded is
 // never rewritten: entries are appended to it and rotation waits.
@@ -24,8 +26,8 @@ class TLog
 {
 public:
     // File <folder><logName>.txt; the folder defaults to logFolder() (which is not created here).
-    explicit TLog(
-        const QString &logName, const WallClock &clock = systemWallClock(), const QString &folder = {});
+    TLog(const QString &logName, OperatorDialogs &dialogs, const WallClock &clock = systemWallClock(),
+        const QString &folder = {});
 
     void setRotation(int lineLimit);
     // Creates the file when missing, then loads it. False (after a message) on failure.
@@ -53,6 +55,7 @@ private:
     static bool writeWhole(const QString &path, const QStringList &lines);
 
     QString path_;
+    OperatorDialogs &dialogs_;
     const WallClock &clock_;
     QLocale locale_;
     QStringList lines_;

@@ -25,7 +25,7 @@ class ConfigModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        test::loadEnglishMessages();
+        test::loadEnglishMessages(home.ctx.texts);
         model.setConsole(&console);
         model.setEffects(&effects);
         model.setDatabase(db);
@@ -42,11 +42,11 @@ protected:
 
     test::ConfigHome home;
     QSqlDatabase db = test::configDatabase();
-    Settings settings;
-    RecordingDialogs dialogs;
+    Settings settings = home.ctx.settings();
+    RecordingDialogs &dialogs = home.ctx.dialogs;
     test::RecordingConsole console;
     test::RecordingEffects effects;
-    ConfigModel model;
+    ConfigModel model { home.ctx };
 };
 
 enum class Where { Program, EditField };
@@ -231,7 +231,7 @@ TEST_F(ConfigModelTest, ShowClearsRawDensityAndPutsTheDefaultReportHeader)
     model.prepareShow();
     EXPECT_FALSE(model.rawDensity());
     EXPECT_EQ(settings.text(QStringLiteral("Absolute")), QStringLiteral("0"));
-    EXPECT_EQ(model.reportHeader(), LangMsg(140));
+    EXPECT_EQ(model.reportHeader(), home.ctx.texts.message(140));
     // The default header is saved to Company.txt but Company stays unset.
     model.ok();
     EXPECT_FALSE(settings.contains(QStringLiteral("Company")));
@@ -252,7 +252,7 @@ TEST_F(ConfigModelTest, MemoLabelsRoundTripThroughLabelIni)
     EXPECT_EQ(labels.caption[1], QStringLiteral("Operator"));
     EXPECT_TRUE(labels.shown[1]);
     EXPECT_FALSE(labels.shown[0]);
-    ConfigModel again;
+    ConfigModel again { home.ctx };
     again.load();
     EXPECT_EQ(again.text(QStringLiteral("eLabMemo2")), QStringLiteral("Operator"));
     EXPECT_TRUE(again.checked(QStringLiteral("cbMemo2")));
@@ -343,7 +343,7 @@ TEST_F(ConfigModelTest, UnitChangeConvertsTheRecipeLengthWhenTheRecipeIsShown)
     model.setValue(QStringLiteral("cbUnit"), 1);
     model.unitLeft();
     EXPECT_EQ(effects.paperLength, QLocale().toString(10));
-    EXPECT_EQ(effects.lengthLabel, LangMsg(19) + QStringLiteral("  (inch)"));
+    EXPECT_EQ(effects.lengthLabel, home.ctx.texts.message(19) + QStringLiteral("  (inch)"));
     model.unitLeft(); // same unit again: nothing converted
     EXPECT_EQ(effects.paperLength, QLocale().toString(10));
     console.loaded = true;
@@ -395,7 +395,7 @@ TEST_F(ConfigModelTest, RefusedSubstrateGridSavesOnlyPartOfTheSettings)
     model.setValue(QStringLiteral("cbEvents"), false); // step 4: not saved
     model.setValue(QStringLiteral("cbMk"), 0); // step 8: saved
     EXPECT_FALSE(model.ok());
-    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(98) });
+    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + home.ctx.texts.message(98) });
     EXPECT_FALSE(settings.contains(QStringLiteral("Jobselection")));
     EXPECT_FALSE(settings.contains(QStringLiteral("Prtevents")));
     EXPECT_EQ(settings.mkcount(), 1);
@@ -438,9 +438,9 @@ TEST_P(BadNumberInput, IsRefusedOrReplacedByTheDefault)
     okWith(QLatin1String(c.control), QLatin1String(c.typed));
     ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.shown.join(QLatin1Char('|')).toStdString();
     if (c.rangeMessage)
-        EXPECT_TRUE(dialogs.shown[0].contains(LangMsg(106))) << dialogs.shown[0].toStdString();
+        EXPECT_TRUE(dialogs.shown[0].contains(home.ctx.texts.message(106))) << dialogs.shown[0].toStdString();
     else
-        EXPECT_EQ(dialogs.shown[0], QStringLiteral("error: ") + LangMsg(c.message));
+        EXPECT_EQ(dialogs.shown[0], QStringLiteral("error: ") + home.ctx.texts.message(c.message));
     EXPECT_EQ(model.text(QLatin1String(c.control)), QLatin1String(c.shownAfter));
     const QString control = QLatin1String(c.control);
     const QString stored = control == QLatin1String("eUpdateInterval")
@@ -523,7 +523,7 @@ TEST_F(ConfigModelTest, BadFoldersAreRefusedAndKeepTheirOldValue)
         dialogs.shown.clear();
         okWith(QStringLiteral("eDBDirectory"), c.typed);
         ASSERT_EQ(dialogs.shown.size(), 1);
-        EXPECT_TRUE(dialogs.shown[0].contains(LangMsg(c.message))) << dialogs.shown[0].toStdString();
+        EXPECT_TRUE(dialogs.shown[0].contains(home.ctx.texts.message(c.message))) << dialogs.shown[0].toStdString();
         EXPECT_EQ(settings.nexodata(), good);
         EXPECT_EQ(model.text(QStringLiteral("eDBDirectory")), good);
     }
@@ -543,7 +543,7 @@ TEST_F(ConfigModelTest, ReadOnlyFolderInside)
     EXPECT_EQ(FolderCheck().check(folder), FolderProblem::NotWritable);
     okWith(QStringLiteral("eDbStripDir"), folder);
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].contains(LangMsg(108)));
+    EXPECT_TRUE(dialogs.shown[0].contains(home.ctx.texts.message(108)));
     EXPECT_TRUE(settings.nexostrip().isEmpty());
 }
 
@@ -609,7 +609,7 @@ TEST_F(ConfigModelTest, LogoUploadAndClear)
     text.close();
     EXPECT_FALSE(model.uploadLogo(text.fileName()));
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("error: ") + LangMsg(244)));
+    EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("error: ") + home.ctx.texts.message(244)));
     EXPECT_EQ(settings.imglogo(), programFolder() + QStringLiteral("Imglogo.BMP")); // unchanged
 
     model.clearLogo();

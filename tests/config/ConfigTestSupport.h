@@ -4,10 +4,12 @@
 #include "FileRegistryStore.h"
 #include "LanguageSource.h"
 #include "LanguageTexts.h"
+#include "ProgramFolder.h"
 #include "RegistryStore.h"
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
+#include <QDir>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,11 +20,11 @@ namespace tintor::test
 {
 
 // The English messages of the built-in language table, as the program has them after start.
-inline void loadEnglishMessages()
+inline void loadEnglishMessages(LanguageTexts &texts)
 {
     for (const MessageTextRow &row : LanguageSource::parseMessages(LanguageSource::builtInMessages()))
         if (row.lang == 1)
-            LanguageTexts::instance().setMessage(row.nr, LanguageTexts::expandLineBreaks(row.text));
+            texts.setMessage(row.nr, LanguageTexts::expandLineBreaks(row.text));
 }
 
 // Settings kept in memory: the configuration writes dozens of values per OK, and the file store
@@ -79,12 +81,17 @@ private:
     QHash<QString, QStringList> names_;
 };
 
-// A fresh program folder with its own settings store, installed as the program's store.
+// A fresh program folder (with its log folder) with its own settings store and a program context
+// on it, whose dialogs answer Yes.
 struct ConfigHome {
     TempHome home;
     MemoryRegistryStore store;
-    ConfigHome() { setRegistry(&store); }
-    ~ConfigHome() { setRegistry(nullptr); }
+    TestContext ctx { store };
+    ConfigHome()
+    {
+        QDir().mkpath(logFolder());
+        ctx.dialogs.answer = true;
+    }
 };
 
 // A data database on SQLite in memory with the tables the configuration edits.

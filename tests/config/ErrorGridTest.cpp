@@ -25,7 +25,7 @@ class ErrorGridTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        test::loadEnglishMessages();
+        test::loadEnglishMessages(home.ctx.texts);
         QDir().mkpath(home.home.file(QStringLiteral("Data")));
         QSqlDatabase data = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         data.setDatabaseName(QStringLiteral(":memory:"));
@@ -57,9 +57,10 @@ protected:
 
     test::ConfigHome home;
     QString connection = QStringLiteral("errorgrid");
-    RecordingDialogs dialogs;
+    RecordingDialogs &dialogs = home.ctx.dialogs;
     test::RecordingConsole console;
-    ConfigModel model;
+    ConfigModel model { home.ctx };
+    FrameDialogs frameDialogs;
 };
 
 } // namespace
@@ -127,7 +128,7 @@ TEST_F(ErrorGridTest, BadRowsAreRefusedWithTheirMessageAndTheOldRowsStay)
             c.row, QString::fromUtf8(c.nr), QString::fromUtf8(c.comment), QString::fromUtf8(c.alarm)))
             << c.nr << " " << c.comment;
         ASSERT_EQ(dialogs.shown.size(), 1);
-        EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("error: ") + LangMsg(c.message)))
+        EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("error: ") + home.ctx.texts.message(c.message)))
             << dialogs.shown[0].toStdString();
         EXPECT_EQ(tableRows(), before);
         EXPECT_EQ(model.errorRows().size(), 5);
@@ -136,7 +137,7 @@ TEST_F(ErrorGridTest, BadRowsAreRefusedWithTheirMessageAndTheOldRowsStay)
     EXPECT_FALSE(
         model.storeError(-1, QStringLiteral("6"), QString(201, QLatin1Char('x')), QStringLiteral("Alarm")));
     EXPECT_EQ(
-        dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(114) + QStringLiteral(" 200") });
+        dialogs.shown, QStringList { QStringLiteral("error: ") + home.ctx.texts.message(114) + QStringLiteral(" 200") });
     EXPECT_EQ(tableRows(), before);
 }
 
@@ -157,7 +158,7 @@ TEST_F(ErrorGridTest, ANewRowAfterADeletionInTheMiddleGetsAFreeNumber)
 
 TEST_F(ErrorGridTest, GridOnTheScreenWritesNewRowsAndEditsAndRefusesAnEmptyText)
 {
-    TFrmSettings screen { model };
+    TFrmSettings screen { model, frameDialogs };
     screen.show();
     QTableWidget *grid = screen.sgError;
     ASSERT_EQ(grid->rowCount(), 6); // five rows and the empty one for a new error
@@ -179,7 +180,7 @@ TEST_F(ErrorGridTest, GridOnTheScreenWritesNewRowsAndEditsAndRefusesAnEmptyText)
     // Emptying a text is refused and the grid shows the old row again.
     dialogs.shown.clear();
     grid->item(1, 1)->setText(QString());
-    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(111) });
+    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + home.ctx.texts.message(111) });
     EXPECT_TRUE(
         test::processEventsUntil([&] { return grid->item(1, 1)->text() == QStringLiteral("Head 2 lost"); }));
     EXPECT_TRUE(tableRows().contains(QStringLiteral("2 Head 2 lost Alarm")));
@@ -187,7 +188,7 @@ TEST_F(ErrorGridTest, GridOnTheScreenWritesNewRowsAndEditsAndRefusesAnEmptyText)
     // A number another row carries is refused.
     dialogs.shown.clear();
     grid->item(1, 0)->setText(QStringLiteral("4"));
-    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(113) + QStringLiteral(" 4") });
+    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + home.ctx.texts.message(113) + QStringLiteral(" 4") });
     EXPECT_TRUE(test::processEventsUntil([&] { return grid->item(1, 0)->text() == QStringLiteral("2"); }));
     EXPECT_EQ(tableRows().size(), 6);
     screen.hide();
@@ -195,7 +196,7 @@ TEST_F(ErrorGridTest, GridOnTheScreenWritesNewRowsAndEditsAndRefusesAnEmptyText)
 
 TEST_F(ErrorGridTest, LeavingTheGridWithASeverityButNoTextIsRefused)
 {
-    TFrmSettings screen { model };
+    TFrmSettings screen { model, frameDialogs };
     // The page is always hidden on the screen; shown here to give the grid the focus.
     screen.PageControlService->setTabVisible(screen.PageControlService->indexOf(screen.tsError), true);
     screen.PageControl->setCurrentWidget(screen.tsCustomer);
@@ -210,7 +211,7 @@ TEST_F(ErrorGridTest, LeavingTheGridWithASeverityButNoTextIsRefused)
     grid->item(5, 2)->setText(QStringLiteral("Alarm"));
     screen.btnServiceOK->setFocus(); // leaves the grid
     EXPECT_TRUE(test::processEventsUntil([&] { return !dialogs.shown.isEmpty(); }));
-    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(111) });
+    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + home.ctx.texts.message(111) });
     EXPECT_TRUE(test::processEventsUntil([&] { return grid->item(5, 2)->text().isEmpty(); }));
     EXPECT_EQ(tableRows().size(), 5);
     EXPECT_EQ(console.errorTexts.size(), 5);

@@ -1,4 +1,3 @@
-#include "AppTermination.h"
 #include "ConfigTestSupport.h"
 #include "ConfigurationScreen.h"
 #include "DisplayCheck.h"
@@ -55,12 +54,46 @@ public:
     int powerOffs = 0;
 };
 
+// One run of the program as main() composes it: a fresh context on the settings file, the common
+// dialogs, the shutdown sequence, and the screens and data module it creates.
+struct Program {
+    Program(RegistryStore &store, SystemCommands &commands)
+        : ctx(store)
+        , shutdown(ctx, commands)
+    {
+        ctx.dialogs.answer = true;
+        test::loadEnglishMessages(ctx.texts);
+        shutdown.setHideMainScreen([this] {
+            if (main)
+                main->hide();
+        });
+    }
+    ~Program()
+    {
+        dialogs.configuration = nullptr;
+        configuration.reset();
+        main.reset();
+        dialogs = {};
+        pass.reset();
+        dataModule.reset();
+    }
+    test::TestContext ctx;
+    FrameDialogs dialogs;
+    ShutdownSequence shutdown;
+    std::unique_ptr<TFrmMain> main;
+    std::unique_ptr<TFrmPass> pass;
+    std::unique_ptr<TTinDataDm> dataModule;
+    std::unique_ptr<ConfigurationScreen> configuration;
+    std::unique_ptr<StartupSequence> startup;
+};
+
 // Plays the operator at the modal windows: the login (as the service account, or cancelled)
 // and the configuration screen (heads and colours chosen, then OK or Close).
 class Operator : public QObject
 {
 public:
-    Operator()
+    explicit Operator(const std::unique_ptr<Program> &program)
+        : program_(program)
     {
         connect(&timer_, &QTimer::timeout, this, &Operator::act);
         timer_.start(5);
@@ -79,22 +112,25 @@ private:
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
-        if (modal == FrmPass) {
+        TFrmPass *pass = program_->pass.get();
+        TFrmSettings *settings = program_->configuration ? &program_->configuration->screen() : nullptr;
+        if (modal == pass) {
             ++logins;
             if (cancelLogin || (logins > 1 && cancelSecondLogin)) {
-                FrmPass->btnCancel->click();
+                pass->btnCancel->click();
                 return;
             }
-            FrmPass->eUser->setText(QStringLiteral("SERVICE"));
-            FrmPass->ePassword->setText(QStringLiteral("Tintor-Service"));
-            FrmPass->btnOk->click();
-        } else if (modal == FrmSettings) {
+            pass->eUser->setText(QStringLiteral("SERVICE"));
+            pass->ePassword->setText(QStringLiteral("Tintor-Service"));
+            pass->btnOk->click();
+        } else if (modal == settings) {
             ++configurations;
-            FrmSettings->findChild<QComboBox *>(QStringLiteral("cbMk"))->setCurrentIndex(headsPosition);
-            FrmSettings->findChild<QComboBox *>(QStringLiteral("cbV"))->setCurrentIndex(coloursPosition);
-            (closeInsteadOfOk ? FrmSettings->btnCancel : FrmSettings->btnServiceOK)->click();
+            settings->findChild<QComboBox *>(QStringLiteral("cbMk"))->setCurrentIndex(headsPosition);
+            settings->findChild<QComboBox *>(QStringLiteral("cbV"))->setCurrentIndex(coloursPosition);
+            (closeInsteadOfOk ? settings->btnCancel : settings->btnServiceOK)->click();
         }
     }
+    const std::unique_ptr<Program> &program_;
     QTimer timer_;
 };
 
@@ -103,138 +139,117 @@ private:
 class FirstStartTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        test::loadEnglishMessages();
-        setRegistry(&store);
-        ClearTerminationRequest();
-        processFlags() = ProcessFlags {};
-        SetProgramShutdown(&shutdown);
-        shutdown.setHideMainScreen([] {
-            if (FrmMain)
-                FrmMain->hide();
-        });
-    }
-    void TearDown() override
-    {
-        configuration.reset();
-        delete FrmMain;
-        delete FrmPass;
-        FrmPass = nullptr;
-        dataModule.reset();
-        if (frmSplash)
-            frmSplash->hide();
-        freeProgramLogs();
-        SetProgramShutdown(nullptr);
-        ClearTerminationRequest();
-        processFlags() = ProcessFlags {};
-        CurrentLogin().clear();
-        setRegistry(nullptr);
-    }
+    void SetUp() override { program = std::make_unique<Program>(store, commands); }
+    void TearDown() override { program.reset(); }
 
     StartupSequence::Outcome start()
     {
+        Program &p = *program;
         StartupSequence::Services services;
         services.display = &display;
         services.printers = [] { return QStringList { QStringLiteral("P") }; };
         services.instanceName
             = QStringLiteral("TintorFirstStart-") + QUuid::createUuid().toString(QUuid::Id128);
-        startup = std::make_unique<StartupSequence>(services);
-        startup->registerScreen(QStringLiteral("TFrmMain"), [] { FrmMain = new TFrmMain; });
-        startup->registerScreen(QStringLiteral("TFrmPass"), [] { FrmPass = new TFrmPass; });
-        startup->registerScreen(QStringLiteral("TTinDataDm"), [this] {
-            dataModule = std::make_unique<TTinDataDm>();
-            dataModule->create();
+        p.startup = std::make_unique<StartupSequence>(p.ctx, p.dialogs, services);
+        p.startup->registerScreen(QStringLiteral("TFrmMain"),
+            [&p] { p.main = std::make_unique<TFrmMain>(p.ctx, p.dialogs, p.shutdown); });
+        p.startup->registerScreen(QStringLiteral("TFrmPass"), [&p] {
+            p.pass = std::make_unique<TFrmPass>(p.ctx, p.dialogs);
+            p.dialogs.pass = p.pass.get();
         });
-        startup->registerScreen(QStringLiteral("TFrmSettings"),
-            [this] { configuration = std::make_unique<ConfigurationScreen>(dataModule->db()); });
-        startup->setCloseMainScreen([] {
-            if (FrmMain)
-                FrmMain->close();
+        p.startup->registerScreen(QStringLiteral("TTinDataDm"), [&p] {
+            p.dataModule = std::make_unique<TTinDataDm>(p.ctx);
+            p.dataModule->create();
         });
-        const StartupSequence::Outcome outcome = startup->start();
-        startup->instance().release();
+        p.startup->registerScreen(QStringLiteral("TFrmSettings"), [&p] {
+            p.configuration = std::make_unique<ConfigurationScreen>(p.ctx, p.dialogs, p.dataModule->db());
+            p.dialogs.configuration = p.configuration.get();
+        });
+        p.startup->setCloseMainScreen([&p] {
+            if (p.main)
+                p.main->close();
+        });
+        const StartupSequence::Outcome outcome = p.startup->start();
+        p.startup->instance().release();
         return outcome;
     }
+    RecordingDialogs &dialogs() { return program->ctx.dialogs; }
+    Settings settings() { return program->ctx.settings(); }
 
     test::TempHome home;
     FileRegistryStore store;
-    RecordingDialogs dialogs;
     GoodDisplay display;
     RecordingCommands commands;
-    ShutdownSequence shutdown { commands };
-    std::unique_ptr<TTinDataDm> dataModule;
-    std::unique_ptr<ConfigurationScreen> configuration;
-    std::unique_ptr<StartupSequence> startup;
+    std::unique_ptr<Program> program;
 };
 
 } // namespace
 
 TEST_F(FirstStartTest, ServiceLoginConfigurationOkRestartsOnceIntoTheConsole)
 {
-    Operator person;
+    Operator person(program);
     EXPECT_EQ(start(), StartupSequence::Outcome::Ended);
     EXPECT_EQ(person.logins, 1);
     EXPECT_EQ(person.configurations, 1);
     EXPECT_EQ(commands.restarts, 1);
-    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("info: ") + LangMsg(21)));
-    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("info: ") + LangMsg(77));
-    Settings settings;
+    EXPECT_TRUE(dialogs().shown.contains(QStringLiteral("info: ") + program->ctx.texts.message(21)));
+    EXPECT_EQ(dialogs().shown.last(), QStringLiteral("info: ") + program->ctx.texts.message(77));
+    Settings settings = this->settings();
     EXPECT_EQ(settings.storedMkcount(), 2);
     EXPECT_EQ(settings.colourCount(), 8);
     EXPECT_EQ(settings.text(QStringLiteral("Vcount")), QStringLiteral("3"));
     EXPECT_TRUE(settings.contains(QStringLiteral("Updatetimer")));
-    EXPECT_TRUE(CurrentLogin().user.isEmpty()); // the login was for this one visit
+    EXPECT_TRUE(program->ctx.login.user.isEmpty()); // the login was for this one visit
 
     // The restarted program: no login, no configuration, the message loop.
     TearDown();
     SetUp();
-    Operator again;
+    Operator again(program);
     EXPECT_EQ(start(), StartupSequence::Outcome::RunLoop);
-    EXPECT_FALSE(processFlags().configurationRequired);
+    EXPECT_FALSE(program->ctx.flags.configurationRequired);
     EXPECT_EQ(again.logins, 0);
     EXPECT_EQ(commands.restarts, 1); // still the one restart
 }
 
 TEST_F(FirstStartTest, CloseDuringTheFirstStartSavesAsOk)
 {
-    Operator person;
+    Operator person(program);
     person.closeInsteadOfOk = true;
     person.headsPosition = 3;
     person.coloursPosition = 0;
     EXPECT_EQ(start(), StartupSequence::Outcome::Ended);
     EXPECT_EQ(commands.restarts, 1);
-    EXPECT_EQ(Settings().storedMkcount(), 4);
-    EXPECT_EQ(Settings().colourCount(), 4);
+    EXPECT_EQ(settings().storedMkcount(), 4);
+    EXPECT_EQ(settings().colourCount(), 4);
 }
 
 TEST_F(FirstStartTest, CancelledLoginEndsTheProgramWithoutRestart)
 {
-    Operator person;
+    Operator person(program);
     person.cancelLogin = true;
     EXPECT_EQ(start(), StartupSequence::Outcome::Ended);
     EXPECT_EQ(person.configurations, 0);
     EXPECT_EQ(commands.restarts, 0);
-    EXPECT_TRUE(TerminationRequested());
-    EXPECT_FALSE(Settings().storedMkcount());
+    EXPECT_TRUE(program->ctx.flags.terminationRequested);
+    EXPECT_FALSE(settings().storedMkcount());
 }
 
 TEST_F(FirstStartTest, MissingDataFolderLeadsThroughLoginToTheConfiguration)
 {
-    Settings settings;
+    Settings settings = this->settings();
     settings.setMkcount(2);
     settings.setNexodata(home.file(QStringLiteral("gone/")));
-    Operator person;
+    Operator person(program);
     person.closeInsteadOfOk = true;
     EXPECT_EQ(start(), StartupSequence::Outcome::RunLoop);
-    ASSERT_TRUE(processFlags().databaseMissing);
+    ASSERT_TRUE(program->ctx.flags.databaseMissing);
     // The main screen's first show runs the database-missing sequence.
-    FrmMain->firstShow().run();
+    program->main->firstShow().run();
     EXPECT_EQ(person.configurations, 1);
     EXPECT_EQ(person.logins, 2); // the second login after message 75 is cancelled
-    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("error: ") + LangMsg(75)));
-    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("info: ") + LangMsg(75)));
-    EXPECT_TRUE(TerminationRequested());
+    EXPECT_TRUE(dialogs().shown.contains(QStringLiteral("error: ") + program->ctx.texts.message(75)));
+    EXPECT_TRUE(dialogs().shown.contains(QStringLiteral("info: ") + program->ctx.texts.message(75)));
+    EXPECT_TRUE(program->ctx.flags.terminationRequested);
     EXPECT_TRUE(settings.nexodata().isEmpty());
     EXPECT_EQ(commands.restarts, 0);
 }

@@ -1,6 +1,5 @@
 #include "TFrmSettings.h"
 
-#include "AppTermination.h"
 #include "ConfigModel.h"
 #include "ConfigTestSupport.h"
 #include "ConfigurationScreen.h"
@@ -36,18 +35,16 @@ class TFrmSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        test::loadEnglishMessages();
-        processFlags() = ProcessFlags {};
+        test::loadEnglishMessages(home.ctx.texts);
         model.setConsole(&console);
         model.setDatabase(db);
         model.load();
-        CurrentLogin().user = QStringLiteral("SERVICE");
-        CurrentLogin().group = QStringLiteral("Service");
+        home.ctx.login.user = QStringLiteral("SERVICE");
+        home.ctx.login.group = QStringLiteral("Service");
     }
     void TearDown() override
     {
-        CurrentLogin().clear();
-        processFlags() = ProcessFlags {};
+        home.ctx.login.clear();
     }
     // One visit; `act` runs while the screen is shown.
     void visit(const std::function<void()> &act)
@@ -63,10 +60,11 @@ protected:
 
     test::ConfigHome home;
     QSqlDatabase db = test::configDatabase();
-    RecordingDialogs dialogs;
+    RecordingDialogs &dialogs = home.ctx.dialogs;
     test::RecordingConsole console;
-    ConfigModel model;
-    TFrmSettings screen { model };
+    ConfigModel model { home.ctx };
+    FrameDialogs frameDialogs;
+    TFrmSettings screen { model, frameDialogs };
 };
 
 } // namespace
@@ -139,11 +137,11 @@ TEST_F(TFrmSettingsTest, OkSavesWhatWasChosen)
         screen.findChild<QLineEdit *>(QStringLiteral("eUpdateInterval"))->setText(QStringLiteral("220"));
         screen.btnServiceOK->click();
     });
-    Settings settings;
+    Settings settings = home.ctx.settings();
     EXPECT_EQ(settings.mkcount(), 3);
     EXPECT_EQ(settings.number(QStringLiteral("Updatetimer")), 220);
     EXPECT_EQ(console.resets, 1);
-    EXPECT_TRUE(CurrentLogin().user.isEmpty());
+    EXPECT_TRUE(home.ctx.login.user.isEmpty());
 }
 
 TEST_F(TFrmSettingsTest, CloseDiscardsEditsAndKeepsThePages)
@@ -153,11 +151,11 @@ TEST_F(TFrmSettingsTest, CloseDiscardsEditsAndKeepsThePages)
         screen.PageControl->setCurrentWidget(screen.tsService);
         screen.pcCustomer->setCurrentIndex(1);
     });
-    EXPECT_FALSE(Settings().storedMkcount());
+    EXPECT_FALSE(home.ctx.settings().storedMkcount());
     EXPECT_EQ(model.heads(), 2);
-    EXPECT_EQ(Settings().pagecontrol(), 2);
-    EXPECT_EQ(Settings().pcCustomer(), 1);
-    CurrentLogin().group = QStringLiteral("Admin");
+    EXPECT_EQ(home.ctx.settings().pagecontrol(), 2);
+    EXPECT_EQ(home.ctx.settings().pcCustomer(), 1);
+    home.ctx.login.group = QStringLiteral("Admin");
     visit([this] {
         EXPECT_EQ(screen.PageControl->currentWidget(), screen.tsService);
         EXPECT_EQ(screen.pcCustomer->currentIndex(), 1);
@@ -167,8 +165,8 @@ TEST_F(TFrmSettingsTest, CloseDiscardsEditsAndKeepsThePages)
 
 TEST_F(TFrmSettingsTest, UserGroupSeesOnlyTheServicePage)
 {
-    CurrentLogin().user = QStringLiteral("Maria");
-    CurrentLogin().group = QStringLiteral("User");
+    home.ctx.login.user = QStringLiteral("Maria");
+    home.ctx.login.group = QStringLiteral("User");
     visit([this] {
         EXPECT_FALSE(screen.PageControl->isTabVisible(0));
         EXPECT_FALSE(screen.PageControl->isTabVisible(1));
@@ -211,7 +209,7 @@ TEST_F(TFrmSettingsTest, SubstrateCellsTurnRedWithTheMessage)
         screen.sgPaper->item(0, 4)->setText(QStringLiteral("4"));
         EXPECT_EQ(screen.sgPaper->item(0, 2)->background().color(), QColor(Qt::red));
         EXPECT_EQ(screen.sgPaper->item(0, 3)->background().color(), QColor(Qt::white));
-        EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("error: ") + LangMsg(104)));
+        EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("error: ") + home.ctx.texts.message(104)));
     });
 }
 
@@ -228,7 +226,7 @@ TEST_F(TFrmSettingsTest, UsersPageAddsAUser)
         EXPECT_EQ(screen.lBUser->count(), 1);
         EXPECT_EQ(screen.lBUser->item(0)->text(), QStringLiteral("Maria"));
     });
-    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("info: ") + LangMsg(68)));
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("info: ") + home.ctx.texts.message(68)));
 }
 
 TEST_F(TFrmSettingsTest, WindowPositionIsKeptUnderTheWindowKey)
@@ -299,19 +297,19 @@ TEST_F(TFrmSettingsTest, ChangedLanguageIsAppliedAtOnce)
         ASSERT_TRUE(lang.open());
         ASSERT_TRUE(LanguageTables::installBuiltIn(lang).ok);
     }
-    FrameConfigEffects effects;
+    FrameConfigEffects effects { home.ctx, frameDialogs };
     model.setEffects(&effects);
     visit([this] {
         screen.cbLang->setCurrentIndex(1);
         screen.btnServiceOK->click();
     });
-    EXPECT_EQ(Settings().language(), 2);
+    EXPECT_EQ(home.ctx.settings().language(), 2);
     EXPECT_EQ(tabText(screen.PageControl, screen.tsUser), QStringLiteral("Benutzer"));
     EXPECT_EQ(screen.btnCancel->text(), QStringLiteral("Schließen"));
-    EXPECT_EQ(screen.windowTitle(), QStringLiteral("Tintor - ") + LangMsg(162));
+    EXPECT_EQ(screen.windowTitle(), QStringLiteral("Tintor - ") + home.ctx.texts.message(162));
     EXPECT_EQ(screen.cbLang->currentIndex(), 1);
 
-    CurrentLogin().group = QStringLiteral("Admin");
+    home.ctx.login.group = QStringLiteral("Admin");
     visit([this] {
         screen.cbLang->setCurrentIndex(0);
         screen.btnServiceOK->click();
@@ -324,24 +322,24 @@ TEST_F(TFrmSettingsTest, ChangedLanguageIsAppliedAtOnce)
 
 TEST_F(TFrmSettingsTest, TouchScreenOpensTheKeyboardOnEditFields)
 {
-    Settings().setTouchscreen(true);
-    frmKeyboard = new TfrmKeyboard;
-    visit([this] {
+    home.ctx.settings().setTouchscreen(true);
+    TfrmKeyboard keyboard;
+    frameDialogs.keyboard = &keyboard;
+    visit([this, &keyboard] {
         auto *edit = screen.findChild<QLineEdit *>(QStringLiteral("eCustomer"));
         screen.PageControl->setCurrentWidget(screen.tsCustomer);
         screen.PageControlService->setCurrentWidget(screen.tsLaf);
         QTest::mouseClick(edit, Qt::LeftButton);
-        EXPECT_TRUE(frmKeyboard->isVisible());
-        EXPECT_EQ(frmKeyboard->Keyboard->linkedControl(), edit);
+        EXPECT_TRUE(keyboard.isVisible());
+        EXPECT_EQ(keyboard.Keyboard->linkedControl(), edit);
     });
-    EXPECT_FALSE(frmKeyboard->isVisible());
-    delete frmKeyboard;
-    frmKeyboard = nullptr;
+    EXPECT_FALSE(keyboard.isVisible());
+    frameDialogs.keyboard = nullptr;
 }
 
 TEST_F(TFrmSettingsTest, RefusedFieldIsShownWithItsOldValueAndFocused)
 {
-    Settings().setEditField(QStringLiteral("eScanTime"), QStringLiteral("25000"));
+    home.ctx.settings().setEditField(QStringLiteral("eScanTime"), QStringLiteral("25000"));
     model.load();
     visit([this] {
         screen.PageControl->setCurrentWidget(screen.tsService);
@@ -356,12 +354,10 @@ TEST_F(TFrmSettingsTest, RefusedFieldIsShownWithItsOldValueAndFocused)
 TEST_F(TFrmSettingsTest, UnreadableSubstrateTableAfterCloseAsksForTheLoginOrEnds)
 {
     QSqlQuery(db).exec(QStringLiteral("drop table Paper"));
-    ClearTerminationRequest();
     visit([] {});
     EXPECT_TRUE(model.paperUnreadable());
-    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("info: ") + LangMsg(75)));
-    EXPECT_TRUE(TerminationRequested()); // no login window here: the login fails
-    ClearTerminationRequest();
+    EXPECT_TRUE(dialogs.shown.contains(QStringLiteral("info: ") + home.ctx.texts.message(75)));
+    EXPECT_TRUE(home.ctx.flags.terminationRequested); // no login window here: the login fails
 }
 
 TEST_F(TFrmSettingsTest, DeleteKeyClearsASubstrateRowAfterTheQuestion)
@@ -379,7 +375,7 @@ TEST_F(TFrmSettingsTest, DeleteKeyClearsASubstrateRowAfterTheQuestion)
         EXPECT_TRUE(screen.sgPaper->item(0, 1)->text().isEmpty());
         screen.btnServiceOKClick();
     });
-    EXPECT_EQ(dialogs.shown.count(QStringLiteral("confirm: ") + LangMsg(187)), 2);
+    EXPECT_EQ(dialogs.shown.count(QStringLiteral("confirm: ") + home.ctx.texts.message(187)), 2);
     // Saved without the empty row; the rows below move up.
     EXPECT_EQ(model.paper().rowCount(), 1);
     EXPECT_EQ(model.paper().cell(0, 1), QStringLiteral("Film"));
@@ -387,14 +383,14 @@ TEST_F(TFrmSettingsTest, DeleteKeyClearsASubstrateRowAfterTheQuestion)
 
 TEST_F(TFrmSettingsTest, ConsoleOpensTheHeadLocationPageForANewHead)
 {
-    Settings().setPagecontrol(2);
+    home.ctx.settings().setPagecontrol(2);
     QTimer::singleShot(0, &screen, [this] {
         EXPECT_EQ(screen.PageControl->currentWidget(), screen.tsCustomer);
         EXPECT_EQ(screen.PageControlService->currentWidget(), screen.tsHeadLocation);
         screen.btnCancel->click();
     });
     screen.runVisit(true);
-    EXPECT_EQ(Settings().pagecontrol(), 1); // stored at close
-    CurrentLogin().group = QStringLiteral("Admin"); // every close ends the login
+    EXPECT_EQ(home.ctx.settings().pagecontrol(), 1); // stored at close
+    home.ctx.login.group = QStringLiteral("Admin"); // every close ends the login
     visit([this] { EXPECT_EQ(screen.PageControl->currentIndex(), 1); });
 }

@@ -18,7 +18,7 @@ class UsersPageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        test::loadEnglishMessages();
+        test::loadEnglishMessages(home.ctx.texts);
         addUser(QStringLiteral("ADMIN"), QStringLiteral("Admin"));
         addUser(QStringLiteral("Jürgen"), QStringLiteral("User"));
         login.user = QStringLiteral("SERVICE");
@@ -40,16 +40,16 @@ protected:
         query.addBindValue(name);
         return query.exec() && query.next() ? query.value(0).toString() : QString();
     }
-    QString info(int message) { return QStringLiteral("info: ") + LangMsg(message); }
-    QString warning(int message) { return QStringLiteral("error: ") + LangMsg(message); }
+    QString info(int message) { return QStringLiteral("info: ") + home.ctx.texts.message(message); }
+    QString warning(int message) { return QStringLiteral("error: ") + home.ctx.texts.message(message); }
 
     test::ConfigHome home;
     QSqlDatabase db = test::configDatabase();
     PasswordHash hasher { PasswordHash::Cost::Minimum };
     UserAccounts accounts { db, PasswordScrambler("Zq7+/Kd3Xb9LmW0e"), hasher, hasher.hash("Service-1") };
     LoginSession login;
-    UsersPage page { accounts, login };
-    RecordingDialogs dialogs;
+    UsersPage page { home.ctx, accounts, login };
+    RecordingDialogs &dialogs = home.ctx.dialogs;
 };
 
 } // namespace
@@ -167,7 +167,7 @@ TEST_F(UsersPageTest, DeleteRules)
     dialogs.shown.clear();
     dialogs.answer = false;
     EXPECT_FALSE(page.remove());
-    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("confirm: ") + LangMsg(66) });
+    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("confirm: ") + home.ctx.texts.message(66) });
     dialogs.answer = true;
     EXPECT_TRUE(page.remove());
     EXPECT_EQ(page.users(), QStringList { QStringLiteral("ADMIN") });

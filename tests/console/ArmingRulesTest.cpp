@@ -55,8 +55,9 @@ TEST(ShowMode, ReadyShowsRunAndBackOnly)
     ConsoleDisplay display;
     ShowModeContext context;
     context.jobLoaded = true;
-    LanguageTexts::instance().setMessage(16, QStringLiteral("Press Run to start the job."));
-    ASSERT_TRUE(ApplyShowMode(3, context, display));
+    LanguageTexts texts;
+    texts.setMessage(16, QStringLiteral("Press Run to start the job."));
+    ASSERT_TRUE(ApplyShowMode(3, context, display, texts));
     using C = ConsoleControl;
     EXPECT_TRUE(display.isVisible(C::btnOK));
     EXPECT_TRUE(display.isVisible(C::btnBack));
@@ -64,7 +65,7 @@ TEST(ShowMode, ReadyShowsRunAndBackOnly)
     EXPECT_EQ(display.setupColorText, QStringLiteral("Press Run to start the job."));
     for (C c : { C::btnStart, C::btnClose, C::btnReset, C::btnPos, C::btnCont, C::btnColorSetup })
         EXPECT_FALSE(display.isVisible(c)) << controlName(c);
-    EXPECT_FALSE(ApplyShowMode(4, context, display));
+    EXPECT_FALSE(ApplyShowMode(4, context, display, LanguageTexts {}));
 }
 
 TEST(ShowMode, NormalWithAndWithoutAJob)
@@ -72,7 +73,7 @@ TEST(ShowMode, NormalWithAndWithoutAJob)
     using C = ConsoleControl;
     ConsoleDisplay display;
     ShowModeContext context;
-    ApplyShowMode(2, context, display);
+    ApplyShowMode(2, context, display, LanguageTexts {});
     for (C c : { C::btnStart, C::btnClose, C::btnReset, C::btnPos })
         EXPECT_TRUE(display.isVisible(c)) << controlName(c);
     EXPECT_FALSE(display.isVisible(C::btnStop));
@@ -82,7 +83,7 @@ TEST(ShowMode, NormalWithAndWithoutAJob)
     context.recording = true;
     context.jobRunning = true;
     context.showStrips = false;
-    ApplyShowMode(2, context, display);
+    ApplyShowMode(2, context, display, LanguageTexts {});
     for (C c : { C::btnColorSetup, C::btnCont, C::btnStop })
         EXPECT_TRUE(display.isVisible(c)) << controlName(c);
     for (C c : { C::btnStart, C::btnClose, C::btnReset, C::btnPos, C::btnStripe, C::btnOK })
@@ -91,7 +92,7 @@ TEST(ShowMode, NormalWithAndWithoutAJob)
 
     // Set-up: the run buttons go, the set-up buttons come; a stopped job greys the main panel.
     context.jobRunning = false;
-    ApplyShowMode(1, context, display);
+    ApplyShowMode(1, context, display, LanguageTexts {});
     for (C c : { C::btnSetupColor, C::btnSetupColorExit, C::btnAuto, C::lSetupColor })
         EXPECT_TRUE(display.isVisible(c)) << controlName(c);
     for (C c : { C::btnStop, C::btnCont, C::btnColorSetup })
@@ -102,7 +103,8 @@ TEST(ShowMode, NormalWithAndWithoutAJob)
 
 TEST(Supervision, LaggingHeadsText)
 {
-    LanguageTexts::instance().setMessage(15, QStringLiteral("Head"));
-    LanguageTexts::instance().setMessage(270, QStringLiteral("Web stopped"));
-    EXPECT_EQ(RunSupervisor::laggingText(0b0101), QStringLiteral(" Head <1><3>: Web stopped"));
+    LanguageTexts texts;
+    texts.setMessage(15, QStringLiteral("Head"));
+    texts.setMessage(270, QStringLiteral("Web stopped"));
+    EXPECT_EQ(RunSupervisor::laggingText(texts, 0b0101), QStringLiteral(" Head <1><3>: Web stopped"));
 }

@@ -51,23 +51,24 @@ struct PanelsFixture : ::testing::Test {
         panels.setEventLog(&log);
         panels.setDialogs(&dialogs);
         panels.setReferenceStore(&references);
-        LanguageTexts::instance().setMessage(134, QStringLiteral("Reference set:"));
-        LanguageTexts::instance().setMessage(15, QStringLiteral("Head"));
-        LanguageTexts::instance().setMessage(24, QStringLiteral("Field"));
-        LanguageTexts::instance().setMessage(2, QStringLiteral("Unit"));
+        texts.setMessage(134, QStringLiteral("Reference set:"));
+        texts.setMessage(15, QStringLiteral("Head"));
+        texts.setMessage(24, QStringLiteral("Field"));
+        texts.setMessage(2, QStringLiteral("Unit"));
     }
 
     void setupMode()
     {
         ShowModeContext context;
         context.jobLoaded = true;
-        ApplyShowMode(1, context, display);
+        ApplyShowMode(1, context, display, texts);
     }
 
     JobRecipe job;
     ConsoleRunState state;
     ConsoleDisplay display;
-    ColourPanels panels { job, state, display };
+    LanguageTexts texts;
+    ColourPanels panels { job, state, display, texts };
     Measured measured;
     StoredReferences references;
     test::RecordingLog log;

@@ -17,6 +17,7 @@
 #include "ServiceStatusBar.h"
 #include "TTinDataDm.h"
 #include "TtyHeadPort.h"
+#include "tests/common/TestContext.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -115,10 +116,10 @@ struct ConsoleFixture : ::testing::Test {
         outputs.jobRows = jobRows.get();
         settings.lamp = true;
         cycle = std::make_unique<ConsoleCycle>(
-            job, model, link, protocol, clock, settings, upd, start, multi, outputs);
+            job, model, link, protocol, clock, settings, texts, upd, start, multi, outputs);
         cycle->create(0, false, 2, 3);
         for (int message : { 263, 265, 267, 268, 270, 271, 272, 273, 120 })
-            LanguageTexts::instance().setMessage(message, QStringLiteral("M%1").arg(message));
+            texts.setMessage(message, QStringLiteral("M%1").arg(message));
     }
 
     void openLink()
@@ -174,6 +175,7 @@ struct ConsoleFixture : ::testing::Test {
     HeadProtocol protocol { link, status, model, frames };
     JobRecipe job;
     FixedConsoleSettings settings;
+    LanguageTexts texts;
     ManualTimer upd { clock, 150 };
     ManualTimer start { clock, 400 };
     ManualTimer multi { clock, 250 };
@@ -247,10 +249,10 @@ TEST_F(EmulatedRun, RunArmsEveryHeadLastTriggerFirstAndFramesOfAllTriggersArrive
 TEST_F(EmulatedRun, StopEndsTheRunAndTheJobRow)
 {
     QDir().mkpath(logFolder());
-    FileRegistryStore store;
-    TTinDataDm dm(store);
+    test::TestContext context;
+    TTinDataDm dm(context);
     ASSERT_TRUE(dm.create()) << dm.lastError().toStdString();
-    JobRecord record(dm.db());
+    JobRecord record(context, dm.db());
     record.stripNumber = [this](int position) {
         const TStrip *strip = model.tables.strip(position);
         return strip ? int(strip->stripNo) : 0;
@@ -267,7 +269,7 @@ TEST_F(EmulatedRun, StopEndsTheRunAndTheJobRow)
     outputs.jobRows = &rows;
     cycle.reset();
     cycle = std::make_unique<ConsoleCycle>(
-        job, model, link, protocol, clock, settings, upd, start, multi, outputs);
+        job, model, link, protocol, clock, settings, texts, upd, start, multi, outputs);
     cycle->create(0, false, 2, 3);
 
     ASSERT_TRUE(emulator.start(dir.filePath("heads"), { "--heads", "2" }));
@@ -297,7 +299,6 @@ TEST_F(EmulatedRun, StopEndsTheRunAndTheJobRow)
     EXPECT_TRUE(cycle->display().recipe.isEmpty());
     EXPECT_TRUE(cycle->display().isVisible(ConsoleControl::btnStart));
     EXPECT_EQ(row(code).value(JobColumns::Enddate).toDate(), QDate(2026, 12, 13));
-    freeProgramLogs();
 }
 
 TEST_F(ConsoleFixture, RunWithoutAssignedPanelsShowsMessage17AndChangesNothing)
@@ -482,8 +483,8 @@ TEST_F(ConsoleFixture, ASilentHeadIsMarkedLostAndTakenOutOfSupervision)
 TEST_F(ConsoleFixture, AHeadFoundSilentByTheProtocolIsMarkedLostOnceWithItsErrorText)
 {
     settings.checkHeadsStatus = true;
-    LanguageTexts::instance().setMessage(95, QStringLiteral("No data from "));
-    LanguageTexts::instance().setMessage(1, QStringLiteral("head"));
+    texts.setMessage(95, QStringLiteral("No data from "));
+    texts.setMessage(1, QStringLiteral("head"));
     QStringList errorTexts;
     QObject::connect(cycle.get(), &ConsoleCycle::errorTextChanged, [&](const QString &t) { errorTexts << t; });
     cycle->show();

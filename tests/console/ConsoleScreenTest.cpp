@@ -11,6 +11,10 @@
 #include "ServiceStatusBar.h"
 #include "TFrmMain.h"
 #include "Tag.h"
+#include "tests/common/TestContext.h"
+#include "ShutdownSequence.h"
+#include "SystemCommands.h"
+#include "FrameDialogs.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -35,7 +39,7 @@ struct ScreenFixture : ::testing::Test {
         job.head(1).panelSlots[0] = 1;
         job.field(1, 1).colour = 0x0000FF;
         cycle = std::make_unique<ConsoleCycle>(
-            job, model, link, protocol, clock, settings, upd, start, multi, ConsoleCycle::Outputs {});
+            job, model, link, protocol, clock, settings, context.texts, upd, start, multi, ConsoleCycle::Outputs {});
         cycle->create(0, false, 2, 3);
         screen.attachConsole(cycle.get());
     }
@@ -54,7 +58,11 @@ struct ScreenFixture : ::testing::Test {
     test::ManualTimer start { clock, 400 };
     test::ManualTimer multi { clock, 250 };
     std::unique_ptr<ConsoleCycle> cycle;
-    TFrmMain screen;
+    test::TestContext context;
+    FrameDialogs frameDialogs;
+    ProcessSystemCommands commands { context.fileStore };
+    ShutdownSequence shutdown { context, commands };
+    TFrmMain screen { context, frameDialogs, shutdown };
 };
 
 QList<ControlTextRow> rowsOf(int code)

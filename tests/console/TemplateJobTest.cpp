@@ -10,6 +10,7 @@
 #include "TTinDataDm.h"
 #include "TestSupport.h"
 #include "TriggerStripStore.h"
+#include "tests/common/TestContext.h"
 
 #include <QDir>
 #include <QProcess>
@@ -53,13 +54,13 @@ TEST(TemplateJob, DemoDataGivesATemplateWithStripsReferencesAndPanels)
     EXPECT_EQ(assignment.serial[1], QStringLiteral("62"));
 
     QDir().mkpath(logFolder());
-    FileRegistryStore store;
-    TTinDataDm dm(store);
+    test::TestContext context;
+    TTinDataDm dm(context);
     ASSERT_TRUE(dm.create());
     StripTables tables;
-    TriggerStripStore strips(dm.db());
+    TriggerStripStore strips(context, dm.db());
     ASSERT_TRUE(strips.LoadStripTables(tables));
-    JobRecord record(dm.db());
+    JobRecord record(context, dm.db());
     record.stripPosition = [&tables](int stripNo) {
         for (int s = 1; s <= tables.stripCount(); ++s)
             if (tables.strip(s)->stripNo == stripNo)
@@ -89,5 +90,4 @@ TEST(TemplateJob, DemoDataGivesATemplateWithStripsReferencesAndPanels)
 
     EXPECT_FALSE(TemplateJob::Load(dm.db(), record, QStringLiteral("Missing"), job, error));
     EXPECT_TRUE(error.contains("Missing"));
-    freeProgramLogs();
 }

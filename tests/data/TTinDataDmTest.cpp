@@ -6,6 +6,7 @@
 #include "ProgramLogs.h"
 #include "Settings.h"
 #include "TableCatalogue.h"
+#include "tests/common/TestContext.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
@@ -26,7 +27,6 @@ class TTinDataDmTest : public ::testing::Test
 {
 protected:
     void SetUp() override { QDir().mkpath(logFolder()); }
-    void TearDown() override { freeProgramLogs(); }
 
     QStringList errlogLines() const
     {
@@ -67,16 +67,16 @@ protected:
     test::TempHome home;
     FileRegistryStore store;
     Settings settings { store };
+    test::TestContext ctx { store };
 };
 
 } // namespace
 
 TEST_F(TTinDataDmTest, FreshInstallationGetsFoldersAndEveryTable)
 {
-    TTinDataDm dm(store);
-    EXPECT_EQ(TinDataDm(), &dm);
+    TTinDataDm dm(ctx);
     ASSERT_TRUE(dm.create()) << dm.lastError().toStdString();
-    EXPECT_FALSE(processFlags().databaseMissing);
+    EXPECT_FALSE(ctx.flags.databaseMissing);
     EXPECT_EQ(settings.nexodata(), programFolder() + QStringLiteral("Data/"));
     EXPECT_EQ(settings.nexomeas(), programFolder() + QStringLiteral("Meas/"));
     EXPECT_TRUE(QFileInfo(programFolder() + QStringLiteral("Meas")).isDir());
@@ -96,9 +96,9 @@ TEST_F(TTinDataDmTest, FreshInstallationGetsFoldersAndEveryTable)
     EXPECT_EQ(fav.record().count(), 56);
 
     // A second start finds everything in place and flags nothing.
-    TTinDataDm again(store);
+    TTinDataDm again(ctx);
     ASSERT_TRUE(again.create()) << again.lastError().toStdString();
-    EXPECT_FALSE(processFlags().databaseMissing);
+    EXPECT_FALSE(ctx.flags.databaseMissing);
     EXPECT_TRUE(errlogLines().isEmpty());
 }
 
@@ -156,7 +156,7 @@ TEST_F(TTinDataDmTest, CatalogueColumnsAtTheirPositions)
 
 TEST_F(TTinDataDmTest, JobRowsGetNumbersAndBoundValuesRoundTrip)
 {
-    TTinDataDm dm(store);
+    TTinDataDm dm(ctx);
     ASSERT_TRUE(dm.create());
     const QString name = QStringLiteral("O'Neil; drop table Job --");
     for (int i = 0; i < 2; ++i) {
@@ -187,9 +187,9 @@ TEST_F(TTinDataDmTest, OldJobTablesGainExactlyTheMissingFieldsOnce)
     QStringList jobColumns;
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
-        TTinDataDm dm(store);
+        TTinDataDm dm(ctx);
         ASSERT_TRUE(dm.create()) << dm.lastError().toStdString();
-        EXPECT_FALSE(processFlags().databaseMissing);
+        EXPECT_FALSE(ctx.flags.databaseMissing);
         jobColumns = TTinDataDm::tableColumns(dbname::Data, QStringLiteral("Job"));
         EXPECT_EQ(jobColumns, columnNames(tables::Job));
         EXPECT_EQ(
@@ -216,7 +216,7 @@ TEST_F(TTinDataDmTest, PartlyUpgradedJobTableGetsOnlyTheRest)
     const QString data = home.file(QStringLiteral("Data2/"));
     writeOldJobTables(data, 53); // has Selected and Timer1
     ASSERT_TRUE(settings.setNexodata(data));
-    TTinDataDm dm(store);
+    TTinDataDm dm(ctx);
     ASSERT_TRUE(dm.create()) << dm.lastError().toStdString();
     EXPECT_EQ(TTinDataDm::tableColumns(dbname::Data, QStringLiteral("Job")), columnNames(tables::Job));
 }
@@ -242,7 +242,7 @@ TEST_F(TTinDataDmTest, OnlyEmptyFolderSettingsTakeTheDefaults)
         SCOPED_TRACE((c.data + QLatin1Char('|') + c.meas).toStdString());
         ASSERT_TRUE(settings.setNexodata(c.data));
         ASSERT_TRUE(settings.setNexomeas(c.meas));
-        TTinDataDm dm(store);
+        TTinDataDm dm(ctx);
         EXPECT_TRUE(dm.create()) << dm.lastError().toStdString();
         EXPECT_EQ(settings.nexodata(), c.expectedData);
         EXPECT_EQ(settings.nexomeas(), c.expectedMeas);
@@ -279,10 +279,10 @@ TEST_F(TTinDataDmTest, MissingDataFolderSetsTheFlagAndLogs)
         ASSERT_TRUE(settings.setNexodata(data));
         ASSERT_TRUE(settings.setNexomeas(meas));
         const qsizetype logged = errlogLines().size();
-        TTinDataDm dm(store);
+        TTinDataDm dm(ctx);
         dm.setFolderProbe([&](const QString &) { return c.writable; });
         EXPECT_FALSE(dm.create());
-        EXPECT_TRUE(processFlags().databaseMissing);
+        EXPECT_TRUE(ctx.flags.databaseMissing);
         EXPECT_GT(errlogLines().size(), logged);
         EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("Strip.DB")));
         // The language database is set up all the same.
@@ -300,10 +300,10 @@ TEST_F(TTinDataDmTest, UnwritableDataFolderIsReportedAndKept)
     QDir().mkpath(meas);
     ASSERT_TRUE(settings.setNexodata(data));
     ASSERT_TRUE(settings.setNexomeas(meas));
-    TTinDataDm dm(store);
+    TTinDataDm dm(ctx);
     dm.setFolderProbe([](const QString &) { return false; });
     EXPECT_FALSE(dm.create());
-    EXPECT_FALSE(processFlags().databaseMissing);
+    EXPECT_FALSE(ctx.flags.databaseMissing);
     EXPECT_TRUE(dm.lastError().contains(data)) << dm.lastError().toStdString();
     EXPECT_TRUE(dm.lastError().contains(QStringLiteral("cannot be written")));
     EXPECT_TRUE(errlogLines().join('\n').contains(data));
@@ -329,9 +329,9 @@ TEST_F(TTinDataDmTest, ReadOnlyDataFolderOnDisk)
     }
     const QString data = test::mountedFolder() + QStringLiteral("/");
     ASSERT_TRUE(settings.setNexodata(data));
-    TTinDataDm dm(store);
+    TTinDataDm dm(ctx);
     EXPECT_FALSE(dm.create());
-    EXPECT_FALSE(processFlags().databaseMissing);
+    EXPECT_FALSE(ctx.flags.databaseMissing);
     EXPECT_TRUE(dm.lastError().contains(data)) << dm.lastError().toStdString();
     EXPECT_TRUE(dm.lastError().contains(QStringLiteral("Read-only file system"))) << dm.lastError().toStdString();
     EXPECT_EQ(settings.nexodata(), data);
@@ -341,7 +341,7 @@ TEST_F(TTinDataDmTest, ReadOnlyDataFolderOnDisk)
 TEST_F(TTinDataDmTest, SimulationDatabaseFollowsItsSetting)
 {
     {
-        TTinDataDm dm(store);
+        TTinDataDm dm(ctx);
         ASSERT_TRUE(dm.create());
         EXPECT_FALSE(QSqlDatabase::contains(QLatin1String(dbname::Sim)));
     }
@@ -349,7 +349,7 @@ TEST_F(TTinDataDmTest, SimulationDatabaseFollowsItsSetting)
     QDir().mkpath(home.file(QStringLiteral("Demo DB")));
     ASSERT_TRUE(TTinDataDm::createTableFile(simFile, measurementTableSql(QStringLiteral("5 Colors"))));
     ASSERT_TRUE(settings.setNexosim(simFile));
-    TTinDataDm dm(store);
+    TTinDataDm dm(ctx);
     ASSERT_TRUE(dm.create()) << dm.lastError().toStdString();
     EXPECT_EQ(dm.folder(dbname::Sim), home.file(QStringLiteral("Demo DB/")));
     EXPECT_EQ(
@@ -358,7 +358,7 @@ TEST_F(TTinDataDmTest, SimulationDatabaseFollowsItsSetting)
 
 TEST_F(TTinDataDmTest, MeasurementTableFilesUseTheSharedLayout)
 {
-    TTinDataDm dm(store);
+    TTinDataDm dm(ctx);
     ASSERT_TRUE(dm.create());
     const QString path = dm.folder(dbname::Meas) + QStringLiteral("261213_010203.DB");
     ASSERT_TRUE(TTinDataDm::createTableFile(path, measurementTableSql(QStringLiteral("261213_010203"))));
@@ -382,7 +382,7 @@ TEST_F(TTinDataDmTest, MeasurementTableFilesUseTheSharedLayout)
 
 TEST_F(TTinDataDmTest, AddFieldRefusesUnknownTablesAndTypes)
 {
-    TTinDataDm dm(store);
+    TTinDataDm dm(ctx);
     ASSERT_TRUE(dm.create());
     EXPECT_FALSE(dm.AddField(dbname::Data, QStringLiteral("NoSuchTable"), { QStringLiteral("X"), 1, 10 }));
     EXPECT_EQ(dm.lastError(), QStringLiteral("Table must be opened!"));

@@ -1,6 +1,7 @@
 #include "MeasurementTable.h"
 
 #include "TestSupport.h"
+#include "tests/common/TestContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,8 @@ class MeasurementTableTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    MeasurementTable table;
+    test::TestContext ctx;
+    MeasurementTable table { ctx };
     QStringList failures;
 
     void SetUp() override

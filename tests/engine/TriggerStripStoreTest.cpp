@@ -5,6 +5,7 @@
 #include "ProgramLogs.h"
 #include "TTinDataDm.h"
 #include "TestSupport.h"
+#include "tests/common/TestContext.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -20,23 +21,23 @@ class TriggerStripStoreTest : public ::testing::Test
 protected:
     test::TempHome home;
     FileRegistryStore store;
+    test::TestContext ctx { store };
     std::unique_ptr<TTinDataDm> dm;
     QList<int> messages;
 
     void SetUp() override
     {
         QDir().mkpath(logFolder());
-        dm = std::make_unique<TTinDataDm>(store);
+        dm = std::make_unique<TTinDataDm>(ctx);
         ASSERT_TRUE(dm->create()) << dm->lastError().toStdString();
     }
     void TearDown() override
     {
         dm.reset();
-        freeProgramLogs();
     }
     TriggerStripStore makeStore()
     {
-        TriggerStripStore s(dm->db());
+        TriggerStripStore s(ctx, dm->db());
         s.reportFailure = [this](int message, const QString &) { messages << message; };
         return s;
     }

@@ -2,6 +2,7 @@
 #include "MeasurementRecord.h"
 #include "MeasurementTable.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/TestContext.h"
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -197,7 +198,8 @@ TEST_F(AddReadingTest, RegisterFieldColourForTheReferenceMeasuring)
 TEST(AddReadingRecordTest, RecordedRowsCarryAlarmAndPrealarmStates)
 {
     TempHome home;
-    MeasurementTable table;
+    test::TestContext context;
+    MeasurementTable table(context);
     table.setFolder(home.path() + QStringLiteral("/Meas/"));
     QDir().mkpath(table.folder());
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("260101_120000")));

@@ -13,6 +13,7 @@
 #include "ServiceStatusBar.h"
 #include "TtyHeadPort.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/TestContext.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -59,7 +60,8 @@ TEST(DriftingPatchTest, WalksFromToleranceThroughPrealarmIntoAlarm)
     api.setReportErrors(false);
     ServiceStatusBar status;
 
-    MeasurementTable table;
+    test::TestContext context;
+    MeasurementTable table(context);
     table.setFolder(home.path() + QStringLiteral("/Meas/"));
     QDir().mkpath(table.folder());
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("drift")));

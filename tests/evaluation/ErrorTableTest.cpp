@@ -8,6 +8,7 @@
 #include "TTinDataDm.h"
 #include "TableCatalogue.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/TestContext.h"
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -117,10 +118,10 @@ TEST(ErrorTableInstallationTest, FreshInstallationHasWordsForTheConsoleEntries)
     TempHome home;
     QDir().mkpath(logFolder());
     {
-        FileRegistryStore store;
-        Settings settings(store);
+        test::TestContext context;
+        Settings settings = context.settings();
         settings.setLanguage(5);
-        TTinDataDm dm(store);
+        TTinDataDm dm(context);
         ASSERT_TRUE(dm.create()) << dm.lastError().toStdString();
         EXPECT_TRUE(ErrorTable::load(QLatin1String(dbname::Data)).isEmpty());
         QString error;
@@ -129,7 +130,6 @@ TEST(ErrorTableInstallationTest, FreshInstallationHasWordsForTheConsoleEntries)
         ASSERT_EQ(rows.size(), 5);
         EXPECT_EQ(rows[3].comment, QStringLiteral("Allarme"));
     }
-    freeProgramLogs();
 }
 
 } // namespace

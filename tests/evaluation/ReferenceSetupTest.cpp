@@ -47,7 +47,7 @@ protected:
     EvaluationConsoleLink link { rig.evaluation };
     ConsoleRunState state;
     ConsoleDisplay display;
-    ColourPanels panels { rig.job, state, display };
+    ColourPanels panels { rig.job, state, display, rig.texts };
 };
 
 } // namespace

@@ -177,7 +177,6 @@ TEST(OnScreenKeyboard, TypesIntoTheLinkedFieldShiftLockAndEnterCloses)
 TEST(OnScreenKeyboard, CanBePressedWhileAModalWindowIsUp)
 {
     auto *keyboard = new TfrmKeyboard;
-    frmKeyboard = keyboard;
     keyboard->applySize(100);
     auto *login = new QDialog;
     login->setWindowModality(Qt::ApplicationModal);
@@ -204,7 +203,6 @@ TEST(OnScreenKeyboard, CanBePressedWhileAModalWindowIsUp)
     delete login;
     ASSERT_FALSE(alive.isNull());
     delete keyboard;
-    EXPECT_EQ(frmKeyboard, nullptr);
 }
 
 TEST(ProgressWindow, CancelStopsTheLoopAfterTheCurrentStep)

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "OperatorDialogs.h"
+#include "FrameDialogs.h"
+#include "ShutdownSequence.h"
+#include "SystemCommands.h"
+#include "tests/common/TestContext.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,21 +15,21 @@
 namespace tintor::test
 {
 
-// Records what would be shown to the operator; confirmations get a fixed answer.
-class RecordingDialogs final : public OperatorDialogs
+// Restarting and powering off never happen in a test.
+class NoSystemCommands final : public SystemCommands
 {
 public:
-    RecordingDialogs() { SetDialogs(this); }
-    ~RecordingDialogs() override { SetDialogs(nullptr); }
-    void information(const QString &text) override { shown.append(QStringLiteral("info: ") + text); }
-    void error(const QString &text) override { shown.append(QStringLiteral("error: ") + text); }
-    bool confirm(const QString &text) override
-    {
-        shown.append(QStringLiteral("confirm: ") + text);
-        return answer;
-    }
-    QStringList shown;
-    bool answer = true;
+    bool restart() override { return false; }
+    bool powerOff() override { return false; }
+};
+
+// What a screen needs around it in a test: a fresh context, the common dialogs (none until the
+// test makes one) and a shutdown sequence that never restarts or powers off.
+struct ScreenParts {
+    TestContext ctx;
+    FrameDialogs dialogs;
+    NoSystemCommands commands;
+    ShutdownSequence shutdown { ctx, commands };
 };
 
 // Processes events until the condition holds; a generous safety bound keeps a broken test from

@@ -1,7 +1,8 @@
 #include "GeneralRoutines.h"
 
 #include "FileRegistryStore.h"
-#include "MessageDisplay.h"
+#include "LanguageTexts.h"
+#include "OperatorDialogs.h"
 #include "ProgramFolder.h"
 #include "TVRegEdit.h"
 #include "tests/common/TestSupport.h"
@@ -16,10 +17,13 @@ using namespace tintor;
 namespace
 {
 
-class RecordingDisplay final : public MessageDisplay
+// The failure messages shown to the operator.
+class RecordingDisplay final : public OperatorDialogs
 {
 public:
-    void showMessage(const QString &text) override { messages << text; }
+    void information(const QString &text) override { messages << text; }
+    void error(const QString &text) override { messages << text; }
+    bool confirm(const QString &) override { return false; }
     QStringList messages;
 };
 
@@ -28,19 +32,14 @@ class GeneralRoutinesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setMessageDisplay(&display);
-        setLanguageMessageSource([](int n) { return QStringLiteral("Text%1").arg(n); });
-    }
-    void TearDown() override
-    {
-        setMessageDisplay(nullptr);
-        setLanguageMessageSource({});
-        setFileOpener({});
+        for (int n : { 217, 218 })
+            texts.setMessage(n, QStringLiteral("Text%1").arg(n));
     }
 
     test::TempHome home;
     FileRegistryStore store;
     RecordingDisplay display;
+    LanguageTexts texts;
 };
 
 } // namespace
@@ -103,7 +102,7 @@ TEST_F(GeneralRoutinesTest, RegisterProgramAndSubfolder)
     EXPECT_EQ(store.value(RegRoot::LocalMachine, programKeyPath(), QStringLiteral("Version"))->text,
         programVersionText(4));
 
-    EXPECT_EQ(programSubfolder(QStringLiteral("LOG"), QStringLiteral("Tintor"), store), logFolder());
+    EXPECT_EQ(programSubfolder(QStringLiteral("LOG"), QStringLiteral("Tintor"), store, display, texts), logFolder());
     EXPECT_TRUE(QFileInfo(logFolder()).isDir());
     EXPECT_TRUE(display.messages.isEmpty());
 
@@ -113,7 +112,7 @@ TEST_F(GeneralRoutinesTest, RegisterProgramAndSubfolder)
     blocker.close();
     ASSERT_TRUE(store.write(RegRoot::LocalMachine, programRegistrationKeyPath(QStringLiteral("Other")),
         QStringLiteral("PrgDir"), home.file(QStringLiteral("file")), regcode::Sz));
-    programSubfolder(QStringLiteral("LOG"), QStringLiteral("Other"), store);
+    programSubfolder(QStringLiteral("LOG"), QStringLiteral("Other"), store, display, texts);
     ASSERT_EQ(display.messages.size(), 1);
     EXPECT_TRUE(display.messages[0].startsWith(QStringLiteral("Text218 ")))
         << display.messages[0].toStdString();
@@ -121,17 +120,22 @@ TEST_F(GeneralRoutinesTest, RegisterProgramAndSubfolder)
 
 TEST_F(GeneralRoutinesTest, OpenFileWarnsAboutMissingFiles)
 {
-    QStringList opened;
-    setFileOpener([&](const QString &file, const QStringList &arguments) {
-        opened << file + QLatin1Char('|') + arguments.join(QLatin1Char(','));
-        return true;
-    });
+    class RecordingOpener final : public FileOpener
+    {
+    public:
+        bool open(const QString &file, const QStringList &arguments) override
+        {
+            opened << file + QLatin1Char('|') + arguments.join(QLatin1Char(','));
+            return true;
+        }
+        QStringList opened;
+    } opener;
     const QString missing = home.file(QStringLiteral("tool.sh"));
-    EXPECT_TRUE(openFile(missing, QStringLiteral("-a \"b c\""), true));
+    EXPECT_TRUE(openFile(opener, missing, QStringLiteral("-a \"b c\""), true, display, texts));
     ASSERT_EQ(display.messages.size(), 1);
     EXPECT_EQ(display.messages[0], QStringLiteral("Text217 ") + missing + QStringLiteral("."));
-    EXPECT_EQ(opened, QStringList { missing + QStringLiteral("|-a,b c") });
-    openFile(missing, {}, false);
+    EXPECT_EQ(opener.opened, QStringList { missing + QStringLiteral("|-a,b c") });
+    openFile(opener, missing, {}, false, display, texts);
     EXPECT_EQ(display.messages.size(), 1);
 }
 

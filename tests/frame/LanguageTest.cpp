@@ -46,6 +46,7 @@ protected:
     }
     QString name_;
     QSqlDatabase db_;
+    LanguageTexts texts_;
 };
 
 } // namespace
@@ -167,37 +168,37 @@ TEST_F(LanguageDb, EnglishDeutschEnglishRestoresEveryTaggedCaption)
         lastCode = code;
     });
 
-    ASSERT_EQ(LanguageLoader::apply(1, db_, roots).failure, LanguageLoader::Failure::None);
+    ASSERT_EQ(LanguageLoader::apply(texts_, 1, db_, roots).failure, LanguageLoader::Failure::None);
     const QStringList english { ok->text(), label->text(), check->text(), group->title(), tabs->tabText(0),
         hinted->toolTip() };
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("User"));
-    EXPECT_EQ(LangMsg(63), QStringLiteral("Wrong user name or password."));
-    EXPECT_EQ(LangMsg(999), QStringLiteral("two\r\nlines"));
+    EXPECT_EQ(texts_.message(63), QStringLiteral("Wrong user name or password."));
+    EXPECT_EQ(texts_.message(999), QStringLiteral("two\r\nlines"));
 
-    ASSERT_EQ(LanguageLoader::apply(2, db_, roots).failure, LanguageLoader::Failure::None);
+    ASSERT_EQ(LanguageLoader::apply(texts_, 2, db_, roots).failure, LanguageLoader::Failure::None);
     EXPECT_EQ(label->text(), QStringLiteral("Sind Sie sicher?"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Benutzer"));
-    EXPECT_EQ(LangMsg(1), QStringLiteral("Kopf"));
-    EXPECT_EQ(LangMsg(999), QStringLiteral("two\r\nlines")) << "a number missing in Deutsch keeps its text";
+    EXPECT_EQ(texts_.message(1), QStringLiteral("Kopf"));
+    EXPECT_EQ(texts_.message(999), QStringLiteral("two\r\nlines")) << "a number missing in Deutsch keeps its text";
     EXPECT_EQ(lastCode, 2);
 
-    ASSERT_EQ(LanguageLoader::apply(1, db_, roots).failure, LanguageLoader::Failure::None);
+    ASSERT_EQ(LanguageLoader::apply(texts_, 1, db_, roots).failure, LanguageLoader::Failure::None);
     const QStringList again { ok->text(), label->text(), check->text(), group->title(), tabs->tabText(0),
         hinted->toolTip() };
     EXPECT_EQ(again, english);
     EXPECT_EQ(untagged->text(), QStringLiteral("untouched"));
     EXPECT_EQ(fixedRuns, 3);
-    EXPECT_EQ(LangMsg(1000), QString());
+    EXPECT_EQ(texts_.message(1000), QString());
 }
 
 TEST_F(LanguageDb, MissingTablesReportWhichStepFailed)
 {
     QWidget window;
-    EXPECT_EQ(LanguageLoader::apply(1, db_, { &window }).messageNumber(), 220);
+    EXPECT_EQ(LanguageLoader::apply(texts_, 1, db_, { &window }).messageNumber(), 220);
     QSqlQuery(db_).exec(
         QStringLiteral("create table L1 (tag integer, type integer, text varchar(255), lang integer)"));
-    EXPECT_EQ(LanguageLoader::apply(1, db_, { &window }).messageNumber(), 221);
+    EXPECT_EQ(LanguageLoader::apply(texts_, 1, db_, { &window }).messageNumber(), 221);
 }
 
 TEST(CaptionFit, LongCaptionShrinksOnePointAtATimeDownToEight)

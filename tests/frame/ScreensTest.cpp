@@ -53,17 +53,18 @@ TEST(Splash, StartUpShowsThreePartVersionAboutShowsFourPartAndOk)
 TEST(LoginWindow, WrongLoginStaysOpenRightLoginSetsUserAndGroup)
 {
     test::TempHome home;
-    test::RecordingDialogs dialogs;
-    LanguageLoader::apply(1, test::languageDatabase(QStringLiteral("loginLang")), {});
-    Settings().setUser(QStringLiteral("remembered"));
-    TFrmPass login;
+    test::ScreenParts parts;
+    test::RecordingDialogs &dialogs = parts.ctx.dialogs;
+    LanguageLoader::apply(parts.ctx.texts, 1, test::languageDatabase(QStringLiteral("loginLang")), {});
+    parts.ctx.settings().setUser(QStringLiteral("remembered"));
+    TFrmPass login(parts.ctx, parts.dialogs);
     login.setLoginCheck([](const QString &user, const QString &password) {
         UserAccounts::LoginResult result;
         if (user.toUpper() == QLatin1String("ADMIN") && password == QLatin1String("Secret"))
             result = { true, user, QStringLiteral("Admin") };
         return result;
     });
-    CurrentLogin().clear();
+    parts.ctx.login.clear();
     int result = -1;
     QTimer::singleShot(0, [&] {
         EXPECT_EQ(login.eUser->text(), QStringLiteral("remembered"));
@@ -78,22 +79,24 @@ TEST(LoginWindow, WrongLoginStaysOpenRightLoginSetsUserAndGroup)
     });
     result = login.exec();
     EXPECT_EQ(result, QDialog::Accepted);
-    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(63) });
-    EXPECT_EQ(CurrentLogin().user, QStringLiteral("admin"));
-    EXPECT_EQ(CurrentLogin().group, QStringLiteral("Admin"));
-    EXPECT_EQ(Settings().user(), QStringLiteral("admin")) << "the user field is kept for the next login";
+    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + parts.ctx.texts.message(63) });
+    EXPECT_EQ(parts.ctx.login.user, QStringLiteral("admin"));
+    EXPECT_EQ(parts.ctx.login.group, QStringLiteral("Admin"));
+    EXPECT_EQ(parts.ctx.settings().user(), QStringLiteral("admin")) << "the user field is kept for the next login";
 
     QTimer::singleShot(0, [&] { login.btnCancel->click(); });
     EXPECT_EQ(login.exec(), QDialog::Rejected);
-    CurrentLogin().clear();
+    parts.ctx.login.clear();
 }
 
 TEST(LoginWindow, TouchKeyboardOpensOnEnteringThePasswordNotOnReactivation)
 {
     test::TempHome home;
-    Settings().setTouchscreen(true);
-    frmKeyboard = new TfrmKeyboard;
-    TFrmPass login;
+    test::ScreenParts parts;
+    parts.ctx.settings().setTouchscreen(true);
+    TfrmKeyboard keyboard;
+    parts.dialogs.keyboard = &keyboard;
+    TFrmPass login(parts.ctx, parts.dialogs);
     login.show();
     struct Case {
         Qt::FocusReason reason;
@@ -101,14 +104,13 @@ TEST(LoginWindow, TouchKeyboardOpensOnEnteringThePasswordNotOnReactivation)
     };
     for (const Case c : { Case { Qt::TabFocusReason, true }, Case { Qt::MouseFocusReason, true },
              Case { Qt::ActiveWindowFocusReason, false } }) {
-        frmKeyboard->hide();
+        keyboard.hide();
         QFocusEvent entered(QEvent::FocusIn, c.reason);
         QApplication::sendEvent(login.ePassword, &entered);
-        EXPECT_EQ(frmKeyboard->isVisible(), c.opens) << c.reason;
+        EXPECT_EQ(keyboard.isVisible(), c.opens) << c.reason;
     }
-    frmKeyboard->hide();
+    keyboard.hide();
     login.hide();
-    delete frmKeyboard;
 }
 
 TEST(WheelToArrowFilter, WheelOverRegisteredGridBecomesArrowKeys)
@@ -162,17 +164,18 @@ TEST(WheelToArrowFilter, WheelOverRegisteredGridBecomesArrowKeys)
 TEST(MainWindow, CreationSetsConfigurationRequiredFromHeadCount)
 {
     test::TempHome home;
+    test::ScreenParts parts;
     for (const auto &[stored, required] :
         { std::pair { "", true }, { "0", true }, { "5", true }, { "1", false }, { "4", false } }) {
         if (*stored)
-            Settings().setText(QStringLiteral("Mkcount"), QString::fromLatin1(stored));
-        processFlags() = ProcessFlags {};
-        TFrmMain main;
-        EXPECT_EQ(processFlags().configurationRequired, required) << stored;
+            parts.ctx.settings().setText(QStringLiteral("Mkcount"), QString::fromLatin1(stored));
+        parts.ctx.flags = ProcessFlags {};
+        TFrmMain main(parts.ctx, parts.dialogs, parts.shutdown);
+        EXPECT_EQ(parts.ctx.flags.configurationRequired, required) << stored;
         EXPECT_EQ(main.size(), QSize(1024, 768));
         EXPECT_EQ(main.windowTitle(), QStringLiteral("Nexoscan"));
     }
-    processFlags() = ProcessFlags {};
+    parts.ctx.flags = ProcessFlags {};
 }
 
 // Renders every screen of this part to PNG files when TINTOR_SCREENSHOTS names a folder, for
@@ -180,7 +183,8 @@ TEST(MainWindow, CreationSetsConfigurationRequiredFromHeadCount)
 TEST(Screens, RenderForInspection)
 {
     test::TempHome home;
-    LanguageLoader::apply(2, test::languageDatabase(QStringLiteral("shotLang")), {});
+    test::ScreenParts parts;
+    LanguageLoader::apply(parts.ctx.texts, 2, test::languageDatabase(QStringLiteral("shotLang")), {});
     const QString folder = qEnvironmentVariable("TINTOR_SCREENSHOTS");
     auto save = [&](QWidget &widget, const char *name) {
         const QPixmap picture = widget.grab();
@@ -191,17 +195,17 @@ TEST(Screens, RenderForInspection)
     TfrmSplash splash;
     splash.showAs(1);
     save(splash, "splash");
-    TFrmMain main;
+    TFrmMain main(parts.ctx, parts.dialogs, parts.shutdown);
     LanguageLoader::applyControlTexts({}, { &main });
     save(main, "main");
     TFrmInfo info;
     info.setStyle(InfoStyle::Error);
-    info.lInfo->setText(LangMsg(85));
+    info.lInfo->setText(parts.ctx.texts.message(85));
     info.show();
     save(info, "info-error");
     info.hide();
     TFrmConfirm confirm;
-    confirm.lInfo->setText(LangMsg(170));
+    confirm.lInfo->setText(parts.ctx.texts.message(170));
     confirm.show();
     save(confirm, "confirm");
     confirm.hide();
@@ -209,24 +213,25 @@ TEST(Screens, RenderForInspection)
     keyboard.applySize(100);
     keyboard.show();
     save(keyboard, "keyboard");
-    TFrmPass login;
-    LanguageLoader::apply(2, test::languageDatabase(QStringLiteral("shotLang")), { &login, &confirm });
+    TFrmPass login(parts.ctx, parts.dialogs);
+    LanguageLoader::apply(parts.ctx.texts, 2, test::languageDatabase(QStringLiteral("shotLang")), { &login, &confirm });
     save(login, "login");
     TFrmProgress progress;
     progress.begin(QStringLiteral("Job 4711"));
     progress.stepDone(3, 8);
     save(progress, "progress");
     progress.finish();
-    LanguageLoader::apply(1, test::languageDatabase(QStringLiteral("shotLang")), {});
+    LanguageLoader::apply(parts.ctx.texts, 1, test::languageDatabase(QStringLiteral("shotLang")), {});
 }
 
 // English -> Deutsch -> English on the real screens gives back every tagged caption and hint.
 TEST(Screens, LanguageRoundTripRestoresEveryTaggedCaption)
 {
     test::TempHome home;
+    test::ScreenParts parts;
     QSqlDatabase db = test::languageDatabase(QStringLiteral("roundTripLang"));
-    TFrmMain main;
-    TFrmPass login;
+    TFrmMain main(parts.ctx, parts.dialogs, parts.shutdown);
+    TFrmPass login(parts.ctx, parts.dialogs);
     TFrmInfo info;
     TFrmConfirm confirm;
     TfrmSplash splash;
@@ -243,10 +248,10 @@ TEST(Screens, LanguageRoundTripRestoresEveryTaggedCaption)
                 }
         return texts;
     };
-    ASSERT_EQ(LanguageLoader::apply(1, db, roots).failure, LanguageLoader::Failure::None);
+    ASSERT_EQ(LanguageLoader::apply(parts.ctx.texts, 1, db, roots).failure, LanguageLoader::Failure::None);
     const QStringList english = snapshot();
     EXPECT_GE(english.size(), 10);
-    ASSERT_EQ(LanguageLoader::apply(2, db, roots).failure, LanguageLoader::Failure::None);
+    ASSERT_EQ(LanguageLoader::apply(parts.ctx.texts, 2, db, roots).failure, LanguageLoader::Failure::None);
     const QStringList deutsch = snapshot();
     int changed = 0;
     for (qsizetype i = 0; i < english.size(); ++i)
@@ -254,6 +259,6 @@ TEST(Screens, LanguageRoundTripRestoresEveryTaggedCaption)
     EXPECT_GE(changed, 8);
     EXPECT_EQ(login.lUser->text(), QStringLiteral("Benutzer"));
     EXPECT_EQ(main.btnClose->text(), QStringLiteral("Beenden"));
-    ASSERT_EQ(LanguageLoader::apply(1, db, roots).failure, LanguageLoader::Failure::None);
+    ASSERT_EQ(LanguageLoader::apply(parts.ctx.texts, 1, db, roots).failure, LanguageLoader::Failure::None);
     EXPECT_EQ(snapshot(), english);
 }

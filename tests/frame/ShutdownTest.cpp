@@ -1,16 +1,17 @@
-#include "AppTermination.h"
 #include "Delay.h"
 #include "FrameTestSupport.h"
 #include "LanguageLoader.h"
 #include "LanguageTexts.h"
 #include "MainScreenStart.h"
 #include "ProcessFlags.h"
+#include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "Settings.h"
 #include "ShutdownSequence.h"
 #include "SystemCommands.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTimer>
@@ -55,8 +56,9 @@ TEST(ShutdownSequence, StepsRunInOrderThenRestartOrPowerOff)
     };
     for (const Case &c : cases) {
         test::TempHome home;
+        test::TestContext ctx;
         RecordingCommands commands;
-        ShutdownSequence sequence(commands);
+        ShutdownSequence sequence(ctx, commands);
         QStringList order;
         using Step = ShutdownSequence::Step;
         // Registered out of order on purpose.
@@ -70,13 +72,12 @@ TEST(ShutdownSequence, StepsRunInOrderThenRestartOrPowerOff)
         sequence.setHideMainScreen([&] { events.append(QStringLiteral("hide")); });
         sequence.setReleaseInstance([&] { events.append(QStringLiteral("release")); });
 
-        processFlags() = ProcessFlags {};
-        processFlags().configurationRequired = c.configurationRequired;
+        ctx.flags.configurationRequired = c.configurationRequired;
         EXPECT_EQ(sequence.run(), c.ending);
         EXPECT_EQ(order, (QStringList { "1", "3", "4", "5", "7", "8", "9" }));
         EXPECT_TRUE(logsOpen);
         EXPECT_EQ(commands.calls, c.commands);
-        EXPECT_EQ(processFlags().powerOffAtClose, c.shutdownBox);
+        EXPECT_EQ(ctx.flags.powerOffAtClose, c.shutdownBox);
         if (c.ending == ShutdownSequence::Ending::Restart) {
             EXPECT_EQ(events, (QStringList { "hide", "release" }))
                 << "the new program must find no running one";
@@ -84,32 +85,31 @@ TEST(ShutdownSequence, StepsRunInOrderThenRestartOrPowerOff)
             EXPECT_EQ(events, QStringList { "hide" });
         }
     }
-    processFlags() = ProcessFlags {};
 }
 
 TEST(ShutdownSequence, PowerOffFollowsTheStoredShutdownBoxByDefault)
 {
     test::TempHome home;
+    test::TestContext ctx;
     RecordingCommands commands;
-    processFlags() = ProcessFlags {};
-    Settings().setShutdown(true);
-    ShutdownSequence sequence(commands);
+    ctx.settings().setShutdown(true);
+    ShutdownSequence sequence(ctx, commands);
     EXPECT_EQ(sequence.run(), ShutdownSequence::Ending::PowerOff);
-    processFlags() = ProcessFlags {};
 }
 
 TEST(SystemCommands, PowerOffCommandIsASettingRunWithoutShell)
 {
     test::TempHome home;
-    EXPECT_EQ(ProcessSystemCommands::powerOffCommand(), QStringLiteral("systemctl poweroff"));
+    test::TestContext ctx;
+    EXPECT_EQ(ProcessSystemCommands::powerOffCommand(ctx.settings()), QStringLiteral("systemctl poweroff"));
     const QString marker = home.file(QStringLiteral("powered off"));
-    Settings().setText(QStringLiteral("Poweroffcmd"), QStringLiteral("touch \"%1\"").arg(marker));
-    ProcessSystemCommands commands;
+    ctx.settings().setText(QStringLiteral("Poweroffcmd"), QStringLiteral("touch \"%1\"").arg(marker));
+    ProcessSystemCommands commands(ctx.fileStore);
     ASSERT_TRUE(commands.powerOff());
     EXPECT_TRUE(test::processEventsUntil([&] { return QFile::exists(marker); }))
         << "the quoted path is one argument";
     // Shell syntax is not interpreted.
-    Settings().setText(QStringLiteral("Poweroffcmd"), QStringLiteral("true; touch \"%1x\"").arg(marker));
+    ctx.settings().setText(QStringLiteral("Poweroffcmd"), QStringLiteral("true; touch \"%1x\"").arg(marker));
     commands.powerOff();
     EXPECT_FALSE(QFile::exists(marker + QStringLiteral("x")));
     EXPECT_FALSE(ProcessSystemCommands::startDetached(QStringLiteral("   ")));
@@ -138,9 +138,8 @@ class MainScreenStartTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ClearTerminationRequest();
-        processFlags() = ProcessFlags {};
-        LanguageLoader::apply(1, test::languageDatabase(QStringLiteral("mainStartLang")), {});
+        QDir().mkpath(logFolder());
+        LanguageLoader::apply(ctx.texts, 1, test::languageDatabase(QStringLiteral("mainStartLang")), {});
         start.login = [this] {
             calls.append(QStringLiteral("login"));
             return loginOk;
@@ -153,15 +152,11 @@ protected:
         };
         start.database = [] { return QSqlDatabase(); };
     }
-    void TearDown() override
-    {
-        freeProgramLogs();
-        ClearTerminationRequest();
-        processFlags() = ProcessFlags {};
-    }
     test::TempHome home;
-    test::RecordingDialogs dialogs;
-    MainScreenStart start;
+    test::TestContext ctx;
+    test::RecordingDialogs &dialogs = ctx.dialogs;
+    FrameDialogs frameDialogs;
+    MainScreenStart start { ctx, frameDialogs };
     QStringList calls;
     bool loginOk = true;
 };
@@ -170,32 +165,32 @@ protected:
 
 TEST_F(MainScreenStartTest, DatabaseMissingLogsAsksForLoginResetsFoldersAndEnds)
 {
-    Settings settings;
+    Settings settings = ctx.settings();
     settings.setNexodata(QStringLiteral("/nowhere/Data/"));
     settings.setNexomeas(QStringLiteral("/nowhere/Meas/"));
-    processFlags().databaseMissing = true;
-    processFlags().powerOffAtClose = true;
+    ctx.flags.databaseMissing = true;
+    ctx.flags.powerOffAtClose = true;
     start.run();
-    ASSERT_FALSE(Errlog().lines().isEmpty());
-    EXPECT_EQ(Errlog().lines().last().section(QLatin1Char('\t'), 2), LangMsg(222));
-    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + LangMsg(75) });
+    ASSERT_FALSE(ctx.logs.errlog().lines().isEmpty());
+    EXPECT_EQ(ctx.logs.errlog().lines().last().section(QLatin1Char('\t'), 2), ctx.texts.message(222));
+    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + ctx.texts.message(75) });
     EXPECT_EQ(calls, (QStringList { "login", "configuration", "splash closed" }));
     EXPECT_EQ(settings.nexodata(), QString());
     EXPECT_EQ(settings.nexomeas(), QString());
-    EXPECT_TRUE(TerminationRequested());
-    EXPECT_FALSE(processFlags().powerOffAtClose);
+    EXPECT_TRUE(ctx.flags.terminationRequested);
+    EXPECT_FALSE(ctx.flags.powerOffAtClose);
 }
 
 TEST_F(MainScreenStartTest, NormalStartClosesSplashAndStartsTheToolProgram)
 {
-    Settings settings;
+    Settings settings = ctx.settings();
     settings.setText(QStringLiteral("Noreport"), QStringLiteral("1"));
     settings.setStartprgfile(true);
     settings.setEditField(QStringLiteral("eDirPrg"), QStringLiteral("/opt/tool/run"));
     start.run();
-    EXPECT_TRUE(processFlags().reportsDisabled);
+    EXPECT_TRUE(ctx.flags.reportsDisabled);
     EXPECT_EQ(calls, (QStringList { "splash closed", "front", "start /opt/tool/run in /opt/tool" }));
-    EXPECT_FALSE(TerminationRequested());
+    EXPECT_FALSE(ctx.flags.terminationRequested);
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
@@ -209,7 +204,7 @@ TEST_F(MainScreenStartTest, FavouriteTableWithWrongFieldCountEndsAfterLogin)
     loginOk = false;
     start.run();
     EXPECT_EQ(calls, (QStringList { "splash closed", "front", "login" }));
-    EXPECT_TRUE(TerminationRequested());
+    EXPECT_TRUE(ctx.flags.terminationRequested);
     EXPECT_FALSE(start.checkFavJobWithMessage());
-    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("error: ") + LangMsg(223) + QStringLiteral(" 2"));
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("error: ") + ctx.texts.message(223) + QStringLiteral(" 2"));
 }

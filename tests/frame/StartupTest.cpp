@@ -1,9 +1,7 @@
-#include "AppTermination.h"
-#include "ConfigurationHook.h"
+#include "ConfigurationVisit.h"
 #include "DisplayCheck.h"
 #include "FrameTestSupport.h"
 #include "LanguageTexts.h"
-#include "MessageDisplay.h"
 #include "ProgramFolder.h"
 #include "ProcessFlags.h"
 #include "ProgramLogs.h"
@@ -41,21 +39,7 @@ private:
 class StartupTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ClearTerminationRequest();
-        processFlags() = ProcessFlags {};
-        SetConfigurationScreen({});
-    }
-    void TearDown() override
-    {
-        freeProgramLogs();
-        ClearTerminationRequest();
-        processFlags() = ProcessFlags {};
-        SetConfigurationScreen({});
-        if (frmSplash)
-            frmSplash->hide();
-    }
+    void SetUp() override { ctx.dialogs.answer = true; }
     StartupSequence::Services services(
         const DisplayMetrics *display, QStringList printers = { QStringLiteral("P") })
     {
@@ -73,13 +57,15 @@ protected:
     QStringList errlogTexts()
     {
         QStringList texts;
-        for (const QString &line : Errlog().lines())
+        for (const QString &line : ctx.logs.errlog().lines())
             texts.append(line.section(QLatin1Char('\t'), 2));
         return texts;
     }
 
     test::TempHome home;
-    RecordingDialogs dialogs;
+    test::TestContext ctx;
+    RecordingDialogs &dialogs = ctx.dialogs;
+    FrameDialogs frameDialogs;
     int logins = 0;
     bool loginAnswer = false;
 };
@@ -109,32 +95,32 @@ TEST_F(StartupTest, DisplayChecksLogAndShowEachFailureInOrder)
         SCOPED_TRACE(c.dpi);
         test::TempHome caseHome;
         dialogs.shown.clear();
-        ClearTerminationRequest();
-        processFlags() = ProcessFlags {};
-        processFlags().powerOffAtClose = true;
-        Settings().setMkcount(2);
+        ctx.flags.terminationRequested = false;
+        ctx.flags = ProcessFlags {};
+        ctx.flags.powerOffAtClose = true;
+        ctx.settings().setMkcount(2);
         const FixedDisplay display(c.dpi, c.size);
-        StartupSequence startup(services(&display));
+        StartupSequence startup(ctx, frameDialogs, services(&display));
         const auto outcome = startup.start();
 
         EXPECT_EQ(errlogTexts(), c.log);
         QStringList expectedShown;
         for (int message : c.messages)
-            expectedShown.append(QStringLiteral("error: ") + LangMsg(message));
+            expectedShown.append(QStringLiteral("error: ") + ctx.texts.message(message));
         EXPECT_EQ(dialogs.shown, expectedShown);
         if (c.messages.isEmpty()) {
             EXPECT_EQ(outcome, StartupSequence::Outcome::RunLoop);
-            EXPECT_FALSE(TerminationRequested());
+            EXPECT_FALSE(ctx.flags.terminationRequested);
         } else {
             EXPECT_EQ(outcome, StartupSequence::Outcome::Ended);
-            EXPECT_TRUE(TerminationRequested());
-            EXPECT_FALSE(processFlags().powerOffAtClose);
-            EXPECT_FALSE(frmSplash->isVisible());
+            EXPECT_TRUE(ctx.flags.terminationRequested);
+            EXPECT_FALSE(ctx.flags.powerOffAtClose);
+            EXPECT_FALSE(startup.splash()->isVisible());
         }
         startup.instance().release();
     }
-    EXPECT_FALSE(LangMsg(84).isEmpty());
-    EXPECT_NE(LangMsg(84), LangMsg(85));
+    EXPECT_FALSE(ctx.texts.message(84).isEmpty());
+    EXPECT_NE(ctx.texts.message(84), ctx.texts.message(85));
 }
 
 TEST_F(StartupTest, SecondInstanceExitsAndRaisesTheFirst)
@@ -142,14 +128,14 @@ TEST_F(StartupTest, SecondInstanceExitsAndRaisesTheFirst)
     const FixedDisplay display(96, { 1024, 768 });
     auto first = services(&display);
     int shows = 0;
-    StartupSequence running(first);
+    StartupSequence running(ctx, frameDialogs, first);
     running.setShowMainWindow([&] { ++shows; });
     int createdByFirst = 0;
     running.registerScreen(QStringLiteral("TFrmMain"), [&] { ++createdByFirst; });
     ASSERT_EQ(running.start(), StartupSequence::Outcome::RunLoop);
 
     auto second = first; // same program name
-    StartupSequence duplicate(second);
+    StartupSequence duplicate(ctx, frameDialogs, second);
     int createdBySecond = 0;
     duplicate.registerScreen(QStringLiteral("TFrmMain"), [&] { ++createdBySecond; });
     EXPECT_EQ(duplicate.start(), StartupSequence::Outcome::SecondInstance);
@@ -159,7 +145,7 @@ TEST_F(StartupTest, SecondInstanceExitsAndRaisesTheFirst)
 
     // Once the first has ended, the next start runs.
     running.instance().release();
-    StartupSequence next(second);
+    StartupSequence next(ctx, frameDialogs, second);
     EXPECT_EQ(next.start(), StartupSequence::Outcome::RunLoop);
     next.instance().release();
 }
@@ -167,7 +153,7 @@ TEST_F(StartupTest, SecondInstanceExitsAndRaisesTheFirst)
 TEST_F(StartupTest, ScreensAreCreatedInTheFixedOrderAndReportsWithPdfPrinter)
 {
     const FixedDisplay display(96, { 1024, 768 });
-    StartupSequence startup(services(&display, {}));
+    StartupSequence startup(ctx, frameDialogs, services(&display, {}));
     QStringList order;
     for (const char *name :
         { "TFrmProgress", "TFrmConfirm", "TTinDataDm", "TFrmMain", "TfrmKeyboard", "TFrmPass", "TFrmInfo" })
@@ -188,18 +174,18 @@ TEST_F(StartupTest, ScreensAreCreatedInTheFixedOrderAndReportsWithPdfPrinter)
     EXPECT_TRUE(previewRegistered);
     EXPECT_TRUE(startup.usingPdfPrinter());
     EXPECT_EQ(reports, StartupSequence::reportScreenOrder()) << "the PDF printer keeps reports on";
-    EXPECT_FALSE(processFlags().reportsDisabled);
+    EXPECT_FALSE(ctx.flags.reportsDisabled);
     startup.instance().release();
 }
 
 TEST_F(StartupTest, FailingReportScreenDisablesReportsOnly)
 {
     const FixedDisplay display(96, { 1024, 768 });
-    StartupSequence startup(services(&display));
+    StartupSequence startup(ctx, frameDialogs, services(&display));
     startup.registerReportScreen(
         QStringLiteral("TReportMeas"), [] { throw std::runtime_error("no printer driver"); });
     EXPECT_EQ(startup.start(), StartupSequence::Outcome::RunLoop);
-    EXPECT_TRUE(processFlags().reportsDisabled);
+    EXPECT_TRUE(ctx.flags.reportsDisabled);
     EXPECT_FALSE(startup.usingPdfPrinter());
     startup.instance().release();
 }
@@ -209,9 +195,9 @@ TEST_F(StartupTest, MissingLanguageTablesEndTheProgramWithMessage220)
     const FixedDisplay display(96, { 1024, 768 });
     auto s = services(&display);
     s.languageDatabase = [] { return QSqlDatabase(); };
-    StartupSequence startup(s);
+    StartupSequence startup(ctx, frameDialogs, s);
     EXPECT_EQ(startup.start(), StartupSequence::Outcome::Ended);
-    EXPECT_TRUE(TerminationRequested());
+    EXPECT_TRUE(ctx.flags.terminationRequested);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("error: ")));
     EXPECT_EQ(errlogTexts().size(), 1);
@@ -229,26 +215,29 @@ TEST_F(StartupTest, FirstStartConfiguration)
     };
     for (const Case &c : { Case { true, true, true, false }, Case { false, false, false, true } }) {
         SCOPED_TRACE(c.loginOk);
-        ClearTerminationRequest();
+        ctx.flags.terminationRequested = false;
         dialogs.shown.clear();
         logins = 0;
         loginAnswer = c.loginOk;
-        bool configurationShown = false;
-        SetConfigurationScreen([&] { configurationShown = true; });
-        StartupSequence startup(services(&display));
+        struct Configuration final : ConfigurationVisit {
+            void showConfiguration() override { shown = true; }
+            bool shown = false;
+        } configuration;
+        frameDialogs.configuration = &configuration;
+        StartupSequence startup(ctx, frameDialogs, services(&display));
         bool mainClosed = false;
         startup.setCloseMainScreen([&] { mainClosed = true; });
         startup.registerScreen(
-            QStringLiteral("TFrmMain"), [] { processFlags().configurationRequired = true; });
+            QStringLiteral("TFrmMain"), [this] { ctx.flags.configurationRequired = true; });
 
         EXPECT_EQ(startup.start(), StartupSequence::Outcome::Ended) << "no message loop";
-        EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("info: ") + LangMsg(21) });
+        EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("info: ") + ctx.texts.message(21) });
         EXPECT_EQ(logins, 1);
-        EXPECT_EQ(configurationShown, c.configurationShown);
-        EXPECT_EQ(processFlags().configurationRequired, c.stillRequired);
-        EXPECT_EQ(TerminationRequested(), c.terminated);
+        EXPECT_EQ(configuration.shown, c.configurationShown);
+        EXPECT_EQ(ctx.flags.configurationRequired, c.stillRequired);
+        EXPECT_EQ(ctx.flags.terminationRequested, c.terminated);
         EXPECT_TRUE(mainClosed);
-        EXPECT_EQ(Settings().text(QStringLiteral("noreport")), QStringLiteral("0"));
+        EXPECT_EQ(ctx.settings().text(QStringLiteral("noreport")), QStringLiteral("0"));
         startup.instance().release();
     }
 }
@@ -265,17 +254,17 @@ TEST_F(StartupTest, SecondStartDuringAStartupBoxDoesNotShowTheMainWindow)
     first.login = [&] {
         bool requested = false;
         QObject::connect(&runningSequence->instance(), &SingleInstance::showRequested, [&] { requested = true; });
-        StartupSequence duplicate(first);
+        StartupSequence duplicate(ctx, frameDialogs, first);
         if (duplicate.start() == StartupSequence::Outcome::SecondInstance)
             ++secondStarts;
         // the request is handled while the box is up
         EXPECT_TRUE(test::processEventsUntil([&] { return requested; }));
         return false;
     };
-    StartupSequence running(first);
+    StartupSequence running(ctx, frameDialogs, first);
     runningSequence = &running;
     running.setShowMainWindow([&] { ++shows; });
-    running.registerScreen(QStringLiteral("TFrmMain"), [] { processFlags().configurationRequired = true; });
+    running.registerScreen(QStringLiteral("TFrmMain"), [this] { ctx.flags.configurationRequired = true; });
     EXPECT_EQ(running.start(), StartupSequence::Outcome::Ended);
     EXPECT_EQ(secondStarts, 1);
     EXPECT_EQ(shows, 0);
@@ -291,13 +280,19 @@ TEST_F(StartupTest, EarlyFailuresAreShownOnceTheBoxAndTheLanguageExist)
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the log folder belongs
     }
     const FixedDisplay display(96, { 1024, 768 });
-    setLanguageMessageSource([](int number) { return LangMsg(number); });
-    holdMessages();
-    StartupSequence startup(services(&display));
-    startup.registerScreen(QStringLiteral("TFrmMain"), [] { writeErrlog(QStringLiteral("early")); });
+    // The program's dialogs hold what comes before the box and the language.
+    ProgramDialogs programDialogs(ctx.texts);
+    programDialogs.attach(&ctx.dialogs);
+    ProgramLogs logs(programDialogs);
+    const ProgramContext early { ctx.fileStore, ctx.flags, ctx.texts, programDialogs, logs, ctx.login };
+    programDialogs.holdMessages();
+    StartupSequence::Services s = services(&display);
+    s.programDialogs = &programDialogs;
+    StartupSequence startup(early, frameDialogs, s);
+    startup.registerScreen(QStringLiteral("TFrmMain"), [&] { logs.writeErrlog(QStringLiteral("early")); });
     startup.start();
     startup.instance().release();
-    const QString noFolder = LangMsg(218);
+    const QString noFolder = ctx.texts.message(218);
     ASSERT_FALSE(noFolder.isEmpty());
     ASSERT_GE(dialogs.shown.size(), 2) << dialogs.shown.join('\n').toStdString();
     EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("error: ") + noFolder + QLatin1Char(' ')))
@@ -305,6 +300,5 @@ TEST_F(StartupTest, EarlyFailuresAreShownOnceTheBoxAndTheLanguageExist)
     EXPECT_TRUE(dialogs.shown.contains(
         QStringLiteral("error: Could not create ") + logFolder() + QStringLiteral("Errlog.txt!")))
         << dialogs.shown.join('\n').toStdString();
-    EXPECT_TRUE(takeHeldMessages().isEmpty());
-    setLanguageMessageSource({});
+    EXPECT_TRUE(programDialogs.takeHeldMessages().isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "UserAccounts.h"
 
+#include "FileRegistryStore.h"
 #include "LoginSettings.h"
 #include "PasswordHash.h"
 #include "PasswordScrambler.h"
@@ -248,17 +249,18 @@ TEST_F(UserAccountsTest, ChangeRights)
 TEST(LoginSettings, ServicePasswordIsAStoredHashWithABuiltInDefault)
 {
     tintor::test::TempHome home;
-    Settings settings;
+    FileRegistryStore store;
+    Settings settings(store);
     EXPECT_TRUE(PasswordScrambler(loginsettings::scrambleKey(settings)).keyIsValid());
     EXPECT_TRUE(PasswordHash::isHash(loginsettings::servicePasswordHash(settings)));
-    EXPECT_TRUE(MakeUserAccounts(QSqlDatabase())
+    EXPECT_TRUE(MakeUserAccounts(settings, QSqlDatabase())
                     .check(QStringLiteral("Service"), QStringLiteral("Tintor-Service"))
                     .ok);
 
     ASSERT_TRUE(loginsettings::setServicePassword(settings, QStringLiteral("Neu-123")));
     EXPECT_TRUE(PasswordHash::isHash(settings.text(QStringLiteral("Servicepass")).toLatin1()));
     EXPECT_FALSE(settings.text(QStringLiteral("Servicepass")).contains(QStringLiteral("Neu-123")));
-    auto accounts = MakeUserAccounts(QSqlDatabase());
+    auto accounts = MakeUserAccounts(settings, QSqlDatabase());
     EXPECT_TRUE(accounts.check(QStringLiteral("SERVICE"), QStringLiteral("Neu-123")).ok);
     EXPECT_FALSE(accounts.check(QStringLiteral("SERVICE"), QStringLiteral("Tintor-Service")).ok);
     // Without a database only the service account can log in.

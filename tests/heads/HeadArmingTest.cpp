@@ -8,6 +8,7 @@
 #include "MeasurementTableRecorder.h"
 #include "FrameProcessor.h"
 #include "ServiceStatusBar.h"
+#include "tests/common/TestContext.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -139,7 +140,8 @@ struct ArmingFixture : ::testing::Test, test::ProtocolStack {
         frames.setRecorder(&recorder);
         link.ConnTimerTimer();
     }
-    MeasurementTable table;
+    test::TestContext context;
+    MeasurementTable table { context };
     MeasurementTableRecorder recorder { table, model };
 };
 

@@ -321,17 +321,13 @@ TEST_F(ProtocolFixture, SilentHeadIsReportedAfterFourChecksOnce)
 
 TEST(HeadProtocol, SilentHeadTextNamesTheHead)
 {
-    LanguageTexts &texts = LanguageTexts::instance();
-    const QString kept[] = { texts.message(1), texts.message(3), texts.message(95) };
+    LanguageTexts texts;
     texts.setMessage(95, "No data: ");
     texts.setMessage(1, "Head");
     texts.setMessage(3, "HEAD");
     const char *expected[] = { "No data: Head 1", "No data: Head 2", "No data: HEAD 3", "No data: Head 4" };
     for (int position = 0; position < 4; ++position)
-        EXPECT_EQ(HeadProtocol::SilentHeadText(position), expected[position]);
-    texts.setMessage(1, kept[0]);
-    texts.setMessage(3, kept[1]);
-    texts.setMessage(95, kept[2]);
+        EXPECT_EQ(HeadProtocol::SilentHeadText(texts, position), expected[position]);
 }
 
 TEST_F(ProtocolFixture, ArmIsPrecededByStopAndLeavesTheHeadActive)

@@ -10,6 +10,7 @@
 #include "TFrmRecipe.h"
 #include "TTinDataDm.h"
 #include "tests/common/TestSupport.h"
+#include "tests/frame/FrameTestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -38,8 +39,9 @@ protected:
         heads = std::make_unique<HeadService>(measurements, &clock);
         heads->protocol().setServiceLogFolder(home.path());
         heads->api().setReportErrors(false);
-        around = std::make_unique<LampAndPress>(home, QStringLiteral("tintor-no-pipe"));
-        console = std::make_unique<ConsoleAssembly>(*heads, measurements, data.db(), screen, around->surroundings(&data));
+        around = std::make_unique<LampAndPress>(home, parts.ctx.settings(), QStringLiteral("tintor-no-pipe"));
+        console = std::make_unique<ConsoleAssembly>(
+            parts.ctx, *heads, measurements, data.db(), screen, around->surroundings(&data));
         console->cycle().show();
     }
 
@@ -64,12 +66,13 @@ protected:
     }
 
     TempHome home;
-    TTinDataDm data;
+    ScreenParts parts;
+    TTinDataDm data { parts.ctx };
     MeasurementModel measurements;
     StepHeadClock clock;
     std::unique_ptr<HeadService> heads;
     std::unique_ptr<LampAndPress> around;
-    TFrmMain screen;
+    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown };
     std::unique_ptr<ConsoleAssembly> console;
     bool editorSeen = false;
     QString editorTitle;
@@ -97,14 +100,14 @@ TEST_F(ConsoleRecipeEditorTest, StartOpensTheEditorAndNewLeavesTheConsoleReadyWi
     EXPECT_EQ(editorTitle, QStringLiteral("Tintor - Recipe"));
     EXPECT_EQ(console->cycle().state().jobName, QStringLiteral("Fresh1"));
     EXPECT_FALSE(console->cycle().state().jobCode.isEmpty());
-    EXPECT_EQ(CurrentJob().paperLength, 5000);
+    EXPECT_EQ(console->job().paperLength, 5000);
     EXPECT_EQ(measurements.counters.repeatLength, 5000);
     ConsoleDisplay &d = console->cycle().display();
     EXPECT_EQ(d.recipe, QStringLiteral("Fresh1"));
     EXPECT_TRUE(d.isVisible(C::btnOK));
     EXPECT_TRUE(d.isVisible(C::btnBack));
     EXPECT_FALSE(d.isVisible(C::btnStart));
-    EXPECT_TRUE(CurrentJob().head(1).panelSlots[0] != 0) << "the template's panels stay assigned";
+    EXPECT_TRUE(console->job().head(1).panelSlots[0] != 0) << "the template's panels stay assigned";
 
     // "Back" opens the editor again; "Close" there leaves the console idle.
     editorSeen = false;
@@ -151,7 +154,7 @@ TEST_F(ConsoleRecipeEditorTest, EvaluationStoresScanReadingsAndCountsThemInTheEd
     QObject::connect(&scan, &ReferenceScan::headChanged, [&redraws](int head) { redraws += head == 1; });
     ASSERT_EQ(scan.Scan(), 0);
     ASSERT_TRUE(measurements.modes.RecipeMeasuring);
-    const int strip = CurrentJob().head(1).scanPosition;
+    const int strip = console->job().head(1).scanPosition;
     ASSERT_GT(strip, 0);
     const int fields = scan.FieldCount(1, strip);
     ASSERT_GT(fields, 0);
@@ -176,10 +179,10 @@ TEST_F(ConsoleRecipeEditorTest, EvaluationStoresScanReadingsAndCountsThemInTheEd
     EXPECT_EQ(scan.run(1).scannedStrip, strip);
     for (int f = 1; f <= fields; ++f) {
         EXPECT_EQ(scan.run(1).readings[size_t(f - 1)], 1) << f;
-        EXPECT_EQ(CurrentJob().field(1, f).colour, int(0x00102030 + f)) << f;
+        EXPECT_EQ(console->job().field(1, f).colour, int(0x00102030 + f)) << f;
         EXPECT_EQ(console->evaluation().cellColour(f, 1), 0x00102030u + uint32_t(f)) << f;
-        EXPECT_EQ(CurrentJob().field(1, f).spectrum.pointCount, SpectralPoints) << f;
-        EXPECT_EQ(CurrentJob().field(1, f).solidField, f);
+        EXPECT_EQ(console->job().field(1, f).spectrum.pointCount, SpectralPoints) << f;
+        EXPECT_EQ(console->job().field(1, f).solidField, f);
     }
     EXPECT_GE(redraws, fields);
 
@@ -188,7 +191,7 @@ TEST_F(ConsoleRecipeEditorTest, EvaluationStoresScanReadingsAndCountsThemInTheEd
     EXPECT_FALSE(scan.scanning()) << "complete after the second reading of every patch";
     EXPECT_FALSE(measurements.modes.RecipeMeasuring);
     for (int f = 1; f <= fields; ++f)
-        EXPECT_GT(CurrentJob().field(1, f).reference, 0) << f;
+        EXPECT_GT(console->job().field(1, f).reference, 0) << f;
 
     // Outside a scan the reference measuring has nothing to finish.
     ReferenceMeasuring &measuring = console->recipeLink();
@@ -200,7 +203,7 @@ TEST_F(ConsoleRecipeEditorTest, RunTemplateAcceptsTheStoredJobAsTheEditorDoes)
 {
     QString error;
     ASSERT_TRUE(console->runTemplate(QStringLiteral("Demo"), error)) << error.toStdString();
-    JobRecipe &job = CurrentJob();
+    JobRecipe &job = console->job();
     EXPECT_TRUE(job.name.startsWith(QStringLiteral("Demo_")));
     EXPECT_EQ(console->cycle().state().jobName, job.name);
     EXPECT_EQ(console->cycle().display().recipe, job.name);

@@ -7,6 +7,7 @@
 #include "TFrmMain.h"
 #include "TTinDataDm.h"
 #include "tests/common/TestSupport.h"
+#include "tests/frame/FrameTestSupport.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -17,8 +18,9 @@ using namespace tintor::test;
 TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
 {
     TempHome home;
+    ScreenParts parts;
     ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
-    TTinDataDm data;
+    TTinDataDm data { parts.ctx };
     ASSERT_TRUE(data.create()) << data.lastError().toStdString();
     recordSimulationTable(home.file(QStringLiteral("Meas")), QStringLiteral("Sim01"),
         { simulationRecord(0, 41, 0), simulationRecord(1, 42, 0) });
@@ -27,10 +29,10 @@ TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
     measurements.headCount = 2;
     HeadService heads(measurements);
     heads.protocol().setServiceLogFolder(home.path());
-    LampAndPress around(home, home.file(QStringLiteral("no-pipe")), 100);
-    TFrmMain screen;
+    LampAndPress around(home, parts.ctx.settings(), home.file(QStringLiteral("no-pipe")), 100);
+    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown };
     {
-        ConsoleAssembly console(heads, measurements, data.db(), screen, around.surroundings(&data));
+        ConsoleAssembly console(parts.ctx, heads, measurements, data.db(), screen, around.surroundings(&data));
         EXPECT_FALSE(console.TimerSim().isActive());
         QString error;
         ASSERT_TRUE(console.simulation().open(QStringLiteral("Sim01"), &error)) << error.toStdString();

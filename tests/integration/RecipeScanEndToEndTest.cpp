@@ -12,6 +12,7 @@
 #include "TFrmRecipe.h"
 #include "TTinDataDm.h"
 #include "tests/common/TestSupport.h"
+#include "tests/frame/FrameTestSupport.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -65,6 +66,7 @@ void type(QLineEdit *edit, const QString &text)
 TEST(RecipeScanEndToEndTest, StartScanTestNewAndRunOnTheEmulator)
 {
     TempHome home;
+    ScreenParts parts;
     ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
 
     // Head 1 sees the demo's one-trigger strip (8 patches), head 2 its three-trigger strip
@@ -79,17 +81,17 @@ TEST(RecipeScanEndToEndTest, StartScanTestNewAndRunOnTheEmulator)
     ASSERT_TRUE(emulator.waitForStarted(10000));
     ASSERT_TRUE(runUntil(clock0, [&] { return emulator.canReadLine(); }));
 
-    TTinDataDm data;
+    TTinDataDm data { parts.ctx };
     ASSERT_TRUE(data.create()) << data.lastError().toStdString();
     MeasurementModel measurements;
     measurements.headCount = 2;
     StepHeadClock clock;
     HeadService heads(measurements, &clock);
     useEmulatorLink(heads, link, home.path());
-    LampAndPress around(home, QStringLiteral("tintor-no-pipe"));
+    LampAndPress around(home, parts.ctx.settings(), QStringLiteral("tintor-no-pipe"));
 
-    TFrmMain screen;
-    ConsoleAssembly console(heads, measurements, data.db(), screen, around.surroundings(&data));
+    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown };
+    ConsoleAssembly console(parts.ctx, heads, measurements, data.db(), screen, around.surroundings(&data));
     heads.start();
     ASSERT_TRUE(runUntil(clock, [&] { return heads.link().connected(); }));
     for (HeadState &h : measurements.heads)
@@ -148,7 +150,7 @@ TEST(RecipeScanEndToEndTest, StartScanTestNewAndRunOnTheEmulator)
     EXPECT_TRUE(okShown[1]);
 
     // The learned job: both heads' strips, every field coloured with a learned reference.
-    JobRecipe &job = CurrentJob();
+    JobRecipe &job = console.job();
     EXPECT_EQ(job.name, QStringLiteral("Scanned1"));
     EXPECT_EQ(job.head(1).strip, oneTrigger);
     EXPECT_EQ(job.head(2).strip, threeTriggers);

@@ -19,6 +19,7 @@
 #include "TTinDataDm.h"
 #include "tests/common/PipeTestServer.h"
 #include "tests/common/TestSupport.h"
+#include "tests/frame/FrameTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -49,9 +50,10 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
 TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
 {
     TempHome home;
+    ScreenParts parts;
     ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
     {
-        Settings settings;
+        Settings settings = parts.ctx.settings();
         settings.setWarning(true); // pre-alarms shown
         settings.setSystem(true); // "Print System Connected"
         settings.setDensonly(true);
@@ -69,17 +71,17 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
     ASSERT_TRUE(emulator.waitForStarted(10000));
     ASSERT_TRUE(waitFor([&] { return emulator.canReadLine(); }));
 
-    TTinDataDm data;
+    TTinDataDm data { parts.ctx };
     ASSERT_TRUE(data.create()) << data.lastError().toStdString();
     MeasurementModel measurements;
     measurements.headCount = 2;
     HeadService heads(measurements);
     useEmulatorLink(heads, link, home.path());
-    LampAndPress around(home, server.name());
+    LampAndPress around(home, parts.ctx.settings(), server.name());
     PressSender &press = around.press;
 
-    TFrmMain screen;
-    ConsoleAssembly console(heads, measurements, data.db(), screen, around.surroundings(&data));
+    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown };
+    ConsoleAssembly console(parts.ctx, heads, measurements, data.db(), screen, around.surroundings(&data));
     heads.start();
     ASSERT_TRUE(waitFor([&] { return heads.link().connected(); }));
     console.cycle().show();
@@ -132,7 +134,7 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
 
     // The job's records of the patch (fields and heads counted from 0 there): in tolerance,
     // pre-alarm, alarm.
-    const QString folder = Settings().measFolder();
+    const QString folder = parts.ctx.settings().measFolder();
     console.cycle().StopJob();
     emulator.write("quit\n");
     emulator.waitForFinished(5000);

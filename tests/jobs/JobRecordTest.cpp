@@ -6,6 +6,7 @@
 #include "ProgramLogs.h"
 #include "TTinDataDm.h"
 #include "TestSupport.h"
+#include "tests/common/TestContext.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -32,6 +33,7 @@ class JobRecordTest : public ::testing::Test
 protected:
     test::TempHome home;
     FileRegistryStore store;
+    test::TestContext ctx { store };
     std::unique_ptr<TTinDataDm> dm;
     std::unique_ptr<JobRecord> record;
     QList<int> messages;
@@ -40,9 +42,9 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(logFolder());
-        dm = std::make_unique<TTinDataDm>(store);
+        dm = std::make_unique<TTinDataDm>(ctx);
         ASSERT_TRUE(dm->create()) << dm->lastError().toStdString();
-        record = std::make_unique<JobRecord>(dm->db());
+        record = std::make_unique<JobRecord>(ctx, dm->db());
         record->stripNumber = stripNumber;
         record->stripPosition = stripPosition;
         record->reportFailure = [this](int message, const QString &) { messages << message; };
@@ -53,7 +55,6 @@ protected:
     {
         record.reset();
         dm.reset();
-        freeProgramLogs();
     }
 
     static JobRecipe sampleJob(const QString &name, const QString &code)

@@ -1,6 +1,6 @@
 #include "TLog.h"
 
-#include "MessageDisplay.h"
+#include "OperatorDialogs.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "tests/common/TestSupport.h"
@@ -23,10 +23,13 @@ public:
     QDateTime when { QDate(2026, 12, 11), QTime(14, 5, 33) };
 };
 
-class RecordingDisplay final : public MessageDisplay
+// The failure messages shown to the operator.
+class RecordingDisplay final : public OperatorDialogs
 {
 public:
-    void showMessage(const QString &text) override { messages << text; }
+    void information(const QString &text) override { messages << text; }
+    void error(const QString &text) override { messages << text; }
+    bool confirm(const QString &) override { return false; }
     QStringList messages;
 };
 
@@ -54,13 +57,11 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(logFolder());
-        setMessageDisplay(&display);
     }
-    void TearDown() override { setMessageDisplay(nullptr); }
 
     TLog makeLog(const QString &name = QStringLiteral("Errlog"))
     {
-        TLog log(name, clock);
+        TLog log(name, display, clock);
         log.setLocale(QLocale(QLocale::German, QLocale::Germany));
         return log;
     }
@@ -240,15 +241,16 @@ TEST_F(TLogTest, UnreadableLogIsAppendedToNotReplaced)
 
 TEST_F(TLogTest, ProgramLogsUseTheLimitOfTenThousand)
 {
-    TLog &err = Errlog();
+    ProgramLogs logs(display);
+    TLog &err = logs.errlog();
     EXPECT_TRUE(err.rotationOn());
     EXPECT_EQ(err.lineLimit(), kProgramLogLineLimit);
     EXPECT_EQ(err.filePath(), logFolder() + QStringLiteral("Errlog.txt"));
-    EXPECT_EQ(Connlog().filePath(), logFolder() + QStringLiteral("Connlog.txt"));
-    EXPECT_TRUE(QFile::exists(Connlog().filePath()));
-    writeErrlog(QStringLiteral("Error 20.1 Save CSV x.csv"));
+    EXPECT_EQ(logs.connlog().filePath(), logFolder() + QStringLiteral("Connlog.txt"));
+    EXPECT_TRUE(QFile::exists(logs.connlog().filePath()));
+    logs.writeErrlog(QStringLiteral("Error 20.1 Save CSV x.csv"));
     EXPECT_EQ(fileLines(err.filePath()).size(), 1);
-    freeProgramLogs();
+    logs.free();
 }
 
 TEST_F(TLogTest, LogNameHoldingALinkIsNeverWrittenThrough)

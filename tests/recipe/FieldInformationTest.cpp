@@ -154,7 +154,7 @@ TEST_F(FieldInformationTest, NothingChangesWhileBusyOrWithoutAStrip)
 
 TEST_F(FieldInformationTest, WindowShowsTheContentWithNamedControls)
 {
-    TFrmFieldInfo window;
+    TFrmFieldInfo window { nullptr };
     job.field(1, 3).comment = "Cyan solid";
     window.showContent(FieldInformation::Describe(job, 1, 3));
     EXPECT_EQ(window.valueText(0), "3");

@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "TTinDataDm.h"
 #include "TestSupport.h"
+#include "tests/common/TestContext.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -57,6 +58,7 @@ protected:
     TempHome home;
     FileRegistryStore store;
     Settings settings { store };
+    test::TestContext ctx { store };
     std::unique_ptr<TTinDataDm> dm;
     std::unique_ptr<JobRecord> record;
     std::unique_ptr<PaperTable> papers;
@@ -74,9 +76,9 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(logFolder());
-        dm = std::make_unique<TTinDataDm>(store);
+        dm = std::make_unique<TTinDataDm>(ctx);
         ASSERT_TRUE(dm->create()) << dm->lastError().toStdString();
-        record = std::make_unique<JobRecord>(dm->db());
+        record = std::make_unique<JobRecord>(ctx, dm->db());
         record->stripNumber = [](int p) { return p; };
         record->stripPosition = [](int n) { return n >= 1 && n <= 3 ? n : 0; };
         record->reportFailure = [this](int message, const QString &detail) {
@@ -97,7 +99,6 @@ protected:
         record.reset();
         papers.reset();
         dm.reset();
-        freeProgramLogs();
     }
 
     void addPaper(const QString &name, int prealarm, int alarm, int average)

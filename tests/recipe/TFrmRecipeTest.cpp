@@ -14,6 +14,7 @@
 #include "TTinDataDm.h"
 #include "Tag.h"
 #include "TestSupport.h"
+#include "tests/common/TestContext.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -69,6 +70,7 @@ protected:
     TempHome home;
     FileRegistryStore store;
     Settings settings { store };
+    test::TestContext ctx { store };
     std::unique_ptr<TTinDataDm> dm;
     std::unique_ptr<JobRecord> record;
     std::unique_ptr<PaperTable> papers;
@@ -87,9 +89,9 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(logFolder());
-        dm = std::make_unique<TTinDataDm>(store);
+        dm = std::make_unique<TTinDataDm>(ctx);
         ASSERT_TRUE(dm->create());
-        record = std::make_unique<JobRecord>(dm->db());
+        record = std::make_unique<JobRecord>(ctx, dm->db());
         papers = std::make_unique<PaperTable>(dm->db());
         demoTables(tables);
         scan = std::make_unique<ReferenceScan>(job, tables, heads, clock, modes);
@@ -109,7 +111,6 @@ protected:
         record.reset();
         papers.reset();
         dm.reset();
-        freeProgramLogs();
     }
     void shot(const QString &name)
     {

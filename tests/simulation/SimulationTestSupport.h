@@ -5,6 +5,7 @@
 #include "MeasurementRecord.h"
 #include "MeasurementTable.h"
 #include "SimulationReplay.h"
+#include "tests/common/TestContext.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -35,7 +36,8 @@ inline void recordSimulationTable(
 {
     QString path;
     {
-        MeasurementTable table;
+        test::TestContext context;
+        MeasurementTable table { context };
         table.setFolder(folder);
         ASSERT_TRUE(table.OpenMeasurementTable(name));
         for (const MeasurementRecord &record : records)

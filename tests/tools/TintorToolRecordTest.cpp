@@ -5,6 +5,7 @@
 #include "Settings.h"
 #include "TTinDataDm.h"
 #include "TestSupport.h"
+#include "tests/common/TestContext.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -28,8 +29,8 @@ protected:
     void SetUp() override
     {
         QDir().mkpath(logFolder());
-        FileRegistryStore store;
-        TTinDataDm dm(store);
+        test::TestContext context;
+        TTinDataDm dm(context);
         ASSERT_TRUE(dm.create()) << dm.lastError().toStdString();
         QSqlQuery q(dm.db());
         // strip 7: trigger 1 with 3 patches, then trigger 2 with 2 patches
@@ -37,7 +38,6 @@ protected:
         ASSERT_TRUE(q.exec("insert into Trigdef values (2, 2, 200, 0, 0, 0, 0, 500, 0, 1)"));
         ASSERT_TRUE(q.exec("insert into Strip values (7, 'Front', 1, 2, NULL, NULL, NULL, 1)"));
         q = QSqlQuery();
-        freeProgramLogs();
     }
 
     bool startEmulator(QProcess &emulator)

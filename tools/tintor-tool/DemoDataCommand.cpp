@@ -1,12 +1,10 @@
 // "tintor-tool demo-data": prepares the program folder for a demonstration with the head
 // emulator's two heads: head count, head assignment, demo strips and triggers and the template
 // job "Demo" with references and panel assignments. Nothing that exists is overwritten.
-#include "FileRegistryStore.h"
 #include "HeadAssignment.h"
 #include "JobRecord.h"
-#include "MessageDisplay.h"
 #include "ProgramFolder.h"
-#include "ProgramLogs.h"
+#include "ProgramServices.h"
 #include "Settings.h"
 #include "StripTables.h"
 #include "TTinDataDm.h"
@@ -38,16 +36,18 @@ int runDemoData(const QStringList &arguments, QTextStream &, QTextStream &out, Q
         return ExitUsage;
     }
     QDir().mkpath(logFolder());
-    FileRegistryStore store;
-    Settings settings(store);
-    TTinDataDm dm(store);
+    ProgramServices services;
+    const ProgramContext &context = services.context();
+    Settings settings = context.settings();
+    TTinDataDm dm(context);
     if (!dm.create()) {
         err << "tintor-tool demo-data: database: " << dm.lastError() << '\n';
         return ExitInvalidInput;
     }
     QStringList failures;
     const auto report = [&failures](int message, const QString &detail) {
-        failures << languageMessage(message)
+        // the tool has no language texts: a failure names its message by number
+        failures << QStringLiteral("Message %1").arg(message)
                 + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail));
     };
     const auto fail = [&err, &failures](const QString &what) {
@@ -58,9 +58,9 @@ int runDemoData(const QStringList &arguments, QTextStream &, QTextStream &out, Q
         return ExitInvalidInput;
     };
 
-    TriggerStripStore strips(dm.db());
+    TriggerStripStore strips(context, dm.db());
     strips.reportFailure = report;
-    JobRecord record(dm.db());
+    JobRecord record(context, dm.db());
     record.reportFailure = report;
     record.logLine = [](const QString &) {};
 
@@ -143,7 +143,7 @@ int runDemoData(const QStringList &arguments, QTextStream &, QTextStream &out, Q
 
     out << "demo data in " << programFolder() << ": two heads (serials 61, 62), strips " << OneTriggerStrip
         << " and " << ThreeTriggerStrip << ", template job \"" << DemoJob << "\"\n";
-    freeProgramLogs();
+    context.logs.free();
     return ExitOk;
 }
 

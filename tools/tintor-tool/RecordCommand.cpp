@@ -2,7 +2,6 @@
 // console, for commissioning heads. Connects to the heads as Tintor does, arms every configured
 // head for one strip of the stored strip and trigger tables, records for a number of seconds,
 // stops the heads and reports what was written.
-#include "FileRegistryStore.h"
 #include "HeadArming.h"
 #include "HeadLink.h"
 #include "HeadPortSettings.h"
@@ -11,7 +10,7 @@
 #include "MeasurementModel.h"
 #include "MeasurementTable.h"
 #include "MeasurementTableRecorder.h"
-#include "MessageDisplay.h"
+#include "ProgramServices.h"
 #include "ServiceStatusBar.h"
 #include "Settings.h"
 #include "TTinDataDm.h"
@@ -95,15 +94,17 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
         return ExitUsage;
     }
 
-    FileRegistryStore store;
-    Settings settings(store);
-    TTinDataDm dm(store);
+    ProgramServices services;
+    const ProgramContext &context = services.context();
+    Settings settings = context.settings();
+    TTinDataDm dm(context);
     if (!dm.create()) {
         err << "tintor-tool record: database: " << dm.lastError() << '\n';
         return ExitInvalidInput;
     }
     auto report = [&err](int message, const QString &detail) {
-        err << "tintor-tool record: " << languageMessage(message);
+        // the tool has no language texts: a failure names its message by number
+        err << "tintor-tool record: " << QStringLiteral("Message %1").arg(message);
         if (!detail.isEmpty())
             err << " (" << detail << ')';
         err << '\n';
@@ -111,7 +112,7 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
 
     MeasurementModel model;
     model.headCount = settings.mkcount();
-    TriggerStripStore strips(dm.db());
+    TriggerStripStore strips(context, dm.db());
     strips.reportFailure = report;
     if (!strips.LoadStripTables(model.tables))
         return ExitInvalidInput;
@@ -152,7 +153,7 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
     HeadProtocol &protocol = heads.protocol();
     ServiceStatusBar &status = heads.status();
 
-    MeasurementTable table;
+    MeasurementTable table(context);
     table.setFolder(settings.measFolder());
     table.reportFailure = report;
     QObject::connect(&table, &MeasurementTable::pathChanged,

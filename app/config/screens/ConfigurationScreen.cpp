@@ -1,11 +1,9 @@
 #include "ConfigurationScreen.h"
 
-#include "ConfigurationHook.h"
 #include "LanguageLoader.h"
 #include "LanguageTexts.h"
 #include "OperatorDialogs.h"
 #include "ProgramLogs.h"
-#include "TTinDataDm.h"
 #include "TfrmKeyboard.h"
 
 namespace tintor
@@ -13,34 +11,33 @@ namespace tintor
 
 void FrameConfigEffects::applyLanguage(int code)
 {
-    QSqlDatabase db
-        = TinDataDm() ? TinDataDm()->dbLang() : QSqlDatabase::database(QStringLiteral("dbLang"), false);
-    const LanguageLoader::Result result = LanguageLoader::apply(code, db);
+    const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("dbLang"), false);
+    const LanguageLoader::Result result = LanguageLoader::apply(context_.texts, code, db);
     if (result.failure != LanguageLoader::Failure::None)
-        ReportError(LangMsg(result.messageNumber()));
+        context_.reportError(context_.message(result.messageNumber()));
 }
 
 void FrameConfigEffects::resizeKeyboard(int percent)
 {
-    if (frmKeyboard)
-        frmKeyboard->applySize(percent);
+    if (dialogs_.keyboard)
+        dialogs_.keyboard->applySize(percent);
 }
 
-ConfigurationScreen::ConfigurationScreen(QSqlDatabase db)
-    : model_(std::make_unique<ConfigModel>())
+ConfigurationScreen::ConfigurationScreen(const ProgramContext &context, const FrameDialogs &dialogs, QSqlDatabase db)
+    : effects_(context, dialogs)
+    , model_(std::make_unique<ConfigModel>(context))
 {
     model_->setDatabase(std::move(db));
     model_->setEffects(&effects_);
     model_->load();
-    screen_ = new TFrmSettings(*model_);
-    FrmSettings = screen_;
-    SetConfigurationScreen([this] { screen_->runVisit(); });
+    screen_ = std::make_unique<TFrmSettings>(*model_, dialogs);
 }
 
-ConfigurationScreen::~ConfigurationScreen()
+ConfigurationScreen::~ConfigurationScreen() = default;
+
+void ConfigurationScreen::showConfiguration()
 {
-    SetConfigurationScreen({});
-    delete screen_;
+    screen_->runVisit();
 }
 
 } // namespace tintor

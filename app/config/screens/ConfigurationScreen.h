@@ -2,6 +2,7 @@
 
 #include "ConfigLinks.h"
 #include "ConfigModel.h"
+#include "ConfigurationVisit.h"
 #include "TFrmSettings.h"
 
 #include <QSqlDatabase>
@@ -15,6 +16,12 @@ namespace tintor
 class FrameConfigEffects : public ConfigEffects
 {
 public:
+    FrameConfigEffects(const ProgramContext &context, const FrameDialogs &dialogs)
+        : context_(context)
+        , dialogs_(dialogs)
+    {
+    }
+
     // The other parts' effects (press, recipe, heads), or null.
     void setOthers(ConfigEffects *others) { others_ = others ? others : &none_; }
 
@@ -33,27 +40,29 @@ public:
     void sendPipeRefresh() override { others_->sendPipeRefresh(); }
 
 private:
+    ProgramContext context_;
+    const FrameDialogs &dialogs_;
     NoConfigEffects none_;
     ConfigEffects *others_ = &none_;
 };
 
 // The configuration as the program creates it at its place in the start: the settings object
-// (loaded at once), its screen `FrmSettings`, and the screen made the one the start-up paths
-// show after a login.
-class ConfigurationScreen
+// (loaded at once) and its screen, which the start-up paths show after a login.
+class ConfigurationScreen final : public ConfigurationVisit
 {
 public:
-    explicit ConfigurationScreen(QSqlDatabase db);
-    ~ConfigurationScreen();
+    ConfigurationScreen(const ProgramContext &context, const FrameDialogs &dialogs, QSqlDatabase db);
+    ~ConfigurationScreen() override;
 
     ConfigModel &model() { return *model_; }
     TFrmSettings &screen() { return *screen_; }
     FrameConfigEffects &effects() { return effects_; }
+    void showConfiguration() override;
 
 private:
     FrameConfigEffects effects_;
     std::unique_ptr<ConfigModel> model_;
-    TFrmSettings *screen_;
+    std::unique_ptr<TFrmSettings> screen_;
 };
 
 } // namespace tintor

@@ -44,8 +44,6 @@
 namespace tintor
 {
 
-TFrmSettings *FrmSettings = nullptr;
-
 namespace
 {
 
@@ -76,9 +74,10 @@ constexpr int paperRowsShown = 30;
 
 } // namespace
 
-TFrmSettings::TFrmSettings(ConfigModel &model, QWidget *parent)
+TFrmSettings::TFrmSettings(ConfigModel &model, const FrameDialogs &dialogs, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
     , model_(model)
+    , dialogs_(dialogs)
     , openers_(&noOpeners)
 {
     setObjectName(QStringLiteral("FrmSettings"));
@@ -90,18 +89,14 @@ TFrmSettings::TFrmSettings(ConfigModel &model, QWidget *parent)
     });
     connect(&model_, &ConfigModel::focusRequested, this, &TFrmSettings::focusControl);
     LanguageLoader::registerFixedCaptions(this, [this](int code) {
-        setWindowTitle(QStringLiteral("Tintor - ") + LangMsg(162));
+        setWindowTitle(QStringLiteral("Tintor - ") + model_.context().message(162));
         cbLang->setCurrentIndex(languagePosition(code));
         for (int column = 1; column <= 4; ++column)
-            sgPaper->setHorizontalHeaderItem(column, new QTableWidgetItem(LangMsg(99 + column)));
+            sgPaper->setHorizontalHeaderItem(column, new QTableWidgetItem(model_.context().message(99 + column)));
     });
 }
 
-TFrmSettings::~TFrmSettings()
-{
-    if (FrmSettings == this)
-        FrmSettings = nullptr;
-}
+TFrmSettings::~TFrmSettings() = default;
 
 void TFrmSettings::setOpeners(ConfigScreenOpeners *openers)
 {
@@ -981,8 +976,8 @@ void TFrmSettings::BitBtn1Click()
 void TFrmSettings::showUsers()
 {
     accounts_.reset();
-    accounts_.emplace(MakeUserAccounts(model_.database()));
-    users_ = std::make_unique<UsersPage>(*accounts_, CurrentLogin());
+    accounts_.emplace(MakeUserAccounts(model_.context().settings(), model_.database()));
+    users_ = std::make_unique<UsersPage>(model_.context(), *accounts_, model_.context().login);
     users_->enter();
     lBUser->clear();
     lBUser->addItems(users_->users());
@@ -1061,7 +1056,7 @@ void TFrmSettings::btnDeleteClick()
 
 void TFrmSettings::applyRights()
 {
-    const bool administrator = CurrentLogin().isAdministrator();
+    const bool administrator = model_.context().login.isAdministrator();
     PageControl->setTabVisible(PageControl->indexOf(tsUser), administrator);
     PageControl->setTabVisible(PageControl->indexOf(tsCustomer), administrator);
     btnNew->setEnabled(administrator);
@@ -1072,13 +1067,13 @@ void TFrmSettings::applyRights()
 
 void TFrmSettings::showEvent(QShowEvent *event)
 {
-    WindowState().restore(*this, true);
+    WindowState(model_.context().settingsStore).restore(*this, true);
     model_.prepareShow();
     showValues();
-    lCurrentUser->setText(CurrentLogin().user);
+    lCurrentUser->setText(model_.context().login.user);
     showUsers();
     // The last pages.
-    const Settings settings;
+    const Settings settings = model_.context().settings();
     auto restore = [](QTabWidget *tabs, int index) {
         if (index >= 0 && index < tabs->count() && tabs->isTabVisible(index))
             tabs->setCurrentIndex(index);
@@ -1092,7 +1087,7 @@ void TFrmSettings::showEvent(QShowEvent *event)
     }
     restore(PageControlSystem, settings.pcControl());
     applyRights();
-    if (processFlags().databaseMissing && PageControl->isTabVisible(PageControl->indexOf(tsCustomer))) {
+    if (model_.context().flags.databaseMissing && PageControl->isTabVisible(PageControl->indexOf(tsCustomer))) {
         PageControl->setCurrentIndex(2);
         PageControlService->setCurrentIndex(3);
     }
@@ -1121,7 +1116,7 @@ void TFrmSettings::btnServiceOKClick()
 void TFrmSettings::btnCancelClick()
 {
     // During the first-start configuration "Close" saves as OK does.
-    if (processFlags().configurationRequired) {
+    if (model_.context().flags.configurationRequired) {
         btnServiceOKClick();
         return;
     }
@@ -1137,7 +1132,7 @@ void TFrmSettings::bntDefaultClick()
 
 void TFrmSettings::storePages()
 {
-    Settings settings;
+    Settings settings = model_.context().settings();
     settings.setPagecontrol(PageControl->currentIndex());
     settings.setPcCustomer(pcCustomer->currentIndex());
     settings.setPcControl(PageControlSystem->currentIndex());
@@ -1145,11 +1140,11 @@ void TFrmSettings::storePages()
 
 void TFrmSettings::done(int result)
 {
-    if (frmKeyboard)
-        frmKeyboard->hide();
+    if (dialogs_.keyboard)
+        dialogs_.keyboard->hide();
     storePages();
-    WindowState().save(*this);
-    CurrentLogin().clear();
+    WindowState(model_.context().settingsStore).save(*this);
+    model_.context().login.clear();
     users_.reset();
     accounts_.reset();
     QDialog::done(result);
@@ -1160,33 +1155,33 @@ void TFrmSettings::runVisit(bool onHeadLocation)
     openedOnHeadLocation_ = onHeadLocation;
     exec();
     openedOnHeadLocation_ = false;
-    if (processFlags().configurationRequired) {
+    if (model_.context().flags.configurationRequired) {
         // The program restarts with the new configuration.
-        Dialogs().information(LangMsg(77));
+        model_.context().dialogs.information(model_.context().message(77));
         return;
     }
-    if (!processFlags().databaseMissing) {
+    if (!model_.context().flags.databaseMissing) {
         model_.load();
         if (!model_.paperUnreadable())
             return;
     }
     // The data cannot be read: log in and set the folders again, or end the program.
-    Dialogs().information(LangMsg(75));
-    if (ShowLogin()) {
+    model_.context().dialogs.information(model_.context().message(75));
+    if (dialogs_.showLogin()) {
         exec();
         model_.load();
     } else {
-        RequestTermination();
+        RequestTermination(model_.context().flags);
     }
 }
 
 bool TFrmSettings::eventFilter(QObject *watched, QEvent *event)
 {
     // Touch screen: pressing an edit field opens the on-screen keyboard for it.
-    if (event->type() == QEvent::MouseButtonPress && frmKeyboard && Settings().touchscreen()
+    if (event->type() == QEvent::MouseButtonPress && dialogs_.keyboard && model_.context().settings().touchscreen()
         && (qobject_cast<QLineEdit *>(watched) || qobject_cast<QPlainTextEdit *>(watched))
         && !static_cast<QWidget *>(watched)->property("readOnly").toBool())
-        frmKeyboard->showFor(static_cast<QWidget *>(watched));
+        dialogs_.keyboard->showFor(static_cast<QWidget *>(watched));
 
     // Head positions: a head dragged from the list is assigned; a double click frees the place.
     for (int i = 0; i < 4; ++i) {
@@ -1215,7 +1210,7 @@ bool TFrmSettings::eventFilter(QObject *watched, QEvent *event)
 
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
         if (watched == sgPaper && sgPaper->currentRow() >= 0) {
-            if (Dialogs().confirm(LangMsg(187))) {
+            if (model_.context().dialogs.confirm(model_.context().message(187))) {
                 model_.paper().clearRow(sgPaper->currentRow());
                 showPaper();
             }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ConfigLinks.h"
+#include "ConfigModel.h"
+#include "FrameDialogs.h"
 #include "UsersPage.h"
 
 #include <QDialog>
@@ -32,7 +34,7 @@ class TFrmSettings : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TFrmSettings(ConfigModel &model, QWidget *parent = nullptr);
+    TFrmSettings(ConfigModel &model, const FrameDialogs &dialogs, QWidget *parent = nullptr);
     ~TFrmSettings() override;
 
     void setOpeners(ConfigScreenOpeners *openers);
@@ -151,6 +153,7 @@ private:
     void storePages();
 
     ConfigModel &model_;
+    const FrameDialogs &dialogs_;
     ConfigScreenOpeners *openers_;
     std::optional<UserAccounts> accounts_;
     std::unique_ptr<UsersPage> users_;
@@ -161,7 +164,5 @@ private:
     bool showingValues_ = false;
     bool openedOnHeadLocation_ = false;
 };
-
-extern TFrmSettings *FrmSettings;
 
 } // namespace tintor

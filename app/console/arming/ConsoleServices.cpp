@@ -8,7 +8,7 @@ namespace tintor
 void ConsoleServices::event(int message) const
 {
     if (log)
-        log->addEvent(LangMsg(message));
+        log->addEvent(texts.message(message));
 }
 
 } // namespace tintor

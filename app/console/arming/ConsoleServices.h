@@ -29,6 +29,7 @@ struct ConsoleServices {
     const ConsoleSettings &settings;
     ColourPanels &panels;
     ConsoleModeSwitch &modes;
+    const LanguageTexts &texts;
 
     ConsoleLamp *lamp = nullptr;
     PressKeepAlive *press = nullptr;

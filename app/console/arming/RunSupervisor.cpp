@@ -29,13 +29,13 @@ RunSupervisor::RunSupervisor(ConsoleServices &services, HeadArmingSequence &armi
 {
 }
 
-QString RunSupervisor::laggingText(uint8_t mask)
+QString RunSupervisor::laggingText(const LanguageTexts &texts, uint8_t mask)
 {
-    QString text = QLatin1Char(' ') + LangMsg(15) + QLatin1Char(' ');
+    QString text = QLatin1Char(' ') + texts.message(15) + QLatin1Char(' ');
     for (int h = 0; h < HeadPositions; ++h)
         if (mask & (1u << h))
             text += QStringLiteral("<%1>").arg(h + 1);
-    return text + QStringLiteral(": ") + LangMsg(270);
+    return text + QStringLiteral(": ") + texts.message(270);
 }
 
 void RunSupervisor::setStatus(const QString &text, const QColor &colour)
@@ -101,11 +101,11 @@ void RunSupervisor::supervise(uint32_t now)
             state.paused = true;
             state.webStopped = true;
             state.resendTick = now;
-            display.contText = LangMsg(273);
+            display.contText = s_.texts.message(273);
             display.show(C::lCont);
             display.statusColour = ConsoleColours::Orange;
             if (state.statusLocked == 0)
-                display.statusText = LangMsg(270);
+                display.statusText = s_.texts.message(270);
             if (s_.settings.lampOn() && state.jobRunning) {
                 s_.setLamp(0);
                 s_.setLamp(6);
@@ -122,8 +122,8 @@ void RunSupervisor::supervise(uint32_t now)
         }
         display.statusColour = ConsoleColours::Orange;
         if (state.statusLocked == 0)
-            display.statusText = LangMsg(270);
-        display.contText = LangMsg(273);
+            display.statusText = s_.texts.message(270);
+        display.contText = s_.texts.message(273);
         display.show(C::btnCont);
         display.panelStatusColour = ConsoleColours::Silver;
         display.panelMainColour = ConsoleColours::Silver;
@@ -165,15 +165,15 @@ void RunSupervisor::supervise(uint32_t now)
         s_.alarms->clearLostHead();
     if (!state.paused && !state.jobRunning) {
         display.hide(C::lCont);
-        setStatus(LangMsg(271), ConsoleColours::Lime);
+        setStatus(s_.texts.message(271), ConsoleColours::Lime);
     }
     if (state.jobRunning && !state.paused && state.pauseRequested == 0) {
         const uint8_t lagging = s_.model.counters.laggingHeads;
         if (lagging != 0) {
-            setStatus(laggingText(lagging), ConsoleColours::Orange);
+            setStatus(laggingText(s_.texts, lagging), ConsoleColours::Orange);
         } else {
             display.hide(C::lCont);
-            setStatus(QLatin1Char(' ') + LangMsg(272), ConsoleColours::Lime);
+            setStatus(QLatin1Char(' ') + s_.texts.message(272), ConsoleColours::Lime);
         }
     }
 }
@@ -206,7 +206,7 @@ void RunSupervisor::headAssignment(uint32_t now)
         for (int p = 0; p < state.headCount; ++p)
             all = all && s_.identification->confirmed(p);
         if (all)
-            setStatus(LangMsg(271), ConsoleColours::Lime);
+            setStatus(s_.texts.message(271), ConsoleColours::Lime);
     }
     for (int p = 0; p < state.headCount; ++p) {
         if (since(s_.link.headTick(p), now) <= AssignmentAfter || s_.identification->confirmed(p))
@@ -228,8 +228,8 @@ void RunSupervisor::TogglePause(PauseBy by)
     ConsoleRunState &state = s_.state;
     ConsoleDisplay &display = s_.display;
     if (state.pauseRequested != 0) {
-        display.contCaption = LangMsg(265);
-        display.contHint = LangMsg(266);
+        display.contCaption = s_.texts.message(265);
+        display.contHint = s_.texts.message(266);
         arming_.StartHeads(false, false);
         state.distanceContinues = true;
         s_.model.restartMark
@@ -252,12 +252,12 @@ void RunSupervisor::TogglePause(PauseBy by)
         return;
     }
     if (by == PauseBy::Automatic) {
-        display.contCaption = LangMsg(263);
+        display.contCaption = s_.texts.message(263);
     } else {
         if (s_.dialogs && !s_.dialogs->confirm(72))
             return;
         state.webStopped = false;
-        setStatus(LangMsg(274), ConsoleColours::Orange);
+        setStatus(s_.texts.message(274), ConsoleColours::Orange);
         state.statusLocked = 1;
     }
     state.pauseRequested = 1;
@@ -266,10 +266,10 @@ void RunSupervisor::TogglePause(PauseBy by)
     state.paused = true;
     s_.protocol.Connect();
     display.show(C::btnCont);
-    display.contText = LangMsg(273);
+    display.contText = s_.texts.message(273);
     display.show(C::lCont);
     if (by == PauseBy::Operator)
-        display.contCaption = LangMsg(263);
+        display.contCaption = s_.texts.message(263);
     s_.event(267);
     display.statusColour = ConsoleColours::Orange;
     if (s_.settings.lampOn()) {

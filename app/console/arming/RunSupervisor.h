@@ -33,7 +33,7 @@ public:
     void lStatusClick();
 
     // " Head <1><3>: " + message 270 for a lagging-heads mask.
-    static QString laggingText(uint8_t mask);
+    static QString laggingText(const LanguageTexts &texts, uint8_t mask);
 
 signals:
     // The running job's supervision asks for the screen to be shown (application active, screen hidden).

@@ -30,8 +30,9 @@ std::optional<float> readNumber(const QString &text)
 
 } // namespace
 
-ColourPanels::ColourPanels(JobRecipe &job, ConsoleRunState &state, ConsoleDisplay &display)
-    : job_(job)
+ColourPanels::ColourPanels(JobRecipe &job, ConsoleRunState &state, ConsoleDisplay &display, const LanguageTexts &texts)
+    : texts_(texts)
+    , job_(job)
     , state_(state)
     , display_(display)
 {
@@ -49,11 +50,11 @@ QColor ColourPanels::fromColourValue(int32_t value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-QString ColourPanels::panelLine(int head, int field, int unit)
+QString ColourPanels::panelLine(int head, int field, int unit) const
 {
-    return LangMsg(134) + QLatin1Char(' ') + LangMsg(15) + QLatin1Char(' ') + QString::number(head)
-        + QLatin1Char(' ') + LangMsg(24) + QLatin1Char(' ') + QString::number(field) + QLatin1Char(' ')
-        + LangMsg(2) + QLatin1Char(' ') + QString::number(unit) + QStringLiteral(" (");
+    return texts_.message(134) + QLatin1Char(' ') + texts_.message(15) + QLatin1Char(' ') + QString::number(head)
+        + QLatin1Char(' ') + texts_.message(24) + QLatin1Char(' ') + QString::number(field) + QLatin1Char(' ')
+        + texts_.message(2) + QLatin1Char(' ') + QString::number(unit) + QStringLiteral(" (");
 }
 
 bool ColourPanels::fieldMeasured(int field, int head) const

@@ -5,6 +5,7 @@
 #include "EngineLimits.h"
 #include "JobRecipe.h"
 #include "ReferenceSpectrumStore.h"
+#include "LanguageTexts.h"
 
 #include <QColor>
 #include <QString>
@@ -43,7 +44,7 @@ public:
     static constexpr int Units = JobRecipe::PanelSlots;
     static constexpr QColor Amber { 255, 168, 21 };
 
-    ColourPanels(JobRecipe &job, ConsoleRunState &state, ConsoleDisplay &display);
+    ColourPanels(JobRecipe &job, ConsoleRunState &state, ConsoleDisplay &display, const LanguageTexts &texts);
 
     void setMeasurements(FieldMeasurements *measurements) { measurements_ = measurements; }
     void setEventLog(ConsoleEventLog *log) { log_ = log; }
@@ -106,9 +107,11 @@ public:
     // Colour value with red in the low byte.
     static QColor fromColourValue(int32_t value);
     // The settings-log line of a panel: "<134> <15> h <24> f <2> u (".
-    static QString panelLine(int head, int field, int unit);
+    QString panelLine(int head, int field, int unit) const;
+    const LanguageTexts &texts() const { return texts_; }
 
 private:
+    const LanguageTexts &texts_;
     bool fieldMeasured(int field, int head) const;
     void clearUnit(int unit);
 

@@ -29,7 +29,7 @@ public:
         context.recording = state_.recording;
         context.pauseRequested = state_.pauseRequested != 0;
         context.showStrips = settings_.showStrips();
-        if (!ApplyShowMode(mode, context, display_))
+        if (!ApplyShowMode(mode, context, display_, panels_.texts()))
             return;
         state_.mode = mode;
         if (mode == 1)

@@ -8,10 +8,10 @@ namespace tintor
 namespace
 {
 
-int wholeSeconds(const QString &controlName, int fallback)
+int wholeSeconds(const Settings &settings, const QString &controlName, int fallback)
 {
     bool ok = false;
-    const int value = Settings().editFieldOrDefault(controlName).trimmed().toInt(&ok);
+    const int value = settings.editFieldOrDefault(controlName).trimmed().toInt(&ok);
     return ok ? value : fallback;
 }
 
@@ -19,57 +19,57 @@ int wholeSeconds(const QString &controlName, int fallback)
 
 int StoredConsoleSettings::continueTimeout() const
 {
-    return wholeSeconds(QStringLiteral("eCont"), 10);
+    return wholeSeconds(Settings(store_), QStringLiteral("eCont"), 10);
 }
 
 int StoredConsoleSettings::stopTimeout() const
 {
-    return wholeSeconds(QStringLiteral("eStop"), 30);
+    return wholeSeconds(Settings(store_), QStringLiteral("eStop"), 30);
 }
 
 bool StoredConsoleSettings::lampOn() const
 {
-    return Settings().lampOn();
+    return Settings(store_).lampOn();
 }
 
 bool StoredConsoleSettings::checkHeads() const
 {
-    return Settings().checkHeads();
+    return Settings(store_).checkHeads();
 }
 
 bool StoredConsoleSettings::printSystem() const
 {
-    return Settings().system();
+    return Settings(store_).system();
 }
 
 bool StoredConsoleSettings::opcActive() const
 {
-    return Settings().printCon() == Settings::PressChannel::Opc;
+    return Settings(store_).printCon() == Settings::PressChannel::Opc;
 }
 
 bool StoredConsoleSettings::showStrips() const
 {
-    return Settings().stripesShown();
+    return Settings(store_).stripesShown();
 }
 
 bool StoredConsoleSettings::showReport() const
 {
-    return Settings().previewShown();
+    return Settings(store_).previewShown();
 }
 
 bool StoredConsoleSettings::inchUnit() const
 {
-    return Settings().unit() == 1;
+    return Settings(store_).unit() == 1;
 }
 
 int StoredConsoleSettings::presstype() const
 {
-    return Settings().presstype();
+    return Settings(store_).presstype();
 }
 
 int StoredConsoleSettings::direction() const
 {
-    const int d = Settings().direction();
+    const int d = Settings(store_).direction();
     return d > 1 || d < 0 ? 0 : d;
 }
 

@@ -3,7 +3,7 @@
 namespace tintor
 {
 
-class Settings;
+class RegistryStore;
 
 // The settings the console reads at the moment of use.
 class ConsoleSettings
@@ -27,6 +27,10 @@ public:
 class StoredConsoleSettings final : public ConsoleSettings
 {
 public:
+    explicit StoredConsoleSettings(RegistryStore &store)
+        : store_(store)
+    {
+    }
     int continueTimeout() const override;
     int stopTimeout() const override;
     bool lampOn() const override;
@@ -38,6 +42,9 @@ public:
     bool inchUnit() const override;
     int presstype() const override;
     int direction() const override;
+
+private:
+    RegistryStore &store_;
 };
 
 // Settings held in memory (tests, tools).

@@ -20,7 +20,8 @@ void panelColours(const ShowModeContext &context, ConsoleDisplay &display)
 
 } // namespace
 
-bool ApplyShowMode(int mode, const ShowModeContext &context, ConsoleDisplay &display)
+bool ApplyShowMode(
+    int mode, const ShowModeContext &context, ConsoleDisplay &display, const LanguageTexts &texts)
 {
     switch (mode) {
     case 1:
@@ -58,7 +59,7 @@ bool ApplyShowMode(int mode, const ShowModeContext &context, ConsoleDisplay &dis
             display.hide(c);
         display.referenceEdits = false;
         display.setupColorColour = ConsoleColours::White;
-        display.setupColorText = LangMsg(18);
+        display.setupColorText = texts.message(18);
         display.hide(C::lSetupColor);
         panelColours(context, display);
         return true;
@@ -71,7 +72,7 @@ bool ApplyShowMode(int mode, const ShowModeContext &context, ConsoleDisplay &dis
             display.hide(c);
         display.referenceEdits = false;
         display.setupColorColour = ConsoleColours::White;
-        display.setupColorText = LangMsg(16);
+        display.setupColorText = texts.message(16);
         display.show(C::lSetupColor);
         display.show(C::btnOK);
         display.show(C::btnBack);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsoleRunState.h"
+#include "LanguageTexts.h"
 
 namespace tintor
 {
@@ -18,6 +19,7 @@ enum class ConsoleMode { ReferenceSetup = 1, Normal = 2, Ready = 3 };
 
 // ShowMode as rules on the console picture: visibilities, colours, texts and the logo's place.
 // Returns false for a mode outside 1 to 3 (nothing changes).
-bool ApplyShowMode(int mode, const ShowModeContext &context, ConsoleDisplay &display);
+bool ApplyShowMode(
+    int mode, const ShowModeContext &context, ConsoleDisplay &display, const LanguageTexts &texts);
 
 } // namespace tintor

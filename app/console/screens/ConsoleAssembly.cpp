@@ -22,12 +22,16 @@
 namespace tintor
 {
 
-MeasurementTableRunRecording::MeasurementTableRunRecording(HeadService &heads, MeasurementModel &model)
-    : heads_(heads)
+MeasurementTableRunRecording::MeasurementTableRunRecording(
+    const ProgramContext &context, HeadService &heads, MeasurementModel &model)
+    : context_(context)
+    , heads_(heads)
+    , table_(context)
     , recorder_(table_, model)
 {
-    table_.reportFailure = [](int message, const QString &detail) {
-        ReportError(LangMsg(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
+    table_.reportFailure = [context](int message, const QString &detail) {
+        context.reportError(
+            context.message(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
     };
     ServiceStatusBar &status = heads_.status();
     QObject::connect(&table_, &MeasurementTable::pathChanged, &table_,
@@ -44,7 +48,7 @@ MeasurementTableRunRecording::~MeasurementTableRunRecording()
 
 bool MeasurementTableRunRecording::openTable(const QString &jobCode)
 {
-    table_.setFolder(Settings().measFolder());
+    table_.setFolder(context_.settings().measFolder());
     if (!table_.OpenMeasurementTable(jobCode))
         return false;
     heads_.frames().setRecorder(&recorder_);
@@ -94,43 +98,46 @@ void ConsoleConfigLink::setErrorTexts(const QList<ConsoleErrorText> &)
     console_.loadErrorTexts();
 }
 
-ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QSqlDatabase db, TFrmMain &screen,
-    ConsoleSurroundings surroundings, QObject *parent)
+ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &heads, MeasurementModel &model,
+    QSqlDatabase db, TFrmMain &screen, ConsoleSurroundings surroundings, QObject *parent)
     : QObject(parent)
+    , context_(context)
     , heads_(heads)
     , model_(model)
     , db_(db)
     , screen_(screen)
     , surroundings_(surroundings)
+    , settings_(context.settingsStore)
     , updTimer_(200)
     , startTimer_(HeadArmingSequence::StartInterval)
     , multiTriggerTimer_(HeadArmingSequence::MultiTriggerInterval)
-    , simTimer_(SimulationReplay::intervalForSpeed(Settings().number(QStringLiteral("Simulationspeed"), 20)))
-    , record_(db)
-    , rows_(record_, CurrentJob())
-    , recording_(heads, model)
+    , simTimer_(SimulationReplay::intervalForSpeed(context.settings().number(QStringLiteral("Simulationspeed"), 20)))
+    , dialogs_(context, screen.frameDialogs())
+    , record_(context, db)
+    , rows_(record_, job_)
+    , recording_(context, heads, model)
     , readingLink_(model, heads.link().clock())
     , lampEvents_(surroundings.lamp)
     , consoleLamp_(lampEvents_)
     , alarmLamp_(lampEvents_)
     // No log screen yet: the alarms write no log rows.
-    , alarms_(readingClock_, readingLink_, alarmLamp_, nullptr, readingLink_, LanguageTexts::instance())
+    , alarms_(readingClock_, readingLink_, alarmLamp_, nullptr, readingLink_, context.texts)
     , alarmLink_(alarms_)
     , pressLink_(surroundings.press)
     , completion_(recording_.table())
     , recipeLink_(ConsoleRecipeLink::Parts {
-          CurrentJob(), record_, model, heads.protocol(), heads.link().clock(), db })
+          job_, record_, model, heads.protocol(), heads.link().clock(), db, context, screen.frameDialogs() })
     // Not present yet: log screen, charts, stripe view.
-    , evaluation_(EvaluationPeers { CurrentJob(), alarms_, readingLink_, readingLink_, nullptr, nullptr, nullptr,
-          pressLink_, completion_, &recipeLink_, model, readingClock_, LanguageTexts::instance() })
+    , evaluation_(EvaluationPeers { job_, alarms_, readingLink_, readingLink_, nullptr, nullptr, nullptr,
+          pressLink_, completion_, &recipeLink_, model, readingClock_, context.texts })
     , evaluationLink_(evaluation_)
     , replayConsumer_(evaluation_)
     , simulation_(heads.protocol(), model)
     , configLink_(*this)
 {
-    Settings settings;
+    Settings settings = context_.settings();
     updTimer_.setInterval(settings.updatetimer());
-    TriggerStripStore strips(db_);
+    TriggerStripStore strips(context_, db_);
     strips.LoadStripTables(model_.tables);
     const auto positionOf = [this](int stripNo) {
         for (int s = 1; s <= model_.tables.stripCount(); ++s)
@@ -164,8 +171,8 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
     outputs.lamp = &consoleLamp_;
     outputs.recipeEditor = &recipeLink_;
     // Not present yet: configuration opener, log screen.
-    cycle_ = std::make_unique<ConsoleCycle>(CurrentJob(), model_, heads_.link(), heads_.protocol(),
-        heads_.link().clock(), settings_, updTimer_, startTimer_, multiTriggerTimer_, outputs);
+    cycle_ = std::make_unique<ConsoleCycle>(job_, model_, heads_.link(), heads_.protocol(),
+        heads_.link().clock(), settings_, context_.texts, updTimer_, startTimer_, multiTriggerTimer_, outputs);
     readingLink_.attach(cycle_.get());
     recipeLink_.attach(cycle_.get());
     recipeLink_.attachEvaluation(&evaluation_);
@@ -188,7 +195,7 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
         QString error;
         if (!runTemplate(name, error)) {
             QTextStream(stderr) << "Tintor: --run-template " << name << ": " << error << '\n';
-            Dialogs().error(error);
+            context_.dialogs.error(error);
         }
     });
     // The status light and the status line follow the alarms.
@@ -224,7 +231,7 @@ ConsoleAssembly::~ConsoleAssembly()
 
 void ConsoleAssembly::applySettings()
 {
-    Settings settings;
+    Settings settings = context_.settings();
     alarms_.setSettings(AlarmSettings::fromSettings(settings));
     evaluation_.setSettings(EvaluationSettings::fromSettings(settings));
     surroundings_.press.setOptions(pressOptionsFrom(settings));
@@ -259,7 +266,7 @@ bool ConsoleAssembly::runTemplate(const QString &name, QString &error)
         error = QStringLiteral("a job named \"%1\" exists already").arg(runName);
         return false;
     }
-    JobRecipe &job = CurrentJob();
+    JobRecipe &job = job_;
     job = loaded;
     // Accepted as the recipe editor's "New" accepts a template.
     const QString code

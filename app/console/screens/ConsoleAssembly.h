@@ -38,7 +38,7 @@ class TTinDataDm;
 class MeasurementTableRunRecording final : public RunRecording
 {
 public:
-    MeasurementTableRunRecording(HeadService &heads, MeasurementModel &model);
+    MeasurementTableRunRecording(const ProgramContext &context, HeadService &heads, MeasurementModel &model);
     ~MeasurementTableRunRecording() override;
     bool openTable(const QString &jobCode) override;
     void stopRecording() override;
@@ -46,6 +46,7 @@ public:
     MeasurementTable &table() { return table_; }
 
 private:
+    ProgramContext context_;
     HeadService &heads_;
     MeasurementTable table_;
     MeasurementTableRecorder recorder_;
@@ -99,11 +100,13 @@ class ConsoleAssembly : public QObject
 {
     Q_OBJECT
 public:
-    ConsoleAssembly(HeadService &heads, MeasurementModel &model, QSqlDatabase db, TFrmMain &screen,
-        ConsoleSurroundings surroundings, QObject *parent = nullptr);
+    ConsoleAssembly(const ProgramContext &context, HeadService &heads, MeasurementModel &model, QSqlDatabase db,
+        TFrmMain &screen, ConsoleSurroundings surroundings, QObject *parent = nullptr);
     ~ConsoleAssembly() override;
 
     ConsoleCycle &cycle() { return *cycle_; }
+    // The current job, which the console, the evaluation and the recipe editor work on.
+    JobRecipe &job() { return job_; }
     AlarmRegistry &alarms() { return alarms_; }
     MeasurementEvaluation &evaluation() { return evaluation_; }
     TFrmMain &screen() { return screen_; }
@@ -128,6 +131,8 @@ public:
     void loadErrorTexts();
 
 private:
+    ProgramContext context_;
+    JobRecipe job_;
     HeadService &heads_;
     MeasurementModel &model_;
     QSqlDatabase db_;

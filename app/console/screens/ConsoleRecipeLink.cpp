@@ -1,6 +1,5 @@
 #include "ConsoleRecipeLink.h"
 
-#include "ConfigurationHook.h"
 #include "ConsoleCycle.h"
 #include "HeadProtocol.h"
 #include "LanguageTexts.h"
@@ -28,7 +27,7 @@ RecipeEditorWindow &ConsoleRecipeLink::editorWindow()
 {
     if (!window_) {
         window_ = std::make_unique<RecipeEditorWindow>(RecipeEditorWindow::Parts { parts_.job, parts_.record,
-            parts_.model, parts_.protocol, parts_.clock, settings_, *this, *this, parts_.db });
+            parts_.model, parts_.protocol, parts_.clock, settings_, *this, *this, parts_.db, parts_.context.texts });
         wireWindow();
     }
     return *window_;
@@ -96,10 +95,10 @@ void ConsoleRecipeLink::openConfigurationAfterLogin()
 {
     if (configuration_)
         configuration_->openAfterLogin();
-    else if (!ShowLogin() || !ShowConfiguration())
+    else if (!parts_.frameDialogs.showLogin() || !parts_.frameDialogs.showConfiguration())
         return;
     // The configuration may have changed the strip and trigger tables.
-    TriggerStripStore(parts_.db).LoadStripTables(parts_.model.tables);
+    TriggerStripStore(parts_.context, parts_.db).LoadStripTables(parts_.model.tables);
 }
 
 void ConsoleRecipeLink::openRecipeEditor(bool fromBack)
@@ -152,12 +151,12 @@ bool ConsoleRecipeLink::recording() const
 
 void ConsoleRecipeLink::show(int message)
 {
-    Dialogs().information(LangMsg(message));
+    parts_.context.dialogs.information(parts_.context.message(message));
 }
 
 void ConsoleRecipeLink::log(int message)
 {
-    writeErrlog(LangMsg(message));
+    parts_.context.logs.writeErrlog(parts_.context.message(message));
 }
 
 } // namespace tintor

@@ -4,6 +4,8 @@
 #include "RecipeEditor.h"
 #include "ReferenceMeasuring.h"
 #include "ReferenceReadingStore.h"
+#include "FrameDialogs.h"
+#include "ProgramContext.h"
 #include "Settings.h"
 
 #include <QSqlDatabase>
@@ -40,6 +42,8 @@ public:
         HeadProtocol &protocol;
         HeadClock &clock;
         QSqlDatabase db;
+        ProgramContext context;
+        const FrameDialogs &frameDialogs; // the login and the configuration screen
     };
 
     explicit ConsoleRecipeLink(Parts parts);
@@ -87,7 +91,7 @@ public:
 
 private:
     Parts parts_;
-    Settings settings_;
+    Settings settings_ { parts_.context.settings() };
     ConsoleCycle *cycle_ = nullptr;
     MeasurementEvaluation *evaluation_ = nullptr;
     ConfigurationOpener *configuration_ = nullptr;

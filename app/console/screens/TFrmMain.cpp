@@ -39,8 +39,6 @@
 namespace tintor
 {
 
-TFrmMain *FrmMain = nullptr;
-
 namespace
 {
 
@@ -155,14 +153,18 @@ void setStyleIfChanged(QWidget *w, const QString &style)
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget *parent)
+TFrmMain::TFrmMain(
+    const ProgramContext &context, const FrameDialogs &dialogs, ShutdownSequence &shutdown, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , firstShow_(new MainScreenStart)
+    , context_(context)
+    , dialogs_(dialogs)
+    , shutdown_(shutdown)
+    , firstShow_(new MainScreenStart(context, dialogs))
 {
     FormCreate();
-    firstShow_->closeSplash = [] {
-        if (frmSplash)
-            frmSplash->close();
+    firstShow_->closeSplash = [this] {
+        if (splash_)
+            splash_->close();
     };
     firstShow_->bringMainToFront = [this] {
         raise();
@@ -173,8 +175,6 @@ TFrmMain::TFrmMain(QWidget *parent)
 TFrmMain::~TFrmMain()
 {
     delete firstShow_;
-    if (FrmMain == this)
-        FrmMain = nullptr;
 }
 
 QImage TFrmMain::CreateHatch(int width, int height)
@@ -372,9 +372,9 @@ void TFrmMain::FormCreate()
     lDate->setText(locale.toString(now.date(), QLocale::ShortFormat));
     lTime->setText(locale.toString(now.time(), QLocale::ShortFormat));
     QDir().mkpath(logFolder());
-    Errlog();
-    Connlog();
-    processFlags().configurationRequired = !Settings().storedMkcount().has_value();
+    context_.logs.errlog();
+    context_.logs.connlog();
+    context_.flags.configurationRequired = !context_.settings().storedMkcount().has_value();
     CreatePanels();
     hatch_ = CreateHatch();
 
@@ -479,7 +479,7 @@ void TFrmMain::CreatePanels()
 
 void TFrmMain::LayoutPanels()
 {
-    const Settings settings;
+    const Settings settings = context_.settings();
     const int heads = console_ ? console_->state().headCount : HeadCountFromSetting(settings.mkcount());
     const int units = console_ ? console_->state().colourUnits : ColourUnitsFromSetting(settings.vcount());
     const int direction = settings.direction() > 1 ? 0 : settings.direction();
@@ -742,7 +742,7 @@ void TFrmMain::closeEvent(QCloseEvent *event)
         if (console_)
             console_->ShutdownConsole(false);
     }
-    ProgramShutdown().run();
+    shutdown_.run();
     event->accept();
     QCoreApplication::quit();
 }
@@ -775,30 +775,30 @@ bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmMain::ImgNexoClick()
 {
-    if (frmSplash)
-        frmSplash->showAs(1);
+    if (splash_)
+        splash_->showAs(1);
 }
 
 bool ScreenConsoleDialogs::confirm(int message)
 {
-    return Dialogs().confirm(LangMsg(message));
+    return context_.dialogs.confirm(context_.message(message));
 }
 
 void ScreenConsoleDialogs::inform(int message)
 {
-    Dialogs().information(LangMsg(message));
+    context_.dialogs.information(context_.message(message));
 }
 
 void ScreenConsoleDialogs::showWait(int message)
 {
-    if (FrmInfo)
-        FrmInfo->showWait(LangMsg(message));
+    if (dialogs_.info)
+        dialogs_.info->showWait(context_.message(message));
 }
 
 void ScreenConsoleDialogs::closeWait()
 {
-    if (FrmInfo)
-        FrmInfo->close();
+    if (dialogs_.info)
+        dialogs_.info->close();
 }
 
 void TFrmMain::showLampLights(const QString &text)

@@ -2,6 +2,8 @@
 
 #include "ConsoleOutputs.h"
 #include "EngineLimits.h"
+#include "FrameDialogs.h"
+#include "ProgramContext.h"
 
 #include <QImage>
 #include <QWidget>
@@ -22,6 +24,8 @@ class AlarmListModel;
 class AlarmListView;
 class ConsoleCycle;
 class MainScreenStart;
+class ShutdownSequence;
+class TfrmSplash;
 
 // The operator console (caption "Nexoscan"): 1024 x 768 at 0,0, borderless, silver; the status
 // panel at the top, the colour panels and the run buttons in the main panel, the head images, the
@@ -34,7 +38,8 @@ public:
     static constexpr int Units = 16;
     static constexpr int StopTag = 1015; // "Stop" (btnCont keeps 1012, "Continue")
 
-    explicit TFrmMain(QWidget *parent = nullptr);
+    TFrmMain(const ProgramContext &context, const FrameDialogs &dialogs, ShutdownSequence &shutdown,
+        QWidget *parent = nullptr);
     ~TFrmMain() override;
 
     // The console's logic; until it is attached the screen shows the idle picture.
@@ -42,6 +47,9 @@ public:
     // The alarm list in sgAlarm's place, scrolled by btnUp and btnDown.
     void attachAlarmList(AlarmListModel &model);
     ConsoleCycle *console() const { return console_; }
+    const FrameDialogs &frameDialogs() const { return dialogs_; }
+    // The splash, closed when the screen is first shown and shown again as the "about" window.
+    void setSplash(TfrmSplash *splash) { splash_ = splash; }
 
 public slots:
     // Shows the head link's state in the bottom panel.
@@ -135,6 +143,10 @@ private:
     void repeatTick();
     QWidget *controlWidget(int index) const;
 
+    ProgramContext context_;
+    const FrameDialogs &dialogs_;
+    ShutdownSequence &shutdown_;
+    TfrmSplash *splash_ = nullptr;
     ConsoleCycle *console_ = nullptr;
     MainScreenStart *firstShow_;
     bool shownOnce_ = false;
@@ -145,16 +157,23 @@ private:
     QImage hatch_;
 };
 
-extern TFrmMain *FrmMain;
-
 // The console's questions and notices through the program's dialogs.
 class ScreenConsoleDialogs final : public ConsoleDialogs
 {
 public:
+    ScreenConsoleDialogs(const ProgramContext &context, const FrameDialogs &dialogs)
+        : context_(context)
+        , dialogs_(dialogs)
+    {
+    }
     bool confirm(int message) override;
     void inform(int message) override;
     void showWait(int message) override;
     void closeWait() override;
+
+private:
+    ProgramContext context_;
+    const FrameDialogs &dialogs_;
 };
 
 } // namespace tintor

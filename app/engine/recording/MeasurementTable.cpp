@@ -1,7 +1,8 @@
 #include "MeasurementTable.h"
 
 #include "MeasurementTableName.h"
-#include "MessageDisplay.h"
+#include "LanguageTexts.h"
+#include "OperatorDialogs.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "TTinDataDm.h"
@@ -52,18 +53,18 @@ int32_t roundField(double v)
 
 } // namespace
 
-MeasurementTable::MeasurementTable(QObject *parent)
+MeasurementTable::MeasurementTable(const ProgramContext &context, QObject *parent)
     : QObject(parent)
 {
     timer_.setInterval(FlushIntervalMs);
     connect(&timer_, &QTimer::timeout, this, &MeasurementTable::WriteToDiskTimerTimer);
     pending_.reserve(4096);
     clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    reportFailure = [](int message, const QString &detail) {
-        writeErrlog(languageMessage(message) + QStringLiteral(" (") + detail + QLatin1Char(')'));
-        messageDisplay().showMessage(languageMessage(message));
+    reportFailure = [context](int message, const QString &detail) {
+        context.logs.writeErrlog(context.message(message) + QStringLiteral(" (") + detail + QLatin1Char(')'));
+        context.dialogs.error(context.message(message));
     };
-    reportFlushFailure = [](const QString &detail) { writeErrlog(detail); };
+    reportFlushFailure = [context](const QString &detail) { context.logs.writeErrlog(detail); };
 }
 
 MeasurementTable::~MeasurementTable()

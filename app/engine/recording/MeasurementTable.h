@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeasurementRecord.h"
+#include "ProgramContext.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +30,7 @@ public:
     // Records kept for a later flush while the file cannot be written; older ones are dropped beyond.
     static constexpr int MaxPending = 1 << 18;
 
-    explicit MeasurementTable(QObject *parent = nullptr);
+    explicit MeasurementTable(const ProgramContext &context, QObject *parent = nullptr);
     ~MeasurementTable() override;
 
     // The measurement folder (setting Nexomeas) in which new tables are created.

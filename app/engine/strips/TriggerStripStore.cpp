@@ -1,6 +1,7 @@
 #include "TriggerStripStore.h"
 
-#include "MessageDisplay.h"
+#include "LanguageTexts.h"
+#include "OperatorDialogs.h"
 #include "ProgramLogs.h"
 
 #include <QSqlError>
@@ -30,13 +31,13 @@ int integerOrZero(const QVariant &v)
 
 } // namespace
 
-TriggerStripStore::TriggerStripStore(QSqlDatabase db)
+TriggerStripStore::TriggerStripStore(const ProgramContext &context, QSqlDatabase db)
     : db_(std::move(db))
 {
-    reportFailure = [](int message, const QString &detail) {
-        const QString text = languageMessage(message);
-        writeErrlog(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')'));
-        messageDisplay().showMessage(text);
+    reportFailure = [context](int message, const QString &detail) {
+        const QString text = context.message(message);
+        context.logs.writeErrlog(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')'));
+        context.dialogs.error(text);
     };
 }
 

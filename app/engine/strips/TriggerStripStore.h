@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProgramContext.h"
 #include "StripGridModel.h"
 #include "StripTables.h"
 #include "TriggerGridModel.h"
@@ -21,7 +22,7 @@ public:
     static constexpr int StripsFailedMessage = 228;
     static constexpr int MaxStrips = 100;
 
-    explicit TriggerStripStore(QSqlDatabase db);
+    TriggerStripStore(const ProgramContext &context, QSqlDatabase db);
 
     // Failures are shown with their language message and written to the error log.
     std::function<void(int message, const QString &detail)> reportFailure;

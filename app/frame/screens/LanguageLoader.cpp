@@ -114,10 +114,11 @@ void LanguageLoader::applyControlTexts(const QList<ControlTextRow> &rows, const 
     }
 }
 
-LanguageLoader::Result LanguageLoader::apply(int code, QSqlDatabase db, const QList<QObject *> &roots)
+LanguageLoader::Result LanguageLoader::apply(
+    LanguageTexts &texts, int code, QSqlDatabase db, const QList<QObject *> &roots)
 {
     Result result;
-    LanguageTexts::instance().setCode(code);
+    texts.setCode(code);
 
     // Step 1: control texts.
     QSqlQuery controls(db);
@@ -148,7 +149,7 @@ LanguageLoader::Result LanguageLoader::apply(int code, QSqlDatabase db, const QL
         return result;
     }
     while (messages.next())
-        LanguageTexts::instance().setMessage(
+        texts.setMessage(
             messages.value(0).toInt(), LanguageTexts::expandLineBreaks(messages.value(1).toString()));
 
     // Step 3: fixed captions of the screens.

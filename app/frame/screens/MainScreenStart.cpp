@@ -1,14 +1,11 @@
 #include "MainScreenStart.h"
 
 #include "AppTermination.h"
-#include "ConfigurationHook.h"
 #include "LanguageTexts.h"
 #include "OperatorDialogs.h"
 #include "ProcessFlags.h"
 #include "ProgramLogs.h"
 #include "Settings.h"
-#include "TFrmPass.h"
-#include "TTinDataDm.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -18,17 +15,14 @@
 namespace tintor
 {
 
-MainScreenStart::MainScreenStart()
+MainScreenStart::MainScreenStart(const ProgramContext &context, const FrameDialogs &dialogs)
+    : context_(context)
 {
-    login = [] { return ShowLogin(); };
-    configuration = [] { ShowConfiguration(); };
+    login = [&dialogs] { return dialogs.showLogin(); };
+    configuration = [&dialogs] { dialogs.showConfiguration(); };
     startProgram
         = [](const QString &program, const QString &folder) { QProcess::startDetached(program, {}, folder); };
-    database = [] {
-        if (TTinDataDm *module = TinDataDm())
-            return module->db();
-        return QSqlDatabase::database(QStringLiteral("db"), false);
-    };
+    database = [] { return QSqlDatabase::database(QStringLiteral("db"), false); };
 }
 
 int MainScreenStart::favJobFieldCountFound()
@@ -48,27 +42,27 @@ bool MainScreenStart::checkFavJobWithMessage()
     const int count = favJobFieldCountFound();
     if (count == favJobFieldCount)
         return true;
-    const QString text = LangMsg(223) + QLatin1Char(' ') + QString::number(count < 0 ? 0 : count);
-    ReportError(text);
+    const QString text = context_.message(223) + QLatin1Char(' ') + QString::number(count < 0 ? 0 : count);
+    context_.reportError(text);
     return false;
 }
 
 void MainScreenStart::run()
 {
-    Settings settings;
+    Settings settings = context_.settings();
     if (settings.noreport())
-        processFlags().reportsDisabled = true;
+        context_.flags.reportsDisabled = true;
 
-    if (processFlags().databaseMissing) {
-        writeErrlog(LangMsg(222));
-        Dialogs().error(LangMsg(75));
+    if (context_.flags.databaseMissing) {
+        context_.logs.writeErrlog(context_.message(222));
+        context_.dialogs.error(context_.message(75));
         if (login())
             configuration();
         // The next start falls back to the default folders beside the program.
         settings.setNexodata(QString());
         settings.setNexomeas(QString());
-        RequestTermination();
-        processFlags().powerOffAtClose = false;
+        RequestTermination(context_.flags);
+        context_.flags.powerOffAtClose = false;
         if (closeSplash)
             closeSplash();
         return;
@@ -89,7 +83,7 @@ void MainScreenStart::run()
     if (fields >= 0 && fields != favJobFieldCount) {
         if (login())
             configuration();
-        RequestTermination();
+        RequestTermination(context_.flags);
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FrameDialogs.h"
+#include "ProgramContext.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -12,7 +15,7 @@ namespace tintor
 class MainScreenStart
 {
 public:
-    MainScreenStart();
+    MainScreenStart(const ProgramContext &context, const FrameDialogs &dialogs);
 
     std::function<bool()> login; // modal login; true on success
     std::function<void()> configuration; // modal configuration screen (when it exists)
@@ -32,6 +35,7 @@ public:
 
 private:
     int favJobFieldCountFound();
+    ProgramContext context_;
 };
 
 } // namespace tintor

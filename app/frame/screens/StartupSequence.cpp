@@ -1,20 +1,16 @@
 #include "StartupSequence.h"
 
 #include "AppTermination.h"
-#include "ConfigurationHook.h"
 #include "DisplayCheck.h"
 #include "LanguageLoader.h"
 #include "LanguageTables.h"
 #include "LanguageTexts.h"
-#include "MessageDisplay.h"
 #include "OperatorDialogs.h"
 #include "ProcessFlags.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "GeneralRoutines.h"
 #include "Settings.h"
-#include "TFrmPass.h"
-#include "TTinDataDm.h"
 #include "TfrmSplash.h"
 #include "WheelToArrowFilter.h"
 
@@ -26,19 +22,17 @@
 namespace tintor
 {
 
-StartupSequence::StartupSequence(Services services)
-    : services_(std::move(services))
+StartupSequence::StartupSequence(const ProgramContext &context, const FrameDialogs &dialogs, Services services)
+    : context_(context)
+    , dialogs_(dialogs)
+    , services_(std::move(services))
 {
     if (!services_.printers)
         services_.printers = [] { return QPrinterInfo::availablePrinterNames(); };
     if (!services_.languageDatabase)
-        services_.languageDatabase = [] {
-            if (TTinDataDm *module = TinDataDm())
-                return module->dbLang();
-            return QSqlDatabase::database(QStringLiteral("dbLang"), false);
-        };
+        services_.languageDatabase = [] { return QSqlDatabase::database(QStringLiteral("dbLang"), false); };
     if (!services_.login)
-        services_.login = [] { return ShowLogin(); };
+        services_.login = [&dialogs] { return dialogs.showLogin(); };
 }
 
 StartupSequence::~StartupSequence() = default;
@@ -96,8 +90,9 @@ void StartupSequence::registerProgram()
 {
     // The program key records where and which version runs; the log folder is created beside it
     // (a folder that cannot be created is reported to the operator).
-    ::tintor::registerProgram(QStringLiteral("Tintor"));
-    programSubfolder(QStringLiteral("LOG"), QStringLiteral("Tintor"));
+    ::tintor::registerProgram(QStringLiteral("Tintor"), context_.settingsStore);
+    programSubfolder(
+        QStringLiteral("LOG"), QStringLiteral("Tintor"), context_.settingsStore, context_.dialogs, context_.texts);
 }
 
 StartupSequence::Outcome StartupSequence::start()
@@ -115,8 +110,8 @@ StartupSequence::Outcome StartupSequence::start()
         // Before its turn the main window stays hidden: what the operator has in front (a box of
         // the start, or the splash) comes up instead.
         QWidget *current = QApplication::activeModalWidget();
-        if (!current && frmSplash && frmSplash->isVisible())
-            current = frmSplash;
+        if (!current && splash_ && splash_->isVisible())
+            current = splash_.get();
         if (current) {
             current->show();
             current->raise();
@@ -129,9 +124,9 @@ StartupSequence::Outcome StartupSequence::start()
     registerProgram();
 
     // 3. Splash, painted at once.
-    if (!frmSplash)
-        frmSplash = new TfrmSplash;
-    frmSplash->showAs(0);
+    if (!splash_)
+        splash_ = std::make_unique<TfrmSplash>();
+    splash_->showAs(0);
     QCoreApplication::processEvents();
 
     // 4.-5. Screens and the report engine's preview.
@@ -143,17 +138,18 @@ StartupSequence::Outcome StartupSequence::start()
     checkPrinter();
     applyLanguage();
     // What went wrong before the information box and the language existed is shown now.
-    for (const QString &text : takeHeldMessages())
-        Dialogs().error(text);
+    if (services_.programDialogs)
+        for (const QString &text : services_.programDialogs->takeHeldMessages())
+            context_.dialogs.error(text);
     if (!checkDisplay())
         return Outcome::Ended;
 
     // 9. First-start configuration instead of the message loop.
-    if (processFlags().configurationRequired) {
+    if (context_.flags.configurationRequired) {
         firstStartConfiguration();
         return Outcome::Ended;
     }
-    if (TerminationRequested())
+    if (context_.flags.terminationRequested)
         return Outcome::Ended;
 
     // 10.
@@ -167,7 +163,7 @@ int StartupSequence::exec()
 {
     const Outcome outcome = start();
     int code = 0;
-    if (outcome == Outcome::RunLoop && !TerminationRequested()) {
+    if (outcome == Outcome::RunLoop && !context_.flags.terminationRequested) {
         // The message loop shows the main window first.
         if (showMain_)
             showMain_();
@@ -192,7 +188,7 @@ void StartupSequence::createScreens()
 
 void StartupSequence::checkPrinter()
 {
-    processFlags().reportsDisabled = false;
+    context_.flags.reportsDisabled = false;
     // Without a listed printer the PDF printer is the printer, so reports and their export work.
     pdfPrinter_ = services_.printers().isEmpty();
     try {
@@ -202,25 +198,25 @@ void StartupSequence::checkPrinter()
                 (*found)();
         }
     } catch (const std::exception &) {
-        processFlags().reportsDisabled = true;
+        context_.flags.reportsDisabled = true;
     } catch (...) {
-        processFlags().reportsDisabled = true;
+        context_.flags.reportsDisabled = true;
     }
 }
 
 void StartupSequence::applyLanguage()
 {
-    const int code = Settings().language();
+    const int code = context_.settings().language();
     QSqlDatabase db = services_.languageDatabase();
     if (db.isValid() && db.isOpen()) {
         const LanguageTables::Result tables = LanguageTables::installBuiltIn(db);
         if (!tables.ok)
-            writeErrlog(QStringLiteral("Language tables not built: ") + tables.error);
+            context_.logs.writeErrlog(QStringLiteral("Language tables not built: ") + tables.error);
     }
-    const LanguageLoader::Result result = LanguageLoader::apply(code, db);
+    const LanguageLoader::Result result = LanguageLoader::apply(context_.texts, code, db);
     if (result.failure != LanguageLoader::Failure::None) {
-        ReportError(LangMsg(result.messageNumber()));
-        RequestTermination();
+        context_.reportError(context_.message(result.messageNumber()));
+        RequestTermination(context_.flags);
     }
 }
 
@@ -230,14 +226,14 @@ bool StartupSequence::checkDisplay()
     const DisplayMetrics &metrics = services_.display ? *services_.display : screenMetrics;
     bool continueStart = true;
     for (const DisplayFailure &failure : CheckDisplay(metrics)) {
-        if (frmSplash && frmSplash->isVisible())
-            frmSplash->hide();
-        writeErrlog(failure.logLine);
-        Dialogs().error(LangMsg(failure.message));
-        processFlags().powerOffAtClose = false;
-        processFlags().configurationRequired = false;
+        if (splash_ && splash_->isVisible())
+            splash_->hide();
+        context_.logs.writeErrlog(failure.logLine);
+        context_.dialogs.error(context_.message(failure.message));
+        context_.flags.powerOffAtClose = false;
+        context_.flags.configurationRequired = false;
         QCoreApplication::processEvents();
-        RequestTermination();
+        RequestTermination(context_.flags);
         continueStart = false;
     }
     return continueStart;
@@ -245,18 +241,18 @@ bool StartupSequence::checkDisplay()
 
 void StartupSequence::firstStartConfiguration()
 {
-    if (frmSplash)
-        frmSplash->hide();
-    Settings settings;
+    if (splash_)
+        splash_->hide();
+    Settings settings = context_.settings();
     if (settings.number(QStringLiteral("noreport"), 0) != 1)
         settings.setSzText(QStringLiteral("noreport"), QStringLiteral("0"));
-    Dialogs().information(LangMsg(21));
+    context_.dialogs.information(context_.message(21));
     if (services_.login()) {
-        ShowConfiguration();
+        dialogs_.showConfiguration();
     } else {
-        processFlags().configurationRequired = false;
+        context_.flags.configurationRequired = false;
         QCoreApplication::processEvents();
-        RequestTermination();
+        RequestTermination(context_.flags);
     }
     QCoreApplication::processEvents();
     if (closeMain_)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrameDialogs.h"
+#include "ProgramContext.h"
 #include "SingleInstance.h"
 
 #include <QHash>
@@ -13,7 +15,9 @@ namespace tintor
 {
 
 class DisplayMetrics;
+class ProgramDialogs;
 class SystemCommands;
+class TfrmSplash;
 
 // The program's entry sequence: single instance, splash, screens in their fixed order, preview
 // registration, printer check, language, display checks, first-start configuration, then the
@@ -30,10 +34,13 @@ public:
         std::function<QSqlDatabase()> languageDatabase;
         // Modal login of the first-start configuration (default: the login window).
         std::function<bool()> login;
+        // The program's dialogs, whose messages held early in the start are shown once the
+        // language is applied (none: nothing is held).
+        ProgramDialogs *programDialogs = nullptr;
         QString instanceName = QStringLiteral("Tintor");
     };
 
-    explicit StartupSequence(Services services);
+    StartupSequence(const ProgramContext &context, const FrameDialogs &dialogs, Services services);
     ~StartupSequence();
 
     static const QStringList &screenOrder();
@@ -60,6 +67,8 @@ public:
     // True when no printer was listed and the PDF printer stands in for it.
     bool usingPdfPrinter() const { return pdfPrinter_; }
     SingleInstance &instance() { return *instance_; }
+    // The splash window, made at step 3 (null before).
+    TfrmSplash *splash() const { return splash_.get(); }
     QStringList createdScreens() const { return created_; }
 
 private:
@@ -68,9 +77,12 @@ private:
     void applyLanguage();
     bool checkDisplay();
     void firstStartConfiguration();
-    static void registerProgram();
+    void registerProgram();
 
+    ProgramContext context_;
+    const FrameDialogs &dialogs_;
     Services services_;
+    std::unique_ptr<TfrmSplash> splash_;
     std::unique_ptr<SingleInstance> instance_;
     QHash<QString, std::function<void()>> screens_;
     QHash<QString, std::function<void()>> reportScreens_;

@@ -14,8 +14,6 @@
 namespace tintor
 {
 
-TfrmSplash *frmSplash = nullptr;
-
 TfrmSplash::TfrmSplash(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {

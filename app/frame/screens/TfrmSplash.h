@@ -27,6 +27,4 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-extern TfrmSplash *frmSplash;
-
 } // namespace tintor

@@ -32,6 +32,7 @@ RecipeEditorWindow::RecipeEditorWindow(Parts parts, QWidget *parent)
         parts_.messages, parts_.db, parts_.settings.minlength(), parts_.settings.showextra(),
         parts_.settings.stripFolder(), &strips_ };
     services.memoCaptions = memos.caption;
+    services.texts = &parts_.texts;
     window_ = std::make_unique<TFrmRecipe>(services, parent);
 }
 

@@ -14,6 +14,8 @@
 namespace tintor
 {
 
+class LanguageTexts;
+
 class HeadProtocol;
 class JobRecord;
 class MeasurementModel;
@@ -49,6 +51,7 @@ public:
         RecipeMessages &messages;
         RecipeConsole &console;
         QSqlDatabase db;
+        const LanguageTexts &texts;
     };
 
     RecipeEditorWindow(Parts parts, QWidget *parent = nullptr);

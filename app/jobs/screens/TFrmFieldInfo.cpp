@@ -13,16 +13,17 @@ namespace
 {
 
 // A language message, or the given text while the language has none.
-QString message(int nr, const char *fallback)
+QString message(const LanguageTexts *texts, int nr, const char *fallback)
 {
-    const QString text = LangMsg(nr);
+    const QString text = texts ? texts->message(nr) : QString();
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
 } // namespace
 
-TFrmFieldInfo::TFrmFieldInfo(QWidget *parent)
+TFrmFieldInfo::TFrmFieldInfo(const LanguageTexts *texts, QWidget *parent)
     : QFrame(parent)
+    , texts_(texts)
 {
     setObjectName(QStringLiteral("TFrmFieldInfo"));
     setAccessibleName(tr("Field information"));
@@ -55,9 +56,9 @@ void TFrmFieldInfo::showContent(const FieldInfoContent &content)
 {
     content_ = content;
     captions_[3]->setText(
-        message(content.referenceCaption, content.halftone ? "Reference (%)" : "Reference"));
-    captions_[4]->setText(message(content.prealarmCaption, content.halftone ? "Warning (%)" : "Warning"));
-    captions_[5]->setText(message(content.alarmCaption, content.halftone ? "Alarm (%)" : "Alarm"));
+        message(texts_, content.referenceCaption, content.halftone ? "Reference (%)" : "Reference"));
+    captions_[4]->setText(message(texts_, content.prealarmCaption, content.halftone ? "Warning (%)" : "Warning"));
+    captions_[5]->setText(message(texts_, content.alarmCaption, content.halftone ? "Alarm (%)" : "Alarm"));
     const QString values[Rows] = { QString::number(content.field), content.density, content.wavelength,
         content.reference, content.prealarm, content.alarm, content.comment };
     for (int r = 0; r < Rows; ++r) {

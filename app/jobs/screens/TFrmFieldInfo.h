@@ -9,6 +9,8 @@ class QLabel;
 namespace tintor
 {
 
+class LanguageTexts;
+
 // The small information window beside a strip picture: what FieldInformation describes for the
 // field under the mouse.
 class TFrmFieldInfo : public QFrame
@@ -18,7 +20,8 @@ public:
     static constexpr int Width = 330;
     static constexpr int Height = 190;
 
-    explicit TFrmFieldInfo(QWidget *parent = nullptr);
+    // Captions come from texts when given, otherwise in English.
+    explicit TFrmFieldInfo(const LanguageTexts *texts, QWidget *parent = nullptr);
 
     void showContent(const FieldInfoContent &content);
     const FieldInfoContent &content() const { return content_; }
@@ -32,6 +35,7 @@ protected:
 
 private:
     static constexpr int Rows = 7;
+    const LanguageTexts *texts_;
     FieldInfoContent content_;
     QLabel *captions_[Rows] {};
     QLabel *values_[Rows] {};

@@ -199,7 +199,7 @@ void TFrmRecipe::build()
     }
     stripesPanel_->setMouseTracking(true);
     stripesPanel_->installEventFilter(this);
-    fieldInfoWindow_ = new TFrmFieldInfo(this);
+    fieldInfoWindow_ = new TFrmFieldInfo(s_.texts, this);
     btnScan = button(stripesPanel_, QStringLiteral("btnScan"), tr("Scan"), 1100);
     btnScan->setGeometry(20, 700, 100, 50);
     btnTest = button(stripesPanel_, QStringLiteral("btnTest"), tr("Test"), 0);

@@ -27,6 +27,7 @@ class RecipeMessages;
 class ReferenceScan;
 class Settings;
 class StripPictureView;
+class LanguageTexts;
 class TFrmFieldInfo;
 class StripTables;
 
@@ -44,6 +45,7 @@ struct RecipeScreenServices {
     QString stripFolder; // where the strip files (*.vis) are listed from
     const StripFileImport::StripLookup *strips = nullptr; // strip name -> strip number
     std::array<QString, JobRecipe::MemoCount> memoCaptions {}; // empty: "Memo n"
+    const LanguageTexts *texts = nullptr; // the field information's captions; absent: English
 };
 
 // The recipe editor: a full-screen modal window, strip pictures with "Scan" and "Test" on the left,

@@ -165,8 +165,6 @@ void TouchKeyboard::layoutKeys()
     }
 }
 
-TfrmKeyboard *frmKeyboard = nullptr;
-
 TfrmKeyboard::TfrmKeyboard(QWidget *parent)
     : QWidget(parent,
         Qt::Window | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -183,11 +181,7 @@ TfrmKeyboard::TfrmKeyboard(QWidget *parent)
         [this](TouchKeyboard::SpecialKey key) { KeyboardSpecialKey(static_cast<int>(key)); });
 }
 
-TfrmKeyboard::~TfrmKeyboard()
-{
-    if (frmKeyboard == this)
-        frmKeyboard = nullptr;
-}
+TfrmKeyboard::~TfrmKeyboard() = default;
 
 void TfrmKeyboard::applySize(int percent)
 {

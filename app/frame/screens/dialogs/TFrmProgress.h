@@ -34,6 +34,4 @@ public:
     void btnDeleteClick();
 };
 
-extern TFrmProgress *FrmProgress;
-
 } // namespace tintor

@@ -18,10 +18,10 @@
 namespace tintor
 {
 
-TFrmPass *FrmPass = nullptr;
-
-TFrmPass::TFrmPass(QWidget *parent)
+TFrmPass::TFrmPass(const ProgramContext &context, const FrameDialogs &dialogs, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
+    , context_(context)
+    , dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("FrmPass"));
     setWindowTitle(QStringLiteral("Login"));
@@ -71,14 +71,14 @@ TFrmPass::TFrmPass(QWidget *parent)
     eUser->installEventFilter(this);
     ePassword->installEventFilter(this);
 
-    check_ = [](const QString &user, const QString &password) {
-        return MakeUserAccounts().check(user, password);
+    check_ = [context](const QString &user, const QString &password) {
+        return MakeUserAccounts(context.settings()).check(user, password);
     };
 }
 
 void TFrmPass::showEvent(QShowEvent *event)
 {
-    eUser->setText(Settings().user());
+    eUser->setText(context_.settings().user());
     ePassword->clear();
     eUser->setFocus();
     QDialog::showEvent(event);
@@ -86,7 +86,7 @@ void TFrmPass::showEvent(QShowEvent *event)
 
 void TFrmPass::saveUser()
 {
-    Settings settings;
+    Settings settings = context_.settings();
     if (settings.user() != eUser->text())
         settings.setUser(eUser->text());
 }
@@ -105,8 +105,8 @@ bool TFrmPass::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason;
     const bool touch = (watched == eUser && event->type() == QEvent::MouseButtonPress)
         || (watched == ePassword && entered);
-    if (touch && frmKeyboard && Settings().touchscreen())
-        frmKeyboard->showFor(static_cast<QWidget *>(watched));
+    if (touch && dialogs_.keyboard && context_.settings().touchscreen())
+        dialogs_.keyboard->showFor(static_cast<QWidget *>(watched));
     return QDialog::eventFilter(watched, event);
 }
 
@@ -114,19 +114,12 @@ void TFrmPass::btnOkClick()
 {
     const UserAccounts::LoginResult result = check_(eUser->text(), ePassword->text());
     if (result.ok) {
-        CurrentLogin().user = result.user;
-        CurrentLogin().group = result.group;
+        context_.login.user = result.user;
+        context_.login.group = result.group;
         accept();
         return;
     }
-    Dialogs().error(LangMsg(63));
-}
-
-bool ShowLogin()
-{
-    if (!FrmPass)
-        return false;
-    return FrmPass->exec() == QDialog::Accepted;
+    context_.dialogs.error(context_.message(63));
 }
 
 } // namespace tintor

@@ -11,8 +11,6 @@
 namespace tintor
 {
 
-TFrmConfirm *FrmConfirm = nullptr;
-
 TFrmConfirm::TFrmConfirm(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog | Qt::WindowStaysOnTopHint)
 {

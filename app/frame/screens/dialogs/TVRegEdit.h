@@ -18,7 +18,7 @@ class TVRegEdit : public QLineEdit
     Q_PROPERTY(bool IsString MEMBER isString_)
 
 public:
-    explicit TVRegEdit(QWidget *parent = nullptr, RegistryStore &store = registry());
+    TVRegEdit(QWidget *parent, RegistryStore &store);
 
     QString DefaultValue() const { return defaultValue_; }
     void setDefaultValue(const QString &value) { defaultValue_ = value; }

@@ -32,6 +32,4 @@ private:
     void FormShow();
 };
 
-extern TFrmConfirm *FrmConfirm;
-
 } // namespace tintor

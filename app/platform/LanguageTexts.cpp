@@ -3,12 +3,6 @@
 namespace tintor
 {
 
-LanguageTexts &LanguageTexts::instance()
-{
-    static LanguageTexts texts;
-    return texts;
-}
-
 QString LanguageTexts::message(int nr) const
 {
     if (nr < 1 || nr > maxMessages)

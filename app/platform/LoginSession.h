@@ -23,7 +23,4 @@ struct LoginSession {
     }
 };
 
-// The process-wide current user and group.
-LoginSession &CurrentLogin();
-
 } // namespace tintor

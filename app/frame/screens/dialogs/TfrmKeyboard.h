@@ -91,6 +91,4 @@ private:
     void FormDeactivate();
 };
 
-extern TfrmKeyboard *frmKeyboard;
-
 } // namespace tintor

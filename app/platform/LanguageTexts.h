@@ -7,14 +7,13 @@ namespace tintor
 {
 
 // The message table in memory: one text per number 1 to 999, empty until loaded. Other parts read
-// language message N from it at the moment they show it.
+// language message N from it at the moment they show it. The program has one, in its context.
 class LanguageTexts
 {
 public:
     static constexpr int maxMessages = 999;
 
-    static LanguageTexts &instance();
-
+    // Language message `nr`; "" while not loaded and for numbers outside 1..999.
     QString message(int nr) const;
     // Numbers outside 1..999 are ignored.
     void setMessage(int nr, const QString &text);
@@ -29,11 +28,5 @@ private:
     std::array<QString, maxMessages + 1> messages_;
     int code_ = 1;
 };
-
-// Language message N in the current language ("" when not loaded).
-inline QString LangMsg(int nr)
-{
-    return LanguageTexts::instance().message(nr);
-}
 
 } // namespace tintor

@@ -14,7 +14,7 @@ namespace tintor
 class WindowState
 {
 public:
-    explicit WindowState(RegistryStore &store = registry());
+    explicit WindowState(RegistryStore &store);
 
     RegWriteResult save(const QWidget &window) const;
     // Restores what was saved; with positionOnly the size stays as designed. Returns false (and

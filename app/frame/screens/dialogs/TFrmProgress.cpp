@@ -11,8 +11,6 @@
 namespace tintor
 {
 
-TFrmProgress *FrmProgress = nullptr;
-
 TFrmProgress::TFrmProgress(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {

@@ -10,8 +10,6 @@
 namespace tintor
 {
 
-TFrmInfo *FrmInfo = nullptr;
-
 TFrmInfo::TFrmInfo(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
 {

@@ -42,6 +42,4 @@ private:
     void FormShow();
 };
 
-extern TFrmInfo *FrmInfo;
-
 } // namespace tintor

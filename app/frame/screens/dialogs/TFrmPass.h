@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FrameDialogs.h"
+#include "ProgramContext.h"
 #include "UserAccounts.h"
 
 #include <QDialog>
@@ -20,7 +22,7 @@ class TFrmPass : public QDialog
 public:
     using LoginCheck = std::function<UserAccounts::LoginResult(const QString &user, const QString &password)>;
 
-    explicit TFrmPass(QWidget *parent = nullptr);
+    TFrmPass(const ProgramContext &context, const FrameDialogs &dialogs, QWidget *parent = nullptr);
 
     // The check in use (default: the user table of the data database and the service account).
     void setLoginCheck(LoginCheck check) { check_ = std::move(check); }
@@ -41,12 +43,9 @@ protected:
 
 private:
     void saveUser();
+    ProgramContext context_;
+    const FrameDialogs &dialogs_;
     LoginCheck check_;
 };
-
-extern TFrmPass *FrmPass;
-
-// Shows the login modally; true on a valid login.
-bool ShowLogin();
 
 } // namespace tintor

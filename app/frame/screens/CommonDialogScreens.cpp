@@ -1,0 +1,49 @@
+#include "CommonDialogScreens.h"
+
+#include "StartupSequence.h"
+#include "TFrmConfirm.h"
+#include "TFrmInfo.h"
+#include "TFrmPass.h"
+#include "TFrmProgress.h"
+#include "TfrmKeyboard.h"
+
+namespace tintor
+{
+
+CommonDialogScreens::CommonDialogScreens(const ProgramContext &context, FrameDialogs &dialogs)
+    : context_(context)
+    , dialogs_(dialogs)
+{
+}
+
+CommonDialogScreens::~CommonDialogScreens()
+{
+    dialogs_ = {};
+}
+
+void CommonDialogScreens::registerWith(StartupSequence &startup)
+{
+    startup.registerScreen(QStringLiteral("TFrmPass"), [this] {
+        pass_ = std::make_unique<TFrmPass>(context_, dialogs_);
+        dialogs_.pass = pass_.get();
+    });
+    startup.registerScreen(QStringLiteral("TFrmInfo"), [this] {
+        info_ = std::make_unique<TFrmInfo>();
+        dialogs_.info = info_.get();
+    });
+    startup.registerScreen(QStringLiteral("TfrmKeyboard"), [this] {
+        keyboard_ = std::make_unique<TfrmKeyboard>();
+        keyboard_->applySize(context_.settings().keybsize());
+        dialogs_.keyboard = keyboard_.get();
+    });
+    startup.registerScreen(QStringLiteral("TFrmConfirm"), [this] {
+        confirm_ = std::make_unique<TFrmConfirm>();
+        dialogs_.confirm = confirm_.get();
+    });
+    startup.registerScreen(QStringLiteral("TFrmProgress"), [this] {
+        progress_ = std::make_unique<TFrmProgress>();
+        dialogs_.progress = progress_.get();
+    });
+}
+
+} // namespace tintor

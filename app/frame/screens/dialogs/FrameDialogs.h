@@ -1,0 +1,30 @@
+#pragma once
+
+namespace tintor
+{
+
+class ConfigurationVisit;
+class TFrmConfirm;
+class TFrmInfo;
+class TFrmPass;
+class TFrmProgress;
+class TfrmKeyboard;
+
+// The common dialogs of the program, each created once at its place in the start and owned by
+// the program; a dialog not created (yet) is null. Screens that open one hold this set.
+struct FrameDialogs {
+    TFrmPass *pass = nullptr;
+    TFrmInfo *info = nullptr;
+    TfrmKeyboard *keyboard = nullptr;
+    TFrmConfirm *confirm = nullptr;
+    TFrmProgress *progress = nullptr;
+    // The configuration screen, shown after a login on the start-up paths.
+    ConfigurationVisit *configuration = nullptr;
+
+    // Shows the login modally; true on a valid login (false while there is no login window).
+    bool showLogin() const;
+    // Shows the configuration screen modally; false while there is none.
+    bool showConfiguration() const;
+};
+
+} // namespace tintor
