@@ -14,7 +14,6 @@ void RecordFrames(benchmark::State &state)
     QTemporaryDir dir;
     tintor::MeasurementTable table;
     table.setFolder(dir.path());
-    table.reportFailure = [](int, const QString &) {};
     if (!table.OpenMeasurementTable(QStringLiteral("bench"))) {
         state.SkipWithError("table not opened");
         return;

@@ -169,7 +169,6 @@ TEST_F(ArmingFixture, ProcessedFramesAreRecordedWithTheirStripPatch)
 {
     QTemporaryDir dir;
     table.setFolder(dir.path());
-    table.reportFailure = [](int, const QString &) {};
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("frames")));
     model.heads[0].armedStrip = 1;
     model.counters.webPosition = 0;

@@ -10,6 +10,7 @@
 #include "MeasurementModel.h"
 #include "OperatorDialogs.h"
 #include "PressSender.h"
+#include "ProgramLogs.h"
 #include "Settings.h"
 #include "TTinDataDm.h"
 #include "TemplateJob.h"
@@ -26,9 +27,13 @@ MeasurementTableRunRecording::MeasurementTableRunRecording(HeadService &heads, M
     : heads_(heads)
     , recorder_(table_, model)
 {
-    table_.reportFailure = [](int message, const QString &detail) {
-        ReportError(LangMsg(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
-    };
+    QObject::connect(
+        &table_, &MeasurementTable::failureReported, &table_, [](int message, const QString &detail) {
+            ReportError(
+                LangMsg(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
+        });
+    QObject::connect(
+        &table_, &MeasurementTable::flushFailed, &table_, [](const QString &detail) { writeErrlog(detail); });
     ServiceStatusBar &status = heads_.status();
     QObject::connect(&table_, &MeasurementTable::pathChanged, &table_,
         [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); });
