@@ -8,6 +8,7 @@
 #include "LampDriver.h"
 #include "LanguageTexts.h"
 #include "MeasurementModel.h"
+#include "MessageDisplay.h"
 #include "OperatorDialogs.h"
 #include "PressSender.h"
 #include "ProgramLogs.h"
@@ -111,7 +112,8 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
     , startTimer_(HeadArmingSequence::StartInterval)
     , multiTriggerTimer_(HeadArmingSequence::MultiTriggerInterval)
     , simTimer_(SimulationReplay::intervalForSpeed(Settings().number(QStringLiteral("Simulationspeed"), 20)))
-    , record_(db)
+    , stripNumbering_(model.tables)
+    , record_(db, stripNumbering_, systemWallClock())
     , rows_(record_, CurrentJob())
     , recording_(heads, model)
     , readingLink_(model, heads.link().clock())
@@ -137,17 +139,12 @@ ConsoleAssembly::ConsoleAssembly(HeadService &heads, MeasurementModel &model, QS
     updTimer_.setInterval(settings.updatetimer());
     TriggerStripStore strips(db_);
     strips.LoadStripTables(model_.tables);
-    const auto positionOf = [this](int stripNo) {
-        for (int s = 1; s <= model_.tables.stripCount(); ++s)
-            if (model_.tables.strip(s)->stripNo == stripNo)
-                return s;
-        return 0;
-    };
-    record_.stripPosition = positionOf;
-    record_.stripNumber = [this](int position) {
-        const TStrip *strip = model_.tables.strip(position);
-        return strip ? int(strip->stripNo) : 0;
-    };
+    connect(&record_, &JobRecord::failureReported, this, [](int message, const QString &detail) {
+        const QString text = languageMessage(message);
+        writeErrlog(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')'));
+        messageDisplay().showMessage(text);
+    });
+    connect(&record_, &JobRecord::lineLogged, this, [](const QString &line) { writeErrlog(line); });
 
     if (surroundings_.data) {
         QString error;
