@@ -1,7 +1,6 @@
 // Recorded frames per second into a job's measurement table: append, complete and the flush that
 // writes them in one transaction. The link delivers at most about 248 frames per second.
 #include "MeasurementTable.h"
-#include "ProgramServices.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -13,10 +12,8 @@ namespace
 void RecordFrames(benchmark::State &state)
 {
     QTemporaryDir dir;
-    tintor::ProgramServices program;
-    tintor::MeasurementTable table(program.context());
+    tintor::MeasurementTable table;
     table.setFolder(dir.path());
-    table.reportFailure = [](int, const QString &) {};
     if (!table.OpenMeasurementTable(QStringLiteral("bench"))) {
         state.SkipWithError("table not opened");
         return;

@@ -64,7 +64,13 @@ bool toleranceLine(const QString &line, uint8_t &out)
 
 } // namespace
 
-JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
+JobLoader::JobLoader(const StripNumbering &strips, QObject *parent)
+    : QObject(parent)
+    , strips_(strips)
+{
+}
+
+JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job)
 {
     using namespace JobColumns;
     Result result;
@@ -103,8 +109,8 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
             continue;
         if (*stripNo == JobRecipe::CustomStrip)
             head.strip = JobRecipe::CustomStrip;
-        else if (stripPosition)
-            head.strip = stripPosition(*stripNo);
+        else
+            head.strip = strips_.stripPosition(*stripNo);
     }
 
     // 4. Colours and filter codes of every head with a strip.
@@ -167,8 +173,7 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job) const
         JobRecipe::Head &head = job.head(h);
         if (head.strip == 0)
             continue;
-        if (redrawStrip)
-            redrawStrip(h);
+        emit stripReached(h);
         const QStringList slotLines = block(row, Sysfield1 + h - 1);
         if (slotLines.size() < JobBlocks::SysfieldLines)
             result.logged.append(QStringLiteral("Error 4.1 Load Fields (%1)").arg(slotLines.size()));

@@ -2,9 +2,6 @@
 
 #include "GeneralRoutines.h"
 #include "JobColumns.h"
-#include "LanguageTexts.h"
-#include "OperatorDialogs.h"
-#include "ProgramLogs.h"
 #include "TTinDataDm.h"
 
 #include <QSqlError>
@@ -40,22 +37,17 @@ QTime wholeSeconds(const QTime &t)
 
 } // namespace
 
-JobRecord::JobRecord(const ProgramContext &context, QSqlDatabase db)
-    : db_(std::move(db))
+JobRecord::JobRecord(QSqlDatabase db, const StripNumbering &strips, const WallClock &clock, QObject *parent)
+    : QObject(parent)
+    , db_(std::move(db))
+    , strips_(strips)
+    , clock_(clock)
 {
-    reportFailure = [context](int message, const QString &detail) {
-        const QString text = context.message(message);
-        context.logs.writeErrlog(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')'));
-        context.dialogs.error(text);
-    };
-    logLine = [context](const QString &line) { context.logs.writeErrlog(line); };
-    clock = [] { return QDateTime::currentDateTime(); };
 }
 
 void JobRecord::failed(int message, const QString &detail)
 {
-    if (reportFailure)
-        reportFailure(message, detail);
+    emit failureReported(message, detail);
 }
 
 bool JobRecord::NameExists(const QString &name) const
@@ -73,7 +65,7 @@ bool JobRecord::NameExists(const QString &name) const
 
 std::optional<int> JobRecord::CreateJobRow(const JobRecipe &job)
 {
-    const QDateTime now = clock();
+    const QDateTime now = clock_.now();
     Assignments a;
     a.set(QStringLiteral("Job"), quoteSubstitution(job.name));
     a.set(QStringLiteral("Startdate"), now.date());
@@ -87,8 +79,7 @@ std::optional<int> JobRecord::CreateJobRow(const JobRecipe &job)
         a.set(column("Fieldcount", h), head.fieldCount);
         if (head.strip != 0) {
             const int number = head.strip == JobRecipe::CustomStrip ? JobRecipe::CustomStrip
-                : stripNumber                                       ? stripNumber(head.strip)
-                                                                    : 0;
+                                                                    : strips_.stripNumber(head.strip);
             if (number == 0) {
                 // a row whose head has colours and fields but no strip would reload without them
                 failed(224, QStringLiteral("head %1: the strip at position %2 has no strip number")
@@ -174,7 +165,7 @@ bool JobRecord::EndJob(
             return;
         }
         const int nr = row.value(0).toInt();
-        const QDateTime now = clock();
+        const QDateTime now = clock_.now();
         Assignments a;
         a.set(QStringLiteral("Job"), storedName);
         a.set(QStringLiteral("Enddate"), now.date());
@@ -371,15 +362,13 @@ bool JobRecord::DeleteJob(int nr)
 
 bool JobRecord::LoadJob(const QSqlRecord &row, JobRecipe &job)
 {
-    JobLoader loader;
-    loader.stripPosition = stripPosition;
-    loader.redrawStrip = redrawStrip;
+    JobLoader loader(strips_);
+    connect(&loader, &JobLoader::stripReached, this, &JobRecord::stripReached);
     loader.defaultPrealarm = job.prealarmStd;
     loader.defaultAlarm = job.alarmStd;
     const JobLoader::Result r = loader.load(row, job);
-    if (logLine)
-        for (const QString &line : r.logged)
-            logLine(line);
+    for (const QString &line : r.logged)
+        emit lineLogged(line);
     if (!r.loaded)
         failed(r.message, QString());
     return r.loaded;

@@ -3,13 +3,13 @@
 #include "JobBlocks.h"
 #include "JobLoader.h"
 #include "JobRecipe.h"
-#include "ProgramContext.h"
+#include "StripNumbering.h"
+#include "WallClock.h"
 
-#include <QDateTime>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <array>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,27 +17,20 @@ namespace tintor
 {
 
 // The job record operations on the Job and FavJob tables of the data database. Every statement
-// binds its values. Failures are written to the error log and shown with their language message.
-class JobRecord
+// binds its values. Failures and logged-only conditions are raised as signals; the program writes
+// them to the error log and shows failures with their language message.
+class JobRecord : public QObject
 {
+    Q_OBJECT
 public:
-    JobRecord(const ProgramContext &context, QSqlDatabase db);
+    // strips: the strip numbers stored in a row <-> the recipe's strip positions; clock: the start
+    // and end times of a job.
+    JobRecord(
+        QSqlDatabase db, const StripNumbering &strips, const WallClock &clock, QObject *parent = nullptr);
 
     // Configuration read at the moment of use.
     bool favouritesMode = false; // "Job selection" set to "Selected"
     std::array<bool, JobRecipe::MemoCount> memoVisible {}; // memo edits shown on the recipe editor
-    // Strip table lookups: 1-based position <-> strip number.
-    std::function<int(int position)> stripNumber;
-    std::function<int(int stripNo)> stripPosition;
-    // Called by a load for each head with a strip before its fields are read.
-    std::function<void(int head)> redrawStrip;
-
-    // Failure reporting (language message, detail) and logged-only conditions; default: error log
-    // and the information box.
-    std::function<void(int message, const QString &detail)> reportFailure;
-    std::function<void(const QString &line)> logLine;
-    std::function<QDateTime()> clock;
-
     // True when a job of that name exists, compared without regard to case.
     bool NameExists(const QString &name) const;
 
@@ -72,8 +65,18 @@ public:
     // The row of a job by its number (empty record when absent).
     QSqlRecord jobRow(int nr) const;
 
+signals:
+    // A failed operation or a refused load: its language message and the detail (may be empty).
+    void failureReported(int message, const QString &detail);
+    // A condition that did not stop a load, for the error log.
+    void lineLogged(const QString &line);
+    // A load reaches a head with a strip, before its fields are read: its strip picture is redrawn.
+    void stripReached(int head);
+
 private:
     QSqlDatabase db_;
+    const StripNumbering &strips_;
+    const WallClock &clock_;
     bool favJobHasName(const QString &storedName, bool &ok) const;
     void failed(int message, const QString &detail);
 };

@@ -3,6 +3,7 @@
 #include "ConsoleCycle.h"
 #include "ConsoleTestSupport.h"
 #include "FileRegistryStore.h"
+#include "FixedWallClock.h"
 #include "HeadLink.h"
 #include "HeadPortApi.h"
 #include "HeadProtocol.h"
@@ -252,15 +253,9 @@ TEST_F(EmulatedRun, StopEndsTheRunAndTheJobRow)
     test::TestContext context;
     TTinDataDm dm(context);
     ASSERT_TRUE(dm.create()) << dm.lastError().toStdString();
-    JobRecord record(context, dm.db());
-    record.stripNumber = [this](int position) {
-        const TStrip *strip = model.tables.strip(position);
-        return strip ? int(strip->stripNo) : 0;
-    };
-    record.stripPosition = [](int number) { return number; };
-    record.reportFailure = [](int, const QString &) {};
-    record.logLine = [](const QString &) {};
-    record.clock = [] { return QDateTime(QDate(2026, 12, 13), QTime(14, 5, 33)); };
+    const StripTableNumbering numbering(model.tables);
+    const test::FixedWallClock wallClock(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 33)));
+    JobRecord record(dm.db(), numbering, wallClock);
     JobRecordRows rows(record, job);
     ConsoleCycle::Outputs outputs;
     outputs.readings = &readings;

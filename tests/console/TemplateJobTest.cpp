@@ -2,6 +2,7 @@
 #include "TemplateJob.h"
 
 #include "FileRegistryStore.h"
+#include "FixedWallClock.h"
 #include "HeadAssignment.h"
 #include "JobRecord.h"
 #include "ProgramFolder.h"
@@ -60,15 +61,9 @@ TEST(TemplateJob, DemoDataGivesATemplateWithStripsReferencesAndPanels)
     StripTables tables;
     TriggerStripStore strips(context, dm.db());
     ASSERT_TRUE(strips.LoadStripTables(tables));
-    JobRecord record(context, dm.db());
-    record.stripPosition = [&tables](int stripNo) {
-        for (int s = 1; s <= tables.stripCount(); ++s)
-            if (tables.strip(s)->stripNo == stripNo)
-                return s;
-        return 0;
-    };
-    record.reportFailure = [](int, const QString &) {};
-    record.logLine = [](const QString &) {};
+    const StripTableNumbering numbering(tables);
+    const test::FixedWallClock wallClock(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 33)));
+    JobRecord record(dm.db(), numbering, wallClock);
     JobRecipe job;
     QString error;
     ASSERT_TRUE(TemplateJob::Load(dm.db(), record, QStringLiteral("Demo"), job, error))

@@ -1,5 +1,6 @@
 #include "MeasurementTable.h"
 
+#include "FixedWallClock.h"
 #include "TestSupport.h"
 #include "tests/common/TestContext.h"
 
@@ -72,17 +73,17 @@ class MeasurementTableTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    test::TestContext ctx;
-    MeasurementTable table { ctx };
+    test::FixedWallClock clock { QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3)) };
+    MeasurementTable table { clock };
     QStringList failures;
 
     void SetUp() override
     {
         table.setFolder(dir.filePath(QStringLiteral("Meas")));
-        table.reportFailure = [this](int message, const QString &detail) {
-            failures << QStringLiteral("%1 %2").arg(message).arg(detail);
-        };
-        table.clock = [] { return QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3)).toMSecsSinceEpoch(); };
+        QObject::connect(
+            &table, &MeasurementTable::failureReported, [this](int message, const QString &detail) {
+                failures << QStringLiteral("%1 %2").arg(message).arg(detail);
+            });
     }
 };
 
@@ -102,7 +103,11 @@ TEST_F(MeasurementTableTest, RecordsAreWrittenByFieldPositionAtEachFlush)
     EXPECT_EQ(reader.count(), 0); // nothing before the flush
     EXPECT_EQ(table.pendingRecords(), 2);
 
+    QStringList status;
+    QObject::connect(
+        &table, &MeasurementTable::flushTimeChanged, [&](const QString &text) { status << text; });
     table.WriteToDiskTimerTimer();
+    EXPECT_EQ(status, QStringList { QStringLiteral("13.12.2026 - 01:02:03") }); // the time of the flush
     const std::vector<QSqlRecord> rows = reader.rows();
     ASSERT_EQ(rows.size(), 2u);
     const QSqlRecord &r = rows[0];
@@ -239,7 +244,8 @@ TEST_F(MeasurementTableTest, FailingFlushKeepsRecordsForTheNextOne)
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("busy")));
     table.AppendMeasurement(frame(0, 1, 1));
     QStringList flushFailures;
-    table.reportFlushFailure = [&](const QString &detail) { flushFailures << detail; };
+    QObject::connect(
+        &table, &MeasurementTable::flushFailed, [&](const QString &detail) { flushFailures << detail; });
     Reader other(table.path());
     QSqlQuery lock(other.db());
     ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
@@ -284,7 +290,8 @@ TEST_F(MeasurementTableTest, FullDiskKeepsRecordsUntilSpaceIsFreed)
     const QString folder = test::mountedFolder();
     QStringList flushFailures;
     QStringList status;
-    table.reportFlushFailure = [&](const QString &detail) { flushFailures << detail; };
+    QObject::connect(
+        &table, &MeasurementTable::flushFailed, [&](const QString &detail) { flushFailures << detail; });
     QObject::connect(&table, &MeasurementTable::flushTimeChanged, [&](const QString &text) { status << text; });
     table.setFolder(folder);
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("full")));

@@ -198,8 +198,7 @@ TEST_F(AddReadingTest, RegisterFieldColourForTheReferenceMeasuring)
 TEST(AddReadingRecordTest, RecordedRowsCarryAlarmAndPrealarmStates)
 {
     TempHome home;
-    test::TestContext context;
-    MeasurementTable table(context);
+    MeasurementTable table;
     table.setFolder(home.path() + QStringLiteral("/Meas/"));
     QDir().mkpath(table.folder());
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("260101_120000")));

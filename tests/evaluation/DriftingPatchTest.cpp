@@ -60,8 +60,7 @@ TEST(DriftingPatchTest, WalksFromToleranceThroughPrealarmIntoAlarm)
     api.setReportErrors(false);
     ServiceStatusBar status;
 
-    test::TestContext context;
-    MeasurementTable table(context);
+    MeasurementTable table;
     table.setFolder(home.path() + QStringLiteral("/Meas/"));
     QDir().mkpath(table.folder());
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("drift")));

@@ -140,8 +140,7 @@ struct ArmingFixture : ::testing::Test, test::ProtocolStack {
         frames.setRecorder(&recorder);
         link.ConnTimerTimer();
     }
-    test::TestContext context;
-    MeasurementTable table { context };
+    MeasurementTable table;
     MeasurementTableRecorder recorder { table, model };
 };
 
@@ -171,7 +170,6 @@ TEST_F(ArmingFixture, ProcessedFramesAreRecordedWithTheirStripPatch)
 {
     QTemporaryDir dir;
     table.setFolder(dir.path());
-    table.reportFailure = [](int, const QString &) {};
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("frames")));
     model.heads[0].armedStrip = 1;
     model.counters.webPosition = 0;

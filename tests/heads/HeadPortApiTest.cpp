@@ -46,7 +46,8 @@ TEST(HeadPortApi, FailedCallsAreReportedOnlyWhileReportingIsOn)
     RecordingHeadPort *port = device.get();
     HeadPortApi api(std::move(device));
     QStringList dialogs;
-    api.setErrorDialog([&dialogs](const QString &text) { dialogs.append(text); });
+    QObject::connect(
+        &api, &HeadPortApi::errorReported, [&dialogs](const QString &text) { dialogs.append(text); });
 
     EXPECT_EQ(api.OpenHeadPort(0), FT_DEVICE_NOT_FOUND);
     api.ReportD2xxError("FT_Read", 9);

@@ -2,6 +2,7 @@
 
 #include "JobBlocks.h"
 #include "JobColumns.h"
+#include "StripTables.h"
 
 #include <QSqlField>
 #include <gtest/gtest.h>
@@ -13,18 +14,15 @@ namespace
 {
 
 // Strip table of the tests: strips 5, 7 and 9 at positions 1, 2, 3.
-int stripPosition(int stripNo)
+StripTables testStrips()
 {
-    switch (stripNo) {
-    case 5:
-        return 1;
-    case 7:
-        return 2;
-    case 9:
-        return 3;
-    default:
-        return 0;
+    StripTables tables;
+    for (const int n : { 5, 7, 9 }) {
+        TStrip strip;
+        strip.stripNo = static_cast<std::int16_t>(n);
+        tables.addStrip(strip);
     }
+    return tables;
 }
 
 JobRecipe sampleJob()
@@ -87,13 +85,14 @@ QSqlRecord rowFor(const JobRecipe &job)
     return row;
 }
 
-JobLoader loader()
+JobLoader::Result load(const QSqlRecord &row, JobRecipe &job)
 {
-    JobLoader l;
-    l.stripPosition = stripPosition;
+    const StripTables strips = testStrips();
+    const StripTableNumbering numbering(strips);
+    JobLoader l(numbering);
     l.defaultPrealarm = 3;
     l.defaultAlarm = 6;
-    return l;
+    return l.load(row, job);
 }
 
 QByteArray firstLines(const QByteArray &blob, int n)
@@ -107,7 +106,7 @@ TEST(JobLoader, LoadsEveryBlockOfTheHeadsWithStrips)
 {
     const JobRecipe job = sampleJob();
     JobRecipe loaded;
-    const JobLoader::Result r = loader().load(rowFor(job), loaded);
+    const JobLoader::Result r = load(rowFor(job), loaded);
     ASSERT_TRUE(r.loaded);
     EXPECT_TRUE(r.logged.isEmpty());
     EXPECT_EQ(loaded.name, job.name);
@@ -163,7 +162,7 @@ TEST(JobLoader, StatisticsLinesInStripecolorAreNotRead)
     colours[63] = QStringLiteral("|4|22|"); // a statistics line among the colours keeps -1
     row.setValue(C::Stripecolor1, JobBlocks::toBlob(colours));
     JobRecipe loaded;
-    ASSERT_TRUE(loader().load(row, loaded).loaded);
+    ASSERT_TRUE(load(row, loaded).loaded);
     EXPECT_EQ(loaded.field(1, 63).colour, job.field(1, 63).colour);
     EXPECT_EQ(loaded.field(1, 64).colour, -1);
 }
@@ -176,7 +175,7 @@ TEST(JobLoader, LegacyLayoutReadsStripOneColumnLeft)
     row.setValue(C::Stripenr1, 7); // head 2's
     row.setValue(C::Stripenr1 + 1, QVariant());
     JobRecipe loaded;
-    ASSERT_TRUE(loader().load(row, loaded).loaded);
+    ASSERT_TRUE(load(row, loaded).loaded);
     EXPECT_EQ(loaded.head(1).strip, 1);
     EXPECT_EQ(loaded.head(2).strip, 2);
     EXPECT_EQ(loaded.head(3).strip, 0);
@@ -184,7 +183,7 @@ TEST(JobLoader, LegacyLayoutReadsStripOneColumnLeft)
     // with the marker, head 2 reads Stripenr2
     row.setValue(C::Log, QStringLiteral("-1"));
     row.setValue(C::Stripenr1 + 1, 101);
-    ASSERT_TRUE(loader().load(row, loaded).loaded);
+    ASSERT_TRUE(load(row, loaded).loaded);
     EXPECT_EQ(loaded.head(1).strip, 2);
     EXPECT_EQ(loaded.head(2).strip, JobRecipe::CustomStrip);
 }
@@ -196,7 +195,7 @@ TEST(JobLoader, UnknownStripLeavesHeadWithoutStripAndSkipsItsBlocks)
     row.setValue(C::Stripenr1 + 1, 42);
     row.setValue(C::SpecRef1 + 1, QByteArray("garbage")); // would be refused if read
     JobRecipe loaded;
-    ASSERT_TRUE(loader().load(row, loaded).loaded);
+    ASSERT_TRUE(load(row, loaded).loaded);
     EXPECT_EQ(loaded.head(2).strip, 0);
     EXPECT_EQ(loaded.head(2).panelSlots[0], 0);
     EXPECT_EQ(loaded.field(2, 1).reference, 0);
@@ -210,7 +209,7 @@ TEST(JobLoader, SysfieldOfTenLinesIsLoggedAndLoadGoesOn)
     row.setValue(C::Sysfield1, firstLines(JobBlocks::toBlob(JobBlocks::sysfield(job, 1)), 10));
     row.setValue(C::Sysref1 + 1, firstLines(JobBlocks::toBlob(JobBlocks::sysref(job, 2)), 60));
     JobRecipe loaded;
-    const JobLoader::Result r = loader().load(row, loaded);
+    const JobLoader::Result r = load(row, loaded);
     ASSERT_TRUE(r.loaded);
     EXPECT_EQ(r.logged, (QStringList { "Error 4.1 Load Fields (10)", "Error 4.2 Load References (60)" }));
     for (int s = 0; s < 10; ++s)
@@ -255,7 +254,7 @@ TEST(JobLoader, ShortOrGarbledBlocksAreRefusedWithTheirMessage)
             row.setValue(c.column, JobBlocks::toBlob(lines));
         }
         JobRecipe loaded;
-        const JobLoader::Result r = loader().load(row, loaded);
+        const JobLoader::Result r = load(row, loaded);
         EXPECT_FALSE(r.loaded) << c.column;
         EXPECT_EQ(r.message, c.message) << c.column << " " << c.keepLines;
     }
@@ -267,7 +266,7 @@ TEST(JobLoader, ShortSpecRefAboveMinimumFillsWhatIsThere)
     QSqlRecord row = rowFor(job);
     row.setValue(C::SpecRef1, firstLines(row.value(C::SpecRef1).toByteArray(), 3900));
     JobRecipe loaded;
-    ASSERT_TRUE(loader().load(row, loaded).loaded);
+    ASSERT_TRUE(load(row, loaded).loaded);
     EXPECT_EQ(loaded.field(1, 60).spectrum.pointCount, 31);
     EXPECT_EQ(loaded.field(1, 60).spectrum.density[30], job.field(1, 60).spectrum.density[30]);
 }
@@ -285,7 +284,7 @@ TEST(JobLoader, FilterCodesOutsideTheSpectralPointsAndBlackAreRefused)
         lines[7] = QLatin1String(c.code);
         row.setValue(C::Syspos1 + 1, JobBlocks::toBlob(lines));
         JobRecipe loaded;
-        const JobLoader::Result r = loader().load(row, loaded);
+        const JobLoader::Result r = load(row, loaded);
         EXPECT_EQ(r.loaded, c.loaded) << c.code;
         if (c.loaded)
             EXPECT_EQ(loaded.field(2, 8).filter, QByteArray(c.code).toInt());
@@ -304,7 +303,7 @@ TEST(JobLoader, FieldCountAndEqualStripeOutOfRangeAreNotTaken)
     row.setValue(C::EqualStripe1, 5);
     row.setValue(C::EqualStripe1 + 1, 4);
     JobRecipe loaded;
-    const JobLoader::Result r = loader().load(row, loaded);
+    const JobLoader::Result r = load(row, loaded);
     ASSERT_TRUE(r.loaded);
     EXPECT_EQ(loaded.head(1).fieldCount, 0);
     EXPECT_EQ(loaded.head(2).fieldCount, 0);
@@ -323,7 +322,7 @@ TEST(JobLoader, SpectralReferenceOfZerosLoadsAsThirtyOnePointsOfZero)
         zeros << QStringLiteral("0");
     row.setValue(C::SpecRef1, JobBlocks::toBlob(zeros));
     JobRecipe loaded;
-    ASSERT_TRUE(loader().load(row, loaded).loaded);
+    ASSERT_TRUE(load(row, loaded).loaded);
     for (const int f : { 1, 33, 64 }) {
         const JobRecipe::SpectralReference &s = loaded.field(1, f).spectrum;
         ASSERT_EQ(s.pointCount, 31) << f;

@@ -1,9 +1,11 @@
 #include "JobRecord.h"
 
 #include "FileRegistryStore.h"
+#include "FixedWallClock.h"
 #include "JobColumns.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
+#include "StripTables.h"
 #include "TTinDataDm.h"
 #include "TestSupport.h"
 #include "tests/common/TestContext.h"
@@ -19,13 +21,15 @@ namespace
 {
 
 // Strip table of the tests: strip numbers 11, 12, 13 at positions 1, 2, 3.
-int stripNumber(int position)
+StripTables testStrips()
 {
-    return position >= 1 && position <= 3 ? 10 + position : 0;
-}
-int stripPosition(int number)
-{
-    return number >= 11 && number <= 13 ? number - 10 : 0;
+    StripTables tables;
+    for (int n = 11; n <= 13; ++n) {
+        TStrip strip;
+        strip.stripNo = static_cast<std::int16_t>(n);
+        tables.addStrip(strip);
+    }
+    return tables;
 }
 
 class JobRecordTest : public ::testing::Test
@@ -35,21 +39,25 @@ protected:
     FileRegistryStore store;
     test::TestContext ctx { store };
     std::unique_ptr<TTinDataDm> dm;
+    const StripTables strips = testStrips();
+    const StripTableNumbering numbering { strips };
+    test::FixedWallClock clock { QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3)) };
     std::unique_ptr<JobRecord> record;
     QList<int> messages;
     QStringList logged;
+    QList<int> stripsReached;
 
     void SetUp() override
     {
         QDir().mkpath(logFolder());
         dm = std::make_unique<TTinDataDm>(ctx);
         ASSERT_TRUE(dm->create()) << dm->lastError().toStdString();
-        record = std::make_unique<JobRecord>(ctx, dm->db());
-        record->stripNumber = stripNumber;
-        record->stripPosition = stripPosition;
-        record->reportFailure = [this](int message, const QString &) { messages << message; };
-        record->logLine = [this](const QString &line) { logged << line; };
-        record->clock = [] { return QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3)); };
+        record = std::make_unique<JobRecord>(dm->db(), numbering, clock);
+        QObject::connect(record.get(), &JobRecord::failureReported,
+            [this](int message, const QString &) { messages << message; });
+        QObject::connect(
+            record.get(), &JobRecord::lineLogged, [this](const QString &line) { logged << line; });
+        QObject::connect(record.get(), &JobRecord::stripReached, [this](int head) { stripsReached << head; });
     }
     void TearDown() override
     {
@@ -173,6 +181,7 @@ TEST_F(JobRecordTest, CreatedEndedAndLoadedBackWithEveryBlockEqual)
     ASSERT_TRUE(record->LoadJobExtras(*nr, loaded));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(logged.isEmpty());
+    EXPECT_EQ(stripsReached, (QList<int> { 1, 2 })); // the heads with a strip, in order
     EXPECT_EQ(loaded.name, name);
     EXPECT_EQ(loaded.paper, original.paper);
     EXPECT_EQ(loaded.paperLength, original.paperLength);

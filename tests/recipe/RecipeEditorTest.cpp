@@ -1,6 +1,7 @@
 #include "RecipeEditor.h"
 
 #include "FileRegistryStore.h"
+#include "FixedWallClock.h"
 #include "JobAcceptance.h"
 #include "JobRecord.h"
 #include "PaperTable.h"
@@ -64,6 +65,8 @@ protected:
     std::unique_ptr<PaperTable> papers;
     JobRecipe job;
     StripTables tables;
+    StripTableNumbering numbering { tables };
+    test::FixedWallClock wallClock { QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3)) };
     StepClock clock;
     RecordingHeads heads { clock };
     ConsumerModes modes;
@@ -78,13 +81,11 @@ protected:
         QDir().mkpath(logFolder());
         dm = std::make_unique<TTinDataDm>(ctx);
         ASSERT_TRUE(dm->create()) << dm->lastError().toStdString();
-        record = std::make_unique<JobRecord>(ctx, dm->db());
-        record->stripNumber = [](int p) { return p; };
-        record->stripPosition = [](int n) { return n >= 1 && n <= 3 ? n : 0; };
-        record->reportFailure = [this](int message, const QString &detail) {
-            failures << QString::number(message) + " " + detail;
-        };
-        record->logLine = [](const QString &) {};
+        record = std::make_unique<JobRecord>(dm->db(), numbering, wallClock);
+        QObject::connect(
+            record.get(), &JobRecord::failureReported, [this](int message, const QString &detail) {
+                failures << QString::number(message) + " " + detail;
+            });
         papers = std::make_unique<PaperTable>(dm->db());
         demoTables(tables);
         scan = std::make_unique<ReferenceScan>(job, tables, heads, clock, modes);

@@ -1,6 +1,7 @@
 #include "TFrmRecipe.h"
 
 #include "FileRegistryStore.h"
+#include "FixedWallClock.h"
 #include "JobRecord.h"
 #include "PaperTable.h"
 #include "ProgramFolder.h"
@@ -76,6 +77,8 @@ protected:
     std::unique_ptr<PaperTable> papers;
     JobRecipe job;
     StripTables tables;
+    StripTableNumbering numbering { tables };
+    test::FixedWallClock wallClock { QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3)) };
     StepClock clock;
     RecordingHeads heads { clock };
     ConsumerModes modes;
@@ -91,7 +94,7 @@ protected:
         QDir().mkpath(logFolder());
         dm = std::make_unique<TTinDataDm>(ctx);
         ASSERT_TRUE(dm->create());
-        record = std::make_unique<JobRecord>(ctx, dm->db());
+        record = std::make_unique<JobRecord>(dm->db(), numbering, wallClock);
         papers = std::make_unique<PaperTable>(dm->db());
         demoTables(tables);
         scan = std::make_unique<ReferenceScan>(job, tables, heads, clock, modes);

@@ -5,7 +5,6 @@
 #include "MeasurementRecord.h"
 #include "MeasurementTable.h"
 #include "SimulationReplay.h"
-#include "tests/common/TestContext.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -36,8 +35,7 @@ inline void recordSimulationTable(
 {
     QString path;
     {
-        test::TestContext context;
-        MeasurementTable table { context };
+        MeasurementTable table;
         table.setFolder(folder);
         ASSERT_TRUE(table.OpenMeasurementTable(name));
         for (const MeasurementRecord &record : records)

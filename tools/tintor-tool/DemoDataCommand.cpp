@@ -60,9 +60,10 @@ int runDemoData(const QStringList &arguments, QTextStream &, QTextStream &out, Q
 
     TriggerStripStore strips(context, dm.db());
     strips.reportFailure = report;
-    JobRecord record(context, dm.db());
-    record.reportFailure = report;
-    record.logLine = [](const QString &) {};
+    StripTables tables;
+    const StripTableNumbering numbering(tables);
+    JobRecord record(dm.db(), numbering, systemWallClock());
+    QObject::connect(&record, &JobRecord::failureReported, report);
 
     // Refuse before changing anything.
     const auto triggers = strips.triggerRecords();
@@ -96,20 +97,8 @@ int runDemoData(const QStringList &arguments, QTextStream &, QTextStream &out, Q
     if (!strips.replaceTriggerRecords(newTriggers) || !strips.replaceStripRows(newStrips))
         return fail(QStringLiteral("the demo strips cannot be stored"));
 
-    StripTables tables;
     if (!strips.LoadStripTables(tables))
         return fail(QStringLiteral("the strips cannot be read back"));
-    const auto positionOf = [&tables](int stripNo) {
-        for (int s = 1; s <= tables.stripCount(); ++s)
-            if (tables.strip(s)->stripNo == stripNo)
-                return s;
-        return 0;
-    };
-    record.stripPosition = positionOf;
-    record.stripNumber = [&tables](int position) {
-        const TStrip *strip = tables.strip(position);
-        return strip ? int(strip->stripNo) : 0;
-    };
 
     JobRecipe job;
     job.clearHeads(5, 9);
@@ -117,9 +106,9 @@ int runDemoData(const QStringList &arguments, QTextStream &, QTextStream &out, Q
     job.code = NewJobCode();
     job.paper = QStringLiteral("Demo");
     job.paperLength = 6000;
-    job.head(1).strip = positionOf(OneTriggerStrip);
+    job.head(1).strip = numbering.stripPosition(OneTriggerStrip);
     job.head(1).fieldCount = 8;
-    job.head(2).strip = positionOf(ThreeTriggerStrip);
+    job.head(2).strip = numbering.stripPosition(ThreeTriggerStrip);
     job.head(2).fieldCount = 18;
     for (int h = 1; h <= 2; ++h)
         for (int u = 1; u <= 4; ++u) {

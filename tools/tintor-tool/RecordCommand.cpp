@@ -153,18 +153,18 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
     HeadProtocol &protocol = heads.protocol();
     ServiceStatusBar &status = heads.status();
 
-    MeasurementTable table(context);
+    MeasurementTable table;
     table.setFolder(settings.measFolder());
-    table.reportFailure = report;
+    QObject::connect(&table, &MeasurementTable::failureReported, report);
     QObject::connect(&table, &MeasurementTable::pathChanged,
         [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); });
     QObject::connect(&table, &MeasurementTable::flushTimeChanged,
         [&status](const QString &text) { status.setText(ServiceStatusBar::Flush, text); });
     QObject::connect(&table, &MeasurementTable::emptied, &protocol, &HeadProtocol::clearPanes);
-    table.reportFlushFailure = [&err](const QString &detail) {
+    QObject::connect(&table, &MeasurementTable::flushFailed, [&err](const QString &detail) {
         err << "tintor-tool record: " << detail << '\n';
         err.flush();
-    };
+    });
     if (!table.OpenMeasurementTable(options.job))
         return ExitInvalidInput;
     MeasurementTableRecorder recorder(table, model);

@@ -10,6 +10,7 @@
 #include "MeasurementModel.h"
 #include "OperatorDialogs.h"
 #include "PressSender.h"
+#include "ProgramLogs.h"
 #include "Settings.h"
 #include "TTinDataDm.h"
 #include "TemplateJob.h"
@@ -26,13 +27,15 @@ MeasurementTableRunRecording::MeasurementTableRunRecording(
     const ProgramContext &context, HeadService &heads, MeasurementModel &model)
     : context_(context)
     , heads_(heads)
-    , table_(context)
     , recorder_(table_, model)
 {
-    table_.reportFailure = [context](int message, const QString &detail) {
-        context.reportError(
-            context.message(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
-    };
+    QObject::connect(&table_, &MeasurementTable::failureReported, &table_, [this](int message, const QString &detail) {
+        context_.reportError(
+            context_.message(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
+    });
+    QObject::connect(&table_, &MeasurementTable::flushFailed, &table_, [this](const QString &detail) {
+        context_.logs.writeErrlog(detail);
+    });
     ServiceStatusBar &status = heads_.status();
     QObject::connect(&table_, &MeasurementTable::pathChanged, &table_,
         [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); });
@@ -113,7 +116,8 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     , multiTriggerTimer_(HeadArmingSequence::MultiTriggerInterval)
     , simTimer_(SimulationReplay::intervalForSpeed(context.settings().number(QStringLiteral("Simulationspeed"), 20)))
     , dialogs_(context, screen.frameDialogs())
-    , record_(context, db)
+    , stripNumbering_(model.tables)
+    , record_(db, stripNumbering_, systemWallClock())
     , rows_(record_, job_)
     , recording_(context, heads, model)
     , readingLink_(model, heads.link().clock())
@@ -139,17 +143,12 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     updTimer_.setInterval(settings.updatetimer());
     TriggerStripStore strips(context_, db_);
     strips.LoadStripTables(model_.tables);
-    const auto positionOf = [this](int stripNo) {
-        for (int s = 1; s <= model_.tables.stripCount(); ++s)
-            if (model_.tables.strip(s)->stripNo == stripNo)
-                return s;
-        return 0;
-    };
-    record_.stripPosition = positionOf;
-    record_.stripNumber = [this](int position) {
-        const TStrip *strip = model_.tables.strip(position);
-        return strip ? int(strip->stripNo) : 0;
-    };
+    connect(&record_, &JobRecord::failureReported, this, [this](int message, const QString &detail) {
+        const QString text = context_.message(message);
+        context_.logs.writeErrlog(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')'));
+        context_.dialogs.error(text);
+    });
+    connect(&record_, &JobRecord::lineLogged, this, [this](const QString &line) { context_.logs.writeErrlog(line); });
 
     if (surroundings_.data) {
         QString error;

@@ -144,6 +144,7 @@ private:
     QtConsoleTimer multiTriggerTimer_;
     QtConsoleTimer simTimer_;
     ScreenConsoleDialogs dialogs_;
+    StripTableNumbering stripNumbering_;
     JobRecord record_;
     JobRecordRows rows_;
     MeasurementTableRunRecording recording_;

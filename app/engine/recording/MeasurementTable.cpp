@@ -1,14 +1,10 @@
 #include "MeasurementTable.h"
 
 #include "MeasurementTableName.h"
-#include "LanguageTexts.h"
-#include "OperatorDialogs.h"
 #include "ProgramFolder.h"
-#include "ProgramLogs.h"
 #include "TTinDataDm.h"
 #include "TableCatalogue.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -53,18 +49,13 @@ int32_t roundField(double v)
 
 } // namespace
 
-MeasurementTable::MeasurementTable(const ProgramContext &context, QObject *parent)
+MeasurementTable::MeasurementTable(const WallClock &clock, QObject *parent)
     : QObject(parent)
+    , clock_(clock)
 {
     timer_.setInterval(FlushIntervalMs);
     connect(&timer_, &QTimer::timeout, this, &MeasurementTable::WriteToDiskTimerTimer);
     pending_.reserve(4096);
-    clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    reportFailure = [context](int message, const QString &detail) {
-        context.logs.writeErrlog(context.message(message) + QStringLiteral(" (") + detail + QLatin1Char(')'));
-        context.dialogs.error(context.message(message));
-    };
-    reportFlushFailure = [context](const QString &detail) { context.logs.writeErrlog(detail); };
 }
 
 MeasurementTable::~MeasurementTable()
@@ -92,8 +83,7 @@ bool MeasurementTable::OpenExistingMeasurementTable(const QString &path)
 
 void MeasurementTable::fail(const QString &detail)
 {
-    if (reportFailure)
-        reportFailure(FailureMessage, detail);
+    emit failureReported(FailureMessage, detail);
 }
 
 void MeasurementTable::closeConnection()
@@ -209,7 +199,7 @@ bool MeasurementTable::AppendMeasurement(const MeasurementRecord &record)
     }
     pending_.push_back(record);
     MeasurementRecord &r = pending_.back();
-    r.writtenMsecs = clock ? clock() : 0;
+    r.writtenMsecs = clock_.msecsSinceEpoch();
     r.completed = false;
     lastIsPending_ = true;
     if (r.mk >= 0 && r.mk < 4)
@@ -280,17 +270,16 @@ bool MeasurementTable::flush()
         return false;
     if (pending_.empty())
         return true;
-    auto flushFailed = [&](const QString &error) {
+    auto keepForNextFlush = [&](const QString &error) {
         // No box: the records wait for the next flush; each failure is logged.
-        if (reportFlushFailure)
-            reportFlushFailure(QStringLiteral("%1: %2 records not written, kept for the next flush: %3")
-                                   .arg(path_)
-                                   .arg(pending_.size())
-                                   .arg(error));
+        emit flushFailed(QStringLiteral("%1: %2 records not written, kept for the next flush: %3")
+                             .arg(path_)
+                             .arg(pending_.size())
+                             .arg(error));
         return false;
     };
     if (sqlite3_exec(handle_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return flushFailed(sqliteError());
+        return keepForNextFlush(sqliteError());
     sqlite3_stmt *q = insert_;
     for (const MeasurementRecord &r : pending_) {
         sqlite3_reset(q);
@@ -316,7 +305,7 @@ bool MeasurementTable::flush()
             const QString error = sqliteError();
             sqlite3_reset(q);
             sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
-            return flushFailed(error);
+            return keepForNextFlush(error);
         }
     }
     sqlite3_reset(q);
@@ -324,7 +313,7 @@ bool MeasurementTable::flush()
     if (sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const QString error = sqliteError();
         sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return flushFailed(error);
+        return keepForNextFlush(error);
     }
     for (const MeasurementRecord &r : pending_)
         if (r.mk >= 0 && r.mk < 4)
@@ -345,9 +334,8 @@ void MeasurementTable::WriteToDiskTimerTimer()
 {
     if (open_) {
         const bool written = flush();
-        emit flushTimeChanged(written
-                ? QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy - HH:mm:ss"))
-                : QStringLiteral("Not written: %1 records wait").arg(pending_.size()));
+        emit flushTimeChanged(written ? clock_.now().toString(QStringLiteral("dd.MM.yyyy - HH:mm:ss"))
+                                      : QStringLiteral("Not written: %1 records wait").arg(pending_.size()));
     }
 }
 

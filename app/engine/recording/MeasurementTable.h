@@ -1,13 +1,12 @@
 #pragma once
 
 #include "MeasurementRecord.h"
-#include "ProgramContext.h"
+#include "WallClock.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <array>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,7 +29,8 @@ public:
     // Records kept for a later flush while the file cannot be written; older ones are dropped beyond.
     static constexpr int MaxPending = 1 << 18;
 
-    explicit MeasurementTable(const ProgramContext &context, QObject *parent = nullptr);
+    // clock: the local time written with each record.
+    explicit MeasurementTable(const WallClock &clock = systemWallClock(), QObject *parent = nullptr);
     ~MeasurementTable() override;
 
     // The measurement folder (setting Nexomeas) in which new tables are created.
@@ -76,18 +76,16 @@ public:
     // still waiting when the table was closed.
     qint64 lostRecords() const { return lost_; }
 
-    // Where failures and status go; the service window and the error log fill these in.
-    std::function<void(int message, const QString &detail)> reportFailure;
-    // Every failed flush, with the reason; by default written to the error log. Its records are
-    // kept for the next flush, and status panel 2 tells that they wait.
-    std::function<void(const QString &detail)> reportFlushFailure;
-    // Local time of a new record; tests replace it.
-    std::function<qint64()> clock;
-
     // Table name inside a table file: the file's name without its extension.
     static QString tableNameOf(const QString &filePath);
 
 signals:
+    // A table that cannot be defined, opened or written: message 238 and the reason. The program
+    // writes it to the error log and shows the message.
+    void failureReported(int message, const QString &detail);
+    // A failed flush, with the reason, for the error log. Its records are kept for the next flush,
+    // and status panel 2 tells that they wait.
+    void flushFailed(const QString &detail);
     // Status panel 2 of the service window: the time of the last flush, or that records wait.
     void flushTimeChanged(const QString &text);
     // Status panel 3: the table's file name.
@@ -103,6 +101,7 @@ private:
     const char *stamp(qint64 msecs);
     QString sqliteError() const;
 
+    const WallClock &clock_;
     QString folder_;
     QString dataFolder_;
     QString path_;

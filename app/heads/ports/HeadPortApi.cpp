@@ -5,8 +5,9 @@
 namespace tintor
 {
 
-HeadPortApi::HeadPortApi(std::unique_ptr<HeadPortDevice> device)
-    : device_(std::move(device))
+HeadPortApi::HeadPortApi(std::unique_ptr<HeadPortDevice> device, QObject *parent)
+    : QObject(parent)
+    , device_(std::move(device))
     , buffers_(std::make_unique<Buffers>())
 {
 }
@@ -56,8 +57,7 @@ void HeadPortApi::ReportD2xxError(const char *label, uint32_t status)
 {
     if (!reportErrors_ || status == 0 || status > 17)
         return;
-    if (errorDialog_)
-        errorDialog_(QString::fromLatin1(label) + D2xxStatusText(status));
+    emit errorReported(QString::fromLatin1(label) + D2xxStatusText(status));
 }
 
 FtStatus HeadPortApi::checked(const char *label, FtStatus status)

@@ -2,9 +2,9 @@
 
 #include "HeadPortDevice.h"
 
+#include <QObject>
 #include <QString>
 #include <array>
-#include <functional>
 #include <memory>
 
 namespace tintor
@@ -13,15 +13,14 @@ namespace tintor
 // The thin driver wrapper of the head link: one operation per driver call, each reporting a
 // failure through ReportD2xxError. Holds the driver-side state of the one link of the process:
 // the counts, the baud rate and the fixed receive and transmit buffers.
-class HeadPortApi
+class HeadPortApi : public QObject
 {
+    Q_OBJECT
 public:
     static constexpr uint32_t BufferSize = 65536;
 
-    explicit HeadPortApi(std::unique_ptr<HeadPortDevice> device = nullptr);
-    ~HeadPortApi();
-    HeadPortApi(const HeadPortApi &) = delete;
-    HeadPortApi &operator=(const HeadPortApi &) = delete;
+    explicit HeadPortApi(std::unique_ptr<HeadPortDevice> device = nullptr, QObject *parent = nullptr);
+    ~HeadPortApi() override;
 
     // Replaces the backend (closing the old one). Used when the backend setting changes.
     void setDevice(std::unique_ptr<HeadPortDevice> device);
@@ -38,7 +37,7 @@ public:
     FtStatus ClearHeadPortDtr();
     FtStatus GetHeadPortQueueStatus();
 
-    // Shows "<label><status text>" through the error dialog when reporting is on and the status is 1 to 17.
+    // Raises errorReported with "<label><status text>" when reporting is on and the status is 1 to 17.
     void ReportD2xxError(const char *label, uint32_t status);
     // The text appended to a label for a status; empty for 0 and values above 17.
     static QString D2xxStatusText(uint32_t status);
@@ -54,8 +53,9 @@ public:
     uint8_t *receiveBuffer() { return buffers_->receive.data(); }
     uint8_t *transmitBuffer() { return buffers_->transmit.data(); }
 
-    // The modal error dialog; the screen layer installs it. Without it errors are only counted.
-    void setErrorDialog(std::function<void(const QString &)> dialog) { errorDialog_ = std::move(dialog); }
+signals:
+    // A failed driver call while reporting is on, for the modal error dialog of the screen layer.
+    void errorReported(const QString &text);
 
 private:
     FtStatus checked(const char *label, FtStatus status);
@@ -71,7 +71,6 @@ private:
     uint32_t lastStatus_ = FT_OK;
     int32_t baudRate_ = 0;
     bool reportErrors_ = true;
-    std::function<void(const QString &)> errorDialog_;
 };
 
 } // namespace tintor
