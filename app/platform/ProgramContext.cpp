@@ -18,4 +18,11 @@ void ProgramContext::reportError(const QString &text) const
     dialogs.error(text);
 }
 
+void ProgramContext::reportFailure(int number, const QString &detail) const
+{
+    const QString text = message(number);
+    logs.writeErrlog(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')'));
+    dialogs.error(text);
+}
+
 } // namespace tintor

@@ -29,6 +29,9 @@ struct ProgramContext {
     // The standard way to report a caught failure: write it to the error log and show it in the
     // information box, error style, modally.
     void reportError(const QString &text) const;
+    // A failure with a language message: the message and the detail go to the error log, the
+    // message alone to the information box.
+    void reportFailure(int number, const QString &detail) const;
 };
 
 } // namespace tintor

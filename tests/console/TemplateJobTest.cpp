@@ -59,7 +59,7 @@ TEST(TemplateJob, DemoDataGivesATemplateWithStripsReferencesAndPanels)
     TTinDataDm dm(context);
     ASSERT_TRUE(dm.create());
     StripTables tables;
-    TriggerStripStore strips(context, dm.db());
+    TriggerStripStore strips(dm.db());
     ASSERT_TRUE(strips.LoadStripTables(tables));
     const StripTableNumbering numbering(tables);
     const test::FixedWallClock wallClock(QDateTime(QDate(2026, 12, 13), QTime(14, 5, 33)));

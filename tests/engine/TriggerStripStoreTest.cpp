@@ -35,10 +35,11 @@ protected:
     {
         dm.reset();
     }
-    TriggerStripStore makeStore()
+    std::unique_ptr<TriggerStripStore> makeStore()
     {
-        TriggerStripStore s(ctx, dm->db());
-        s.reportFailure = [this](int message, const QString &) { messages << message; };
+        auto s = std::make_unique<TriggerStripStore>(dm->db());
+        QObject::connect(s.get(), &TriggerStripStore::failureReported,
+            [this](int message, const QString &) { messages << message; });
         return s;
     }
 };
@@ -47,7 +48,8 @@ protected:
 
 TEST_F(TriggerStripStoreTest, GridsAreStoredAndLoadedIntoTheEngineTables)
 {
-    TriggerStripStore s = makeStore();
+    const auto store = makeStore();
+    TriggerStripStore &s = *store;
     // the trigger grid saved in inch: entered 394 mil is stored as 1001
     TriggerGridModel grid;
     grid.setInchUnit(true);
@@ -100,7 +102,8 @@ TEST_F(TriggerStripStoreTest, GridsAreStoredAndLoadedIntoTheEngineTables)
 
 TEST_F(TriggerStripStoreTest, FailuresKeepTheTablesAndReportTheirMessage)
 {
-    TriggerStripStore s = makeStore();
+    const auto store = makeStore();
+    TriggerStripStore &s = *store;
     ASSERT_TRUE(s.replaceTriggerRecords({ { 1, 5, 0, 0, 0, 0, 0, 100, 0 } }));
     // a duplicate trigger number cannot be stored: the table keeps its records
     EXPECT_FALSE(

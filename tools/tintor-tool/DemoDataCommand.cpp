@@ -58,8 +58,8 @@ int runDemoData(const QStringList &arguments, QTextStream &, QTextStream &out, Q
         return ExitInvalidInput;
     };
 
-    TriggerStripStore strips(context, dm.db());
-    strips.reportFailure = report;
+    TriggerStripStore strips(dm.db());
+    QObject::connect(&strips, &TriggerStripStore::failureReported, report);
     StripTables tables;
     const StripTableNumbering numbering(tables);
     JobRecord record(dm.db(), numbering, systemWallClock());

@@ -112,8 +112,8 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
 
     MeasurementModel model;
     model.headCount = settings.mkcount();
-    TriggerStripStore strips(context, dm.db());
-    strips.reportFailure = report;
+    TriggerStripStore strips(dm.db());
+    QObject::connect(&strips, &TriggerStripStore::failureReported, report);
     if (!strips.LoadStripTables(model.tables))
         return ExitInvalidInput;
     int strip = 0;

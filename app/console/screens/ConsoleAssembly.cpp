@@ -141,13 +141,12 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
 {
     Settings settings = context_.settings();
     updTimer_.setInterval(settings.updatetimer());
-    TriggerStripStore strips(context_, db_);
+    TriggerStripStore strips(db_);
+    connect(&strips, &TriggerStripStore::failureReported, this,
+        [this](int message, const QString &detail) { context_.reportFailure(message, detail); });
     strips.LoadStripTables(model_.tables);
-    connect(&record_, &JobRecord::failureReported, this, [this](int message, const QString &detail) {
-        const QString text = context_.message(message);
-        context_.logs.writeErrlog(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')'));
-        context_.dialogs.error(text);
-    });
+    connect(&record_, &JobRecord::failureReported, this,
+        [this](int message, const QString &detail) { context_.reportFailure(message, detail); });
     connect(&record_, &JobRecord::lineLogged, this, [this](const QString &line) { context_.logs.writeErrlog(line); });
 
     if (surroundings_.data) {

@@ -98,7 +98,11 @@ void ConsoleRecipeLink::openConfigurationAfterLogin()
     else if (!parts_.frameDialogs.showLogin() || !parts_.frameDialogs.showConfiguration())
         return;
     // The configuration may have changed the strip and trigger tables.
-    TriggerStripStore(parts_.context, parts_.db).LoadStripTables(parts_.model.tables);
+    TriggerStripStore strips(parts_.db);
+    const ProgramContext &context = parts_.context;
+    QObject::connect(&strips, &TriggerStripStore::failureReported, &strips,
+        [&context](int message, const QString &detail) { context.reportFailure(message, detail); });
+    strips.LoadStripTables(parts_.model.tables);
 }
 
 void ConsoleRecipeLink::openRecipeEditor(bool fromBack)

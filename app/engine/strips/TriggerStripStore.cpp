@@ -1,9 +1,5 @@
 #include "TriggerStripStore.h"
 
-#include "LanguageTexts.h"
-#include "OperatorDialogs.h"
-#include "ProgramLogs.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -31,20 +27,15 @@ int integerOrZero(const QVariant &v)
 
 } // namespace
 
-TriggerStripStore::TriggerStripStore(const ProgramContext &context, QSqlDatabase db)
-    : db_(std::move(db))
+TriggerStripStore::TriggerStripStore(QSqlDatabase db, QObject *parent)
+    : QObject(parent)
+    , db_(std::move(db))
 {
-    reportFailure = [context](int message, const QString &detail) {
-        const QString text = context.message(message);
-        context.logs.writeErrlog(detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')'));
-        context.dialogs.error(text);
-    };
 }
 
 void TriggerStripStore::failed(int message, const QString &detail)
 {
-    if (reportFailure)
-        reportFailure(message, detail);
+    emit failureReported(message, detail);
 }
 
 bool TriggerStripStore::LoadStripTables(StripTables &tables)

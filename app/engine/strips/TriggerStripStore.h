@@ -1,12 +1,11 @@
 #pragma once
 
-#include "ProgramContext.h"
 #include "StripGridModel.h"
 #include "StripTables.h"
 #include "TriggerGridModel.h"
 
+#include <QObject>
 #include <QSqlDatabase>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,17 +14,16 @@ namespace tintor
 
 // The trigger table "Trigdef" and the strip table "Strip" of the data database: loading them into
 // the engine's in-memory copies, and the reads and writes of the service window's grids.
-class TriggerStripStore
+class TriggerStripStore : public QObject
 {
+    Q_OBJECT
+
 public:
     static constexpr int TriggersFailedMessage = 227;
     static constexpr int StripsFailedMessage = 228;
     static constexpr int MaxStrips = 100;
 
-    TriggerStripStore(const ProgramContext &context, QSqlDatabase db);
-
-    // Failures are shown with their language message and written to the error log.
-    std::function<void(int message, const QString &detail)> reportFailure;
+    explicit TriggerStripStore(QSqlDatabase db, QObject *parent = nullptr);
 
     // "select * from trigdef" and "select * from strip" into the in-memory tables, in table order.
     // A strip's trigger numbers that are not numbers become 0; at most 100 strips. False after a
@@ -43,6 +41,10 @@ public:
     // Strip grid: the stored rows and replacing them all in one transaction.
     std::optional<std::vector<StripGridModel::Row>> stripRows() const;
     bool replaceStripRows(const std::vector<StripGridModel::Row> &rows);
+
+signals:
+    // A failed read or write: its language message number and the database's own text.
+    void failureReported(int message, const QString &detail);
 
 private:
     QSqlDatabase db_;
