@@ -11,6 +11,7 @@
 #include "tests/common/TestContext.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -105,6 +106,17 @@ TEST_F(ErrorTableTest, UnreachableFolderGivesAReason)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(ErrorTable::load(connection, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ErrorTableWithoutDataFolder, IsRefusedInsteadOfWrittenWhereTheProgramStarted)
+{
+    TempHome home;
+    test::TestContext context;
+    TTinDataDm dm(context); // not created: no data folder known yet
+    QString error;
+    EXPECT_FALSE(ErrorTable::ensure(dm, 1, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("MFError.DB")));
 }
 
 } // namespace

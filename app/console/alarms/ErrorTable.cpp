@@ -113,7 +113,12 @@ bool ErrorTable::ensure(const QString &connection, const QString &filePath, int 
 
 bool ErrorTable::ensure(TTinDataDm &database, int languageCode, QString *error)
 {
-    return ensure(QLatin1String(dbname::Data), database.tableFilePath(tables::MFError), languageCode, error);
+    const QString filePath = database.tableFilePath(tables::MFError);
+    // Without a data folder the path is relative: the table would land in whatever folder the
+    // program was started from.
+    if (QFileInfo(filePath).isRelative())
+        return fail(error, QStringLiteral("no data folder for the table MFError"));
+    return ensure(QLatin1String(dbname::Data), filePath, languageCode, error);
 }
 
 QList<ErrorTableRow> ErrorTable::load(const QString &connection, QString *error)
