@@ -10,11 +10,13 @@
 #include "MeasurementModel.h"
 #include "ProgramServices.h"
 #include "ShutdownSequence.h"
+#include "SingleInstance.h"
 #include "SystemCommands.h"
 #include "ServiceStatusBar.h"
 #include "TFrmMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -118,8 +120,9 @@ void BM_UpdateTickWithScreen(benchmark::State &state)
     ProgramServices program;
     FrameDialogs dialogs;
     ProcessSystemCommands commands(program.context().settingsStore);
-    ShutdownSequence shutdown(program.context(), commands);
-    TFrmMain screen(program.context(), dialogs, shutdown);
+    SingleInstance instance(QStringLiteral("TintorTickBench"), nullptr, QDir::tempPath());
+    ShutdownSequence shutdown(program.context(), commands, instance);
+    TFrmMain screen(program.context(), dialogs, shutdown, commands);
     screen.attachConsole(console.cycle.get());
     screen.show();
     for (auto _ : state) {

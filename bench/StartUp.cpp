@@ -7,6 +7,7 @@
 #include "ProgramServices.h"
 #include "ScreenDialogs.h"
 #include "ShutdownSequence.h"
+#include "SingleInstance.h"
 #include "SystemCommands.h"
 #include "StartupSequence.h"
 #include "TFrmMain.h"
@@ -31,6 +32,52 @@ public:
     QSize screenSize() const override { return { 1024, 768 }; }
 };
 
+// The frame's screens and the database module, made as the program makes them.
+class BenchScreens final : public StartupScreens
+{
+public:
+    BenchScreens(const ProgramContext &context, FrameDialogs &dialogs, ShutdownSequence &shutdown,
+        SystemCommands &commands)
+        : context_(context)
+        , dialogs_(dialogs)
+        , shutdown_(shutdown)
+        , commands_(commands)
+        , commonDialogs(std::make_unique<CommonDialogScreens>(context, dialogs))
+    {
+    }
+    bool createScreen(const QString &className) override
+    {
+        if (className == QLatin1String("TFrmMain")) {
+            mainScreen = std::make_unique<TFrmMain>(context_, dialogs_, shutdown_, commands_);
+        } else if (className == QLatin1String("TTinDataDm")) {
+            dataModule = std::make_unique<TTinDataDm>(context_);
+            dataModule->create();
+        } else {
+            return commonDialogs->create(className);
+        }
+        return true;
+    }
+    void showMainWindow() override { mainScreen->show(); }
+    void closeMainScreen() override { mainScreen->close(); }
+
+private:
+    const ProgramContext &context_;
+    FrameDialogs &dialogs_;
+    ShutdownSequence &shutdown_;
+    SystemCommands &commands_;
+
+public:
+    std::unique_ptr<CommonDialogScreens> commonDialogs;
+    std::unique_ptr<TTinDataDm> dataModule;
+    std::unique_ptr<TFrmMain> mainScreen;
+};
+
+class OnePrinter final : public PrinterList
+{
+public:
+    QStringList printerNames() const override { return { QStringLiteral("Printer") }; }
+};
+
 // One start-up to the main window shown; the screens are removed again outside the timing.
 void startOnce(benchmark::State &state, bool freshProgramFolder)
 {
@@ -48,35 +95,24 @@ void startOnce(benchmark::State &state, bool freshProgramFolder)
     ScreenDialogs screenDialogs(dialogs);
     program.dialogs().attach(&screenDialogs);
     ProcessSystemCommands commands(context.settingsStore);
-    ShutdownSequence shutdown(context, commands);
-    TargetDisplay display;
-    StartupSequence::Services services;
-    services.display = &display;
-    services.printers = [] { return QStringList { QStringLiteral("Printer") }; };
-    services.instanceName = QStringLiteral("TintorBench-") + QUuid::createUuid().toString(QUuid::Id128);
-    services.programDialogs = &program.dialogs();
-    StartupSequence startup(context, dialogs, services);
-    std::unique_ptr<TTinDataDm> dataModule;
-    std::unique_ptr<TFrmMain> mainScreen;
-    auto commonDialogs = std::make_unique<CommonDialogScreens>(context, dialogs);
-    commonDialogs->registerWith(startup);
-    startup.registerScreen(QStringLiteral("TFrmMain"),
-        [&] { mainScreen = std::make_unique<TFrmMain>(context, dialogs, shutdown); });
-    startup.registerScreen(QStringLiteral("TTinDataDm"), [&] {
-        dataModule = std::make_unique<TTinDataDm>(context);
-        dataModule->create();
-    });
+    SingleInstance instance(QStringLiteral("TintorBench-") + QUuid::createUuid().toString(QUuid::Id128));
+    ShutdownSequence shutdown(context, commands, instance);
+    BenchScreens screens(context, dialogs, shutdown, commands);
+    const TargetDisplay display;
+    const OnePrinter printer;
+    StartupSequence startup(context, dialogs, instance, screens,
+        { .display = &display, .printers = &printer, .programDialogs = &program.dialogs() });
     if (startup.start() != StartupSequence::Outcome::RunLoop)
         state.SkipWithError("start-up did not reach the message loop");
-    mainScreen->show();
+    screens.showMainWindow();
     QCoreApplication::processEvents();
 
     state.PauseTiming();
-    startup.instance().release();
+    instance.release();
     program.dialogs().attach(nullptr);
-    mainScreen.reset();
-    commonDialogs.reset();
-    dataModule.reset();
+    screens.mainScreen.reset();
+    screens.commonDialogs.reset();
+    screens.dataModule.reset();
     context.logs.free();
     state.ResumeTiming();
 }

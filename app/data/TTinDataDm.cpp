@@ -28,19 +28,23 @@ QString schemaFor(const TableDef &table)
     return QString::fromLatin1(table.name).toLower();
 }
 
-bool defaultWritable(const QString &folder)
+class FileSystemProbe final : public TTinDataDm::FolderProbe
 {
-    const QFileInfo info(folder);
-    return info.isDir() && info.isWritable();
-}
+public:
+    bool writable(const QString &folder) const override
+    {
+        const QFileInfo info(folder);
+        return info.isDir() && info.isWritable();
+    }
+};
 
 // Why an existing folder cannot hold the tables (cannot be opened or written); empty when it can.
-QString folderProblem(const QString &folder, const TTinDataDm::FolderProbe &writable)
+QString folderProblem(const QString &folder, const TTinDataDm::FolderProbe &probe)
 {
     const QByteArray path = QFile::encodeName(folder);
     if (::access(path.constData(), R_OK | X_OK) != 0 || ::access(path.constData(), W_OK) != 0)
         return QString::fromLocal8Bit(std::strerror(errno));
-    if (writable && !writable(folder))
+    if (!probe.writable(folder))
         return QStringLiteral("it cannot be written");
     return {};
 }
@@ -68,11 +72,17 @@ QString schemaOf(const QSqlDatabase &db, const QString &table)
 
 } // namespace
 
-TTinDataDm::TTinDataDm(const ProgramContext &context)
+const TTinDataDm::FolderProbe &TTinDataDm::fileSystemProbe()
+{
+    static const FileSystemProbe probe;
+    return probe;
+}
+
+TTinDataDm::TTinDataDm(const ProgramContext &context, const FolderProbe &probe)
     : context_(context)
     , settings_(context.settingsStore)
     , programFolder_(tintor::programFolder())
-    , writable_(defaultWritable)
+    , probe_(probe)
 {
 }
 
@@ -147,7 +157,7 @@ bool TTinDataDm::create()
         // Only a missing job table means a missing database, whose sequence clears the folder
         // settings. A folder that is there but cannot be opened or written is reported and kept,
         // and nothing is created elsewhere in its place.
-        const QString problem = QFileInfo(dataFolder).isDir() ? folderProblem(dataFolder, writable_) : QString();
+        const QString problem = QFileInfo(dataFolder).isDir() ? folderProblem(dataFolder, probe_) : QString();
         const QString jobFile
             = problem.isEmpty() ? findFileIgnoringCase(dataFolder, QStringLiteral("job.db")) : QString();
         if (!problem.isEmpty()) {

@@ -6,7 +6,6 @@
 
 #include <QSqlDatabase>
 #include <QString>
-#include <functional>
 
 namespace tintor
 {
@@ -32,10 +31,17 @@ namespace tintor
 class TTinDataDm
 {
 public:
-    // Whether a folder can be written to; replaced in tests.
-    using FolderProbe = std::function<bool(const QString &folder)>;
+    // Whether an existing folder can take the tables; by default what the file system says of
+    // the folder's own rights.
+    class FolderProbe
+    {
+    public:
+        virtual ~FolderProbe() = default;
+        virtual bool writable(const QString &folder) const = 0;
+    };
+    static const FolderProbe &fileSystemProbe();
 
-    explicit TTinDataDm(const ProgramContext &context);
+    explicit TTinDataDm(const ProgramContext &context, const FolderProbe &probe = fileSystemProbe());
     ~TTinDataDm();
     TTinDataDm(const TTinDataDm &) = delete;
     TTinDataDm &operator=(const TTinDataDm &) = delete;
@@ -96,7 +102,6 @@ public:
     QSqlDatabase dbSim() const { return QSqlDatabase::database(QLatin1String(dbname::Sim), false); }
 
     QString lastError() const { return lastError_; }
-    void setFolderProbe(FolderProbe probe) { writable_ = std::move(probe); }
 
 private:
     bool openConnection(const QString &connection, const QString &folder);
@@ -111,7 +116,7 @@ private:
     QString measFolder_;
     QString simFolder_;
     QString lastError_;
-    FolderProbe writable_;
+    const FolderProbe &probe_;
 };
 
 } // namespace tintor

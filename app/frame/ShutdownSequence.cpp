@@ -3,6 +3,7 @@
 #include "ProcessFlags.h"
 #include "ProgramLogs.h"
 #include "Settings.h"
+#include "SingleInstance.h"
 #include "SystemCommands.h"
 
 #include <QCoreApplication>
@@ -10,53 +11,40 @@
 namespace tintor
 {
 
-ShutdownSequence::ShutdownSequence(const ProgramContext &context, SystemCommands &commands)
+ShutdownSequence::ShutdownSequence(const ProgramContext &context, SystemCommands &commands, SingleInstance &instance)
     : context_(context)
     , commands_(commands)
+    , instance_(instance)
 {
-    powerOffSource_ = [context] { return context.settings().shutdown(); };
-}
-
-void ShutdownSequence::add(Step step, std::function<void()> work)
-{
-    work_.emplace_back(step, std::move(work));
 }
 
 ShutdownSequence::Ending ShutdownSequence::run()
 {
-    auto runStep = [this](Step step) {
-        for (auto &[at, work] : work_)
-            if (at == step && work)
-                work();
-    };
-    runStep(Step::DisconnectSerialPort);
-    runStep(Step::FreeLogs);
+    emit stepReached(Step::DisconnectSerialPort);
+    emit stepReached(Step::FreeLogs);
     context_.logs.free();
-    runStep(Step::CloseTables);
-    runStep(Step::DisconnectSerialAgain);
-    runStep(Step::FreePrintPress);
-    runStep(Step::ReadPowerOff);
-    context_.flags.powerOffAtClose = powerOffSource_ ? powerOffSource_() : false;
-    runStep(Step::FreeMainPanels);
-    runStep(Step::StopTimers);
+    emit stepReached(Step::CloseTables);
+    emit stepReached(Step::DisconnectSerialAgain);
+    emit stepReached(Step::FreePrintPress);
+    emit stepReached(Step::ReadPowerOff);
+    context_.flags.powerOffAtClose = context_.settings().shutdown();
+    emit stepReached(Step::FreeMainPanels);
+    emit stepReached(Step::StopTimers);
     QCoreApplication::processEvents();
-    runStep(Step::CloseHeadLink);
+    emit stepReached(Step::CloseHeadLink);
     QCoreApplication::processEvents();
-    runStep(Step::RestartOrPowerOff);
+    emit stepReached(Step::RestartOrPowerOff);
 
     if (context_.flags.configurationRequired) {
         QCoreApplication::processEvents();
-        if (hideMain_)
-            hideMain_();
-        if (releaseInstance_)
-            releaseInstance_();
+        emit leaving(Ending::Restart);
+        instance_.release();
         commands_.restart();
         return Ending::Restart;
     }
     if (context_.flags.powerOffAtClose) {
         QCoreApplication::processEvents();
-        if (hideMain_)
-            hideMain_();
+        emit leaving(Ending::PowerOff);
         commands_.powerOff();
         return Ending::PowerOff;
     }

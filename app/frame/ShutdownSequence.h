@@ -2,20 +2,20 @@
 
 #include "ProgramContext.h"
 
-#include <QString>
-#include <functional>
-#include <vector>
+#include <QObject>
 
 namespace tintor
 {
 
+class SingleInstance;
 class SystemCommands;
 
 // The main screen's close handler: stops all cyclic work, releases devices and files, and when
 // configured restarts the program or powers the PC off. The parts that own a device, table or
-// timer register their work for its step; steps run in this order.
-class ShutdownSequence
+// timer connect to stepReached and do their work at their step; steps come in this order.
+class ShutdownSequence : public QObject
 {
+    Q_OBJECT
 public:
     enum class Step {
         DisconnectSerialPort = 1, // serial output port
@@ -23,33 +23,32 @@ public:
         CloseTables = 3, // FavJob, Job, Params
         DisconnectSerialAgain = 4, // the serial output port, if still connected
         FreePrintPress = 5, // print-press object, press-control chart series
-        ReadPowerOff = 6, // configuration screen's "Shutdown" box (built in)
+        ReadPowerOff = 6, // configuration screen's "Shutdown" box, as stored (built in)
         FreeMainPanels = 7, // dynamically created panels and images of the main screen
         StopTimers = 8, // every cyclic timer
         CloseHeadLink = 9, // head link device and the main screen's drawing bitmap
         RestartOrPowerOff = 10, // built in
     };
-
-    ShutdownSequence(const ProgramContext &context, SystemCommands &commands);
-
-    void add(Step step, std::function<void()> work);
-    // Reads the configuration screen's "Shutdown" box; default: the stored setting `Shutdown`.
-    void setPowerOffSource(std::function<bool()> source) { powerOffSource_ = std::move(source); }
-    // Hides the main screen before a restart or power off.
-    void setHideMainScreen(std::function<void()> hide) { hideMain_ = std::move(hide); }
-    // Gives up the single-instance lock, so the restarted program does not find this one running.
-    void setReleaseInstance(std::function<void()> release) { releaseInstance_ = std::move(release); }
-
+    Q_ENUM(Step)
     enum class Ending { Normal, Restart, PowerOff };
+    Q_ENUM(Ending)
+
+    // instance: the program's single-instance lock, given up before a restart so the new
+    // program does not find this one running.
+    ShutdownSequence(const ProgramContext &context, SystemCommands &commands, SingleInstance &instance);
+
     Ending run();
+
+signals:
+    // The work of a step is due; connections run in the order they were made.
+    void stepReached(ShutdownSequence::Step step);
+    // The program restarts or powers the PC off next: the main screen hides.
+    void leaving(ShutdownSequence::Ending ending);
 
 private:
     ProgramContext context_;
     SystemCommands &commands_;
-    std::vector<std::pair<Step, std::function<void()>>> work_;
-    std::function<bool()> powerOffSource_;
-    std::function<void()> hideMain_;
-    std::function<void()> releaseInstance_;
+    SingleInstance &instance_;
 };
 
 } // namespace tintor

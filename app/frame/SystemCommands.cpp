@@ -33,4 +33,9 @@ bool ProcessSystemCommands::powerOff()
     return startDetached(powerOffCommand(Settings(settingsStore_)));
 }
 
+bool ProcessSystemCommands::startProgram(const QString &program, const QString &folder)
+{
+    return QProcess::startDetached(program, {}, folder);
+}
+
 } // namespace tintor

@@ -8,7 +8,8 @@
 namespace tintor
 {
 
-// Restarting the program and powering the PC off, behind an interface so tests never do either.
+// Restarting the program, powering the PC off and starting the operator's tool program, behind an
+// interface so tests never do any of them.
 class SystemCommands
 {
 public:
@@ -17,6 +18,8 @@ public:
     virtual bool restart() = 0;
     // Runs the power-off command; true when it started.
     virtual bool powerOff() = 0;
+    // Starts a program without parameters in the given folder; true when it started.
+    virtual bool startProgram(const QString &program, const QString &folder) = 0;
 };
 
 // The real commands. The power-off command is the setting `Poweroffcmd` (default
@@ -30,6 +33,7 @@ public:
     }
     bool restart() override;
     bool powerOff() override;
+    bool startProgram(const QString &program, const QString &folder) override;
 
     static QString powerOffCommand(const Settings &settings);
     // Starts a command line without a shell; false for an empty or unknown program.

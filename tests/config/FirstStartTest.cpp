@@ -8,12 +8,14 @@
 #include "ProgramLogs.h"
 #include "Settings.h"
 #include "ShutdownSequence.h"
+#include "SingleInstance.h"
 #include "StartupSequence.h"
 #include "SystemCommands.h"
 #include "TFrmMain.h"
 #include "TFrmPass.h"
 #include "TTinDataDm.h"
 #include "TfrmSplash.h"
+#include "tests/frame/FrameTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,6 +39,12 @@ public:
     QSize screenSize() const override { return { 1024, 768 }; }
 };
 
+class OnePrinter final : public PrinterList
+{
+public:
+    QStringList printerNames() const override { return { QStringLiteral("P") }; }
+};
+
 class RecordingCommands final : public SystemCommands
 {
 public:
@@ -50,6 +58,7 @@ public:
         ++powerOffs;
         return true;
     }
+    bool startProgram(const QString &, const QString &) override { return false; }
     int restarts = 0;
     int powerOffs = 0;
 };
@@ -57,16 +66,14 @@ public:
 // One run of the program as main() composes it: a fresh context on the settings file, the common
 // dialogs, the shutdown sequence, and the screens and data module it creates.
 struct Program {
-    Program(RegistryStore &store, SystemCommands &commands)
+    Program(RegistryStore &store, SystemCommands &commands, const QString &folder)
         : ctx(store)
-        , shutdown(ctx, commands)
+        , commands(commands)
+        , instance(test::uniqueInstanceName(), nullptr, folder)
+        , shutdown(ctx, commands, instance)
     {
         ctx.dialogs.answer = true;
         test::loadEnglishMessages(ctx.texts);
-        shutdown.setHideMainScreen([this] {
-            if (main)
-                main->hide();
-        });
     }
     ~Program()
     {
@@ -78,8 +85,11 @@ struct Program {
         dataModule.reset();
     }
     test::TestContext ctx;
+    SystemCommands &commands;
     FrameDialogs dialogs;
+    SingleInstance instance;
     ShutdownSequence shutdown;
+    test::ScreensByName screens;
     std::unique_ptr<TFrmMain> main;
     std::unique_ptr<TFrmPass> pass;
     std::unique_ptr<TTinDataDm> dataModule;
@@ -139,7 +149,7 @@ private:
 class FirstStartTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { program = std::make_unique<Program>(store, commands); }
+    void SetUp() override { program = std::make_unique<Program>(store, commands, home.path()); }
     void TearDown() override { program.reset(); }
 
     StartupSequence::Outcome start()
@@ -147,30 +157,28 @@ protected:
         Program &p = *program;
         StartupSequence::Services services;
         services.display = &display;
-        services.printers = [] { return QStringList { QStringLiteral("P") }; };
-        services.instanceName
-            = QStringLiteral("TintorFirstStart-") + QUuid::createUuid().toString(QUuid::Id128);
-        p.startup = std::make_unique<StartupSequence>(p.ctx, p.dialogs, services);
-        p.startup->registerScreen(QStringLiteral("TFrmMain"),
-            [&p] { p.main = std::make_unique<TFrmMain>(p.ctx, p.dialogs, p.shutdown); });
-        p.startup->registerScreen(QStringLiteral("TFrmPass"), [&p] {
+        services.printers = &printers;
+        p.startup = std::make_unique<StartupSequence>(p.ctx, p.dialogs, p.instance, p.screens, services);
+        p.screens.screens.insert(QStringLiteral("TFrmMain"),
+            [&p] { p.main = std::make_unique<TFrmMain>(p.ctx, p.dialogs, p.shutdown, p.commands); });
+        p.screens.screens.insert(QStringLiteral("TFrmPass"), [&p] {
             p.pass = std::make_unique<TFrmPass>(p.ctx, p.dialogs);
             p.dialogs.pass = p.pass.get();
         });
-        p.startup->registerScreen(QStringLiteral("TTinDataDm"), [&p] {
+        p.screens.screens.insert(QStringLiteral("TTinDataDm"), [&p] {
             p.dataModule = std::make_unique<TTinDataDm>(p.ctx);
             p.dataModule->create();
         });
-        p.startup->registerScreen(QStringLiteral("TFrmSettings"), [&p] {
+        p.screens.screens.insert(QStringLiteral("TFrmSettings"), [&p] {
             p.configuration = std::make_unique<ConfigurationScreen>(p.ctx, p.dialogs, p.dataModule->db());
             p.dialogs.configuration = p.configuration.get();
         });
-        p.startup->setCloseMainScreen([&p] {
+        p.screens.closeMain = [&p] {
             if (p.main)
                 p.main->close();
-        });
+        };
         const StartupSequence::Outcome outcome = p.startup->start();
-        p.startup->instance().release();
+        p.instance.release();
         return outcome;
     }
     RecordingDialogs &dialogs() { return program->ctx.dialogs; }
@@ -179,6 +187,7 @@ protected:
     test::TempHome home;
     FileRegistryStore store;
     GoodDisplay display;
+    OnePrinter printers;
     RecordingCommands commands;
     std::unique_ptr<Program> program;
 };

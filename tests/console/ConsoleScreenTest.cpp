@@ -11,10 +11,10 @@
 #include "ServiceStatusBar.h"
 #include "TFrmMain.h"
 #include "Tag.h"
-#include "tests/common/TestContext.h"
-#include "ShutdownSequence.h"
-#include "SystemCommands.h"
 #include "FrameDialogs.h"
+#include "ShutdownSequence.h"
+#include "tests/common/TestContext.h"
+#include "tests/frame/FrameTestSupport.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -60,9 +60,10 @@ struct ScreenFixture : ::testing::Test {
     std::unique_ptr<ConsoleCycle> cycle;
     test::TestContext context;
     FrameDialogs frameDialogs;
-    ProcessSystemCommands commands { context.fileStore };
-    ShutdownSequence shutdown { context, commands };
-    TFrmMain screen { context, frameDialogs, shutdown };
+    test::NoSystemCommands commands;
+    SingleInstance instance { test::uniqueInstanceName(), nullptr, home.path() };
+    ShutdownSequence shutdown { context, commands, instance };
+    TFrmMain screen { context, frameDialogs, shutdown, commands };
 };
 
 QList<ControlTextRow> rowsOf(int code)

@@ -23,6 +23,21 @@ using namespace tintor;
 namespace
 {
 
+// Answers every folder alike: root may write anywhere, so a folder without write rights cannot
+// be made here.
+class FixedProbe final : public TTinDataDm::FolderProbe
+{
+public:
+    explicit FixedProbe(bool writable)
+        : writable_(writable)
+    {
+    }
+    bool writable(const QString &) const override { return writable_; }
+
+private:
+    bool writable_;
+};
+
 class TTinDataDmTest : public ::testing::Test
 {
 protected:
@@ -279,8 +294,8 @@ TEST_F(TTinDataDmTest, MissingDataFolderSetsTheFlagAndLogs)
         ASSERT_TRUE(settings.setNexodata(data));
         ASSERT_TRUE(settings.setNexomeas(meas));
         const qsizetype logged = errlogLines().size();
-        TTinDataDm dm(ctx);
-        dm.setFolderProbe([&](const QString &) { return c.writable; });
+        const FixedProbe probe(c.writable);
+        TTinDataDm dm(ctx, probe);
         EXPECT_FALSE(dm.create());
         EXPECT_TRUE(ctx.flags.databaseMissing);
         EXPECT_GT(errlogLines().size(), logged);
@@ -300,8 +315,8 @@ TEST_F(TTinDataDmTest, UnwritableDataFolderIsReportedAndKept)
     QDir().mkpath(meas);
     ASSERT_TRUE(settings.setNexodata(data));
     ASSERT_TRUE(settings.setNexomeas(meas));
-    TTinDataDm dm(ctx);
-    dm.setFolderProbe([](const QString &) { return false; });
+    const FixedProbe readOnly(false);
+    TTinDataDm dm(ctx, readOnly);
     EXPECT_FALSE(dm.create());
     EXPECT_FALSE(ctx.flags.databaseMissing);
     EXPECT_TRUE(dm.lastError().contains(data)) << dm.lastError().toStdString();

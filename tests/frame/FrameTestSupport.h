@@ -2,11 +2,16 @@
 
 #include "FrameDialogs.h"
 #include "ShutdownSequence.h"
+#include "SingleInstance.h"
+#include "StartupScreens.h"
 #include "SystemCommands.h"
 #include "tests/common/TestContext.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QHash>
+#include <QUuid>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -15,13 +20,21 @@
 namespace tintor::test
 {
 
-// Restarting and powering off never happen in a test.
+// Restarting, powering off and starting the tool program never happen in a test.
 class NoSystemCommands final : public SystemCommands
 {
 public:
     bool restart() override { return false; }
     bool powerOff() override { return false; }
+    bool startProgram(const QString &, const QString &) override { return false; }
 };
+
+// An instance lock of its own for each test, in the temporary folder; nothing is written until
+// it is acquired.
+inline QString uniqueInstanceName()
+{
+    return QStringLiteral("TintorTest-") + QUuid::createUuid().toString(QUuid::Id128);
+}
 
 // What a screen needs around it in a test: a fresh context, the common dialogs (none until the
 // test makes one) and a shutdown sequence that never restarts or powers off.
@@ -29,7 +42,49 @@ struct ScreenParts {
     TestContext ctx;
     FrameDialogs dialogs;
     NoSystemCommands commands;
-    ShutdownSequence shutdown { ctx, commands };
+    SingleInstance instance { uniqueInstanceName(), nullptr, QDir::tempPath() };
+    ShutdownSequence shutdown { ctx, commands, instance };
+};
+
+// The program's screens for a start in a test: each class name runs what the test gave for it
+// (names without an entry are not made), and the main window's show and close run theirs.
+class ScreensByName final : public StartupScreens
+{
+public:
+    bool createScreen(const QString &className) override
+    {
+        const auto found = screens.constFind(className);
+        if (found == screens.constEnd())
+            return false;
+        (*found)();
+        return true;
+    }
+    void createReportScreen(const QString &className) override
+    {
+        if (const auto found = reportScreens.constFind(className); found != reportScreens.constEnd())
+            (*found)();
+    }
+    void registerPreview() override
+    {
+        if (preview)
+            preview();
+    }
+    void showMainWindow() override
+    {
+        if (showMain)
+            showMain();
+    }
+    void closeMainScreen() override
+    {
+        if (closeMain)
+            closeMain();
+    }
+
+    QHash<QString, std::function<void()>> screens;
+    QHash<QString, std::function<void()>> reportScreens;
+    std::function<void()> preview;
+    std::function<void()> showMain;
+    std::function<void()> closeMain;
 };
 
 // Processes events until the condition holds; a generous safety bound keeps a broken test from

@@ -2,6 +2,7 @@
 #include "LanguageLoader.h"
 #include "LanguageTexts.h"
 #include "LoginSession.h"
+#include "LoginSettings.h"
 #include "ProcessFlags.h"
 #include "GeneralRoutines.h"
 #include "Settings.h"
@@ -10,6 +11,7 @@
 #include "TFrmMain.h"
 #include "TFrmPass.h"
 #include "TFrmProgress.h"
+#include "TTinDataDm.h"
 #include "Tag.h"
 #include "TestSupport.h"
 #include "TfrmKeyboard.h"
@@ -57,13 +59,14 @@ TEST(LoginWindow, WrongLoginStaysOpenRightLoginSetsUserAndGroup)
     test::RecordingDialogs &dialogs = parts.ctx.dialogs;
     LanguageLoader::apply(parts.ctx.texts, 1, test::languageDatabase(QStringLiteral("loginLang")), {});
     parts.ctx.settings().setUser(QStringLiteral("remembered"));
+    // The user table of a real data database, with one administrator.
+    TTinDataDm data(parts.ctx);
+    ASSERT_TRUE(data.create()) << data.lastError().toStdString();
+    const UserAccounts::Outcome added = MakeUserAccounts(parts.ctx.settings())
+                                            .save(QStringLiteral("Admin"), QStringLiteral("Secret"),
+                                                QStringLiteral("Secret"), QStringLiteral("Admin"), false);
+    ASSERT_TRUE(added.refresh);
     TFrmPass login(parts.ctx, parts.dialogs);
-    login.setLoginCheck([](const QString &user, const QString &password) {
-        UserAccounts::LoginResult result;
-        if (user.toUpper() == QLatin1String("ADMIN") && password == QLatin1String("Secret"))
-            result = { true, user, QStringLiteral("Admin") };
-        return result;
-    });
     parts.ctx.login.clear();
     int result = -1;
     QTimer::singleShot(0, [&] {
@@ -170,7 +173,7 @@ TEST(MainWindow, CreationSetsConfigurationRequiredFromHeadCount)
         if (*stored)
             parts.ctx.settings().setText(QStringLiteral("Mkcount"), QString::fromLatin1(stored));
         parts.ctx.flags = ProcessFlags {};
-        TFrmMain main(parts.ctx, parts.dialogs, parts.shutdown);
+        TFrmMain main(parts.ctx, parts.dialogs, parts.shutdown, parts.commands);
         EXPECT_EQ(parts.ctx.flags.configurationRequired, required) << stored;
         EXPECT_EQ(main.size(), QSize(1024, 768));
         EXPECT_EQ(main.windowTitle(), QStringLiteral("Nexoscan"));
@@ -195,7 +198,7 @@ TEST(Screens, RenderForInspection)
     TfrmSplash splash;
     splash.showAs(1);
     save(splash, "splash");
-    TFrmMain main(parts.ctx, parts.dialogs, parts.shutdown);
+    TFrmMain main(parts.ctx, parts.dialogs, parts.shutdown, parts.commands);
     LanguageLoader::applyControlTexts({}, { &main });
     save(main, "main");
     TFrmInfo info;
@@ -230,7 +233,7 @@ TEST(Screens, LanguageRoundTripRestoresEveryTaggedCaption)
     test::TempHome home;
     test::ScreenParts parts;
     QSqlDatabase db = test::languageDatabase(QStringLiteral("roundTripLang"));
-    TFrmMain main(parts.ctx, parts.dialogs, parts.shutdown);
+    TFrmMain main(parts.ctx, parts.dialogs, parts.shutdown, parts.commands);
     TFrmPass login(parts.ctx, parts.dialogs);
     TFrmInfo info;
     TFrmConfirm confirm;

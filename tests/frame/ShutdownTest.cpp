@@ -1,3 +1,4 @@
+#include "ConfigurationAccess.h"
 #include "Delay.h"
 #include "FrameTestSupport.h"
 #include "LanguageLoader.h"
@@ -8,6 +9,7 @@
 #include "ProgramLogs.h"
 #include "Settings.h"
 #include "ShutdownSequence.h"
+#include "SingleInstance.h"
 #include "SystemCommands.h"
 #include "TestSupport.h"
 
@@ -35,6 +37,11 @@ public:
         calls.append(QStringLiteral("power off"));
         return true;
     }
+    bool startProgram(const QString &program, const QString &folder) override
+    {
+        calls.append(QStringLiteral("start ") + program + QStringLiteral(" in ") + folder);
+        return true;
+    }
     QStringList calls;
 };
 
@@ -58,32 +65,32 @@ TEST(ShutdownSequence, StepsRunInOrderThenRestartOrPowerOff)
         test::TempHome home;
         test::TestContext ctx;
         RecordingCommands commands;
-        ShutdownSequence sequence(ctx, commands);
+        const QString name = test::uniqueInstanceName();
+        SingleInstance instance(name, nullptr, home.path());
+        ASSERT_TRUE(instance.acquire());
+        ShutdownSequence sequence(ctx, commands, instance);
         QStringList order;
-        using Step = ShutdownSequence::Step;
-        // Registered out of order on purpose.
-        for (Step step : { Step::CloseHeadLink, Step::DisconnectSerialPort, Step::StopTimers,
-                 Step::CloseTables, Step::FreeMainPanels, Step::DisconnectSerialAgain, Step::FreePrintPress })
-            sequence.add(step, [&order, step] { order.append(QString::number(static_cast<int>(step))); });
-        bool logsOpen = false;
-        sequence.add(Step::ReadPowerOff, [&] { logsOpen = true; });
-        sequence.setPowerOffSource([&] { return c.shutdownBox; });
-        QStringList events;
-        sequence.setHideMainScreen([&] { events.append(QStringLiteral("hide")); });
-        sequence.setReleaseInstance([&] { events.append(QStringLiteral("release")); });
+        QObject::connect(&sequence, &ShutdownSequence::stepReached,
+            [&](ShutdownSequence::Step step) { order.append(QString::number(static_cast<int>(step))); });
+        QList<ShutdownSequence::Ending> leaving;
+        QObject::connect(&sequence, &ShutdownSequence::leaving, [&](ShutdownSequence::Ending ending) {
+            leaving.append(ending);
+            EXPECT_TRUE(commands.calls.isEmpty()) << "the screen hides before the command runs";
+        });
 
+        ctx.settings().setShutdown(c.shutdownBox);
         ctx.flags.configurationRequired = c.configurationRequired;
         EXPECT_EQ(sequence.run(), c.ending);
-        EXPECT_EQ(order, (QStringList { "1", "3", "4", "5", "7", "8", "9" }));
-        EXPECT_TRUE(logsOpen);
+        EXPECT_EQ(order, (QStringList { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" }));
         EXPECT_EQ(commands.calls, c.commands);
         EXPECT_EQ(ctx.flags.powerOffAtClose, c.shutdownBox);
-        if (c.ending == ShutdownSequence::Ending::Restart) {
-            EXPECT_EQ(events, (QStringList { "hide", "release" }))
-                << "the new program must find no running one";
-        } else if (c.ending == ShutdownSequence::Ending::PowerOff) {
-            EXPECT_EQ(events, QStringList { "hide" });
-        }
+        if (c.ending == ShutdownSequence::Ending::Normal)
+            EXPECT_TRUE(leaving.isEmpty());
+        else
+            EXPECT_EQ(leaving, QList<ShutdownSequence::Ending> { c.ending });
+        SingleInstance next(name, nullptr, home.path());
+        EXPECT_EQ(next.acquire(), c.ending == ShutdownSequence::Ending::Restart)
+            << "the restarted program must find no running one";
     }
 }
 
@@ -93,7 +100,8 @@ TEST(ShutdownSequence, PowerOffFollowsTheStoredShutdownBoxByDefault)
     test::TestContext ctx;
     RecordingCommands commands;
     ctx.settings().setShutdown(true);
-    ShutdownSequence sequence(ctx, commands);
+    SingleInstance instance(test::uniqueInstanceName(), nullptr, home.path());
+    ShutdownSequence sequence(ctx, commands, instance);
     EXPECT_EQ(sequence.run(), ShutdownSequence::Ending::PowerOff);
 }
 
@@ -133,6 +141,33 @@ TEST(Delay, DeliversPendingEventsWhileWaiting)
 namespace
 {
 
+// Records the first show's outside steps, in the order they come.
+class FirstShowRecorder final : public ConfigurationAccess, public FirstShowWindows, public SystemCommands
+{
+public:
+    bool showLogin() const override
+    {
+        calls.append(QStringLiteral("login"));
+        return loginOk;
+    }
+    bool showConfiguration() const override
+    {
+        calls.append(QStringLiteral("configuration"));
+        return true;
+    }
+    void closeSplash() override { calls.append(QStringLiteral("splash closed")); }
+    void bringMainToFront() override { calls.append(QStringLiteral("front")); }
+    bool restart() override { return false; }
+    bool powerOff() override { return false; }
+    bool startProgram(const QString &program, const QString &folder) override
+    {
+        calls.append(QStringLiteral("start ") + program + QStringLiteral(" in ") + folder);
+        return true;
+    }
+    mutable QStringList calls;
+    bool loginOk = true;
+};
+
 class MainScreenStartTest : public ::testing::Test
 {
 protected:
@@ -140,25 +175,14 @@ protected:
     {
         QDir().mkpath(logFolder());
         LanguageLoader::apply(ctx.texts, 1, test::languageDatabase(QStringLiteral("mainStartLang")), {});
-        start.login = [this] {
-            calls.append(QStringLiteral("login"));
-            return loginOk;
-        };
-        start.configuration = [this] { calls.append(QStringLiteral("configuration")); };
-        start.closeSplash = [this] { calls.append(QStringLiteral("splash closed")); };
-        start.bringMainToFront = [this] { calls.append(QStringLiteral("front")); };
-        start.startProgram = [this](const QString &program, const QString &folder) {
-            calls.append(QStringLiteral("start ") + program + QStringLiteral(" in ") + folder);
-        };
-        start.database = [] { return QSqlDatabase(); };
     }
     test::TempHome home;
     test::TestContext ctx;
     test::RecordingDialogs &dialogs = ctx.dialogs;
-    FrameDialogs frameDialogs;
-    MainScreenStart start { ctx, frameDialogs };
-    QStringList calls;
-    bool loginOk = true;
+    FirstShowRecorder recorder;
+    QStringList &calls = recorder.calls;
+    // No data database is open under this connection name.
+    MainScreenStart start { ctx, recorder, recorder, recorder, QStringLiteral("mainStartNoData") };
 };
 
 } // namespace
@@ -200,11 +224,11 @@ TEST_F(MainScreenStartTest, FavouriteTableWithWrongFieldCountEndsAfterLogin)
     db.setDatabaseName(QStringLiteral(":memory:"));
     ASSERT_TRUE(db.open());
     QSqlQuery(db).exec(QStringLiteral("create table FavJob (Nr integer, Job varchar(60))"));
-    start.database = [db] { return db; };
-    loginOk = false;
-    start.run();
+    MainScreenStart withTable { ctx, recorder, recorder, recorder, QStringLiteral("favjobcheck") };
+    recorder.loginOk = false;
+    withTable.run();
     EXPECT_EQ(calls, (QStringList { "splash closed", "front", "login" }));
     EXPECT_TRUE(ctx.flags.terminationRequested);
-    EXPECT_FALSE(start.checkFavJobWithMessage());
+    EXPECT_FALSE(withTable.checkFavJobWithMessage());
     EXPECT_EQ(dialogs.shown.last(), QStringLiteral("error: ") + ctx.texts.message(223) + QStringLiteral(" 2"));
 }

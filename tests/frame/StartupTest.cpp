@@ -1,4 +1,4 @@
-#include "ConfigurationVisit.h"
+#include "ConfigurationAccess.h"
 #include "DisplayCheck.h"
 #include "FrameTestSupport.h"
 #include "LanguageTexts.h"
@@ -6,6 +6,7 @@
 #include "ProcessFlags.h"
 #include "ProgramLogs.h"
 #include "Settings.h"
+#include "SingleInstance.h"
 #include "StartupSequence.h"
 #include "TestSupport.h"
 #include "TfrmSplash.h"
@@ -36,22 +37,53 @@ private:
     QSize size_;
 };
 
+class FixedPrinters final : public PrinterList
+{
+public:
+    explicit FixedPrinters(QStringList names)
+        : names_(std::move(names))
+    {
+    }
+    QStringList printerNames() const override { return names_; }
+
+private:
+    QStringList names_;
+};
+
+// The login and configuration of the first start, counted; the login answers as told.
+class CountingAccess final : public ConfigurationAccess
+{
+public:
+    bool showLogin() const override
+    {
+        ++logins;
+        return onLogin ? onLogin() : answer;
+    }
+    bool showConfiguration() const override
+    {
+        ++configurations;
+        return true;
+    }
+    mutable int logins = 0;
+    mutable int configurations = 0;
+    bool answer = false;
+    std::function<bool()> onLogin;
+};
+
 class StartupTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ctx.dialogs.answer = true; }
-    StartupSequence::Services services(
-        const DisplayMetrics *display, QStringList printers = { QStringLiteral("P") })
+    void SetUp() override
+    {
+        ctx.dialogs.answer = true;
+        test::languageDatabase(QStringLiteral("startupLang"));
+    }
+    StartupSequence::Services services(const DisplayMetrics *display, const PrinterList *printers = nullptr)
     {
         StartupSequence::Services s;
         s.display = display;
-        s.printers = [printers] { return printers; };
-        s.languageDatabase = [] { return test::languageDatabase(QStringLiteral("startupLang")); };
-        s.login = [this] {
-            ++logins;
-            return loginAnswer;
-        };
-        s.instanceName = QStringLiteral("TintorTest-") + QUuid::createUuid().toString(QUuid::Id128);
+        s.printers = printers ? printers : &onePrinter;
+        s.languageConnection = QStringLiteral("startupLang");
         return s;
     }
     QStringList errlogTexts()
@@ -65,9 +97,11 @@ protected:
     test::TempHome home;
     test::TestContext ctx;
     RecordingDialogs &dialogs = ctx.dialogs;
-    FrameDialogs frameDialogs;
-    int logins = 0;
-    bool loginAnswer = false;
+    const FixedPrinters onePrinter { { QStringLiteral("P") } };
+    const QString instanceName = test::uniqueInstanceName();
+    SingleInstance instance { instanceName, nullptr, home.path() };
+    test::ScreensByName screens;
+    CountingAccess access;
 };
 
 } // namespace
@@ -100,7 +134,7 @@ TEST_F(StartupTest, DisplayChecksLogAndShowEachFailureInOrder)
         ctx.flags.powerOffAtClose = true;
         ctx.settings().setMkcount(2);
         const FixedDisplay display(c.dpi, c.size);
-        StartupSequence startup(ctx, frameDialogs, services(&display));
+        StartupSequence startup(ctx, access, instance, screens, services(&display));
         const auto outcome = startup.start();
 
         EXPECT_EQ(errlogTexts(), c.log);
@@ -117,7 +151,7 @@ TEST_F(StartupTest, DisplayChecksLogAndShowEachFailureInOrder)
             EXPECT_FALSE(ctx.flags.powerOffAtClose);
             EXPECT_FALSE(startup.splash()->isVisible());
         }
-        startup.instance().release();
+        instance.release();
     }
     EXPECT_FALSE(ctx.texts.message(84).isEmpty());
     EXPECT_NE(ctx.texts.message(84), ctx.texts.message(85));
@@ -126,47 +160,47 @@ TEST_F(StartupTest, DisplayChecksLogAndShowEachFailureInOrder)
 TEST_F(StartupTest, SecondInstanceExitsAndRaisesTheFirst)
 {
     const FixedDisplay display(96, { 1024, 768 });
-    auto first = services(&display);
     int shows = 0;
-    StartupSequence running(ctx, frameDialogs, first);
-    running.setShowMainWindow([&] { ++shows; });
+    StartupSequence running(ctx, access, instance, screens, services(&display));
+    screens.showMain = [&] { ++shows; };
     int createdByFirst = 0;
-    running.registerScreen(QStringLiteral("TFrmMain"), [&] { ++createdByFirst; });
+    screens.screens.insert(QStringLiteral("TFrmMain"), [&] { ++createdByFirst; });
     ASSERT_EQ(running.start(), StartupSequence::Outcome::RunLoop);
 
-    auto second = first; // same program name
-    StartupSequence duplicate(ctx, frameDialogs, second);
+    SingleInstance sameName(instanceName, nullptr, home.path());
+    test::ScreensByName secondScreens;
+    StartupSequence duplicate(ctx, access, sameName, secondScreens, services(&display));
     int createdBySecond = 0;
-    duplicate.registerScreen(QStringLiteral("TFrmMain"), [&] { ++createdBySecond; });
+    secondScreens.screens.insert(QStringLiteral("TFrmMain"), [&] { ++createdBySecond; });
     EXPECT_EQ(duplicate.start(), StartupSequence::Outcome::SecondInstance);
     EXPECT_EQ(createdBySecond, 0) << "nothing else is created";
     EXPECT_TRUE(test::processEventsUntil([&] { return shows == 1; }));
     EXPECT_EQ(createdByFirst, 1);
 
     // Once the first has ended, the next start runs.
-    running.instance().release();
-    StartupSequence next(ctx, frameDialogs, second);
+    instance.release();
+    StartupSequence next(ctx, access, sameName, secondScreens, services(&display));
     EXPECT_EQ(next.start(), StartupSequence::Outcome::RunLoop);
-    next.instance().release();
 }
 
 TEST_F(StartupTest, ScreensAreCreatedInTheFixedOrderAndReportsWithPdfPrinter)
 {
     const FixedDisplay display(96, { 1024, 768 });
-    StartupSequence startup(ctx, frameDialogs, services(&display, {}));
+    const FixedPrinters noPrinter { {} };
+    StartupSequence startup(ctx, access, instance, screens, services(&display, &noPrinter));
     QStringList order;
     for (const char *name :
         { "TFrmProgress", "TFrmConfirm", "TTinDataDm", "TFrmMain", "TfrmKeyboard", "TFrmPass", "TFrmInfo" })
-        startup.registerScreen(
+        screens.screens.insert(
             QString::fromLatin1(name), [&order, name] { order.append(QString::fromLatin1(name)); });
     QStringList reports;
     for (const QString &name : StartupSequence::reportScreenOrder())
-        startup.registerReportScreen(name, [&reports, name] { reports.append(name); });
+        screens.reportScreens.insert(name, [&reports, name] { reports.append(name); });
     bool previewRegistered = false;
-    startup.setPreviewRegistration([&] {
+    screens.preview = [&] {
         previewRegistered = true;
         EXPECT_EQ(order.size(), 7) << "after every screen";
-    });
+    };
     ASSERT_EQ(startup.start(), StartupSequence::Outcome::RunLoop);
     EXPECT_EQ(order,
         (QStringList { "TFrmMain", "TFrmPass", "TTinDataDm", "TFrmInfo", "TfrmKeyboard", "TFrmConfirm",
@@ -175,33 +209,31 @@ TEST_F(StartupTest, ScreensAreCreatedInTheFixedOrderAndReportsWithPdfPrinter)
     EXPECT_TRUE(startup.usingPdfPrinter());
     EXPECT_EQ(reports, StartupSequence::reportScreenOrder()) << "the PDF printer keeps reports on";
     EXPECT_FALSE(ctx.flags.reportsDisabled);
-    startup.instance().release();
+    EXPECT_EQ(startup.createdScreens(), order);
 }
 
 TEST_F(StartupTest, FailingReportScreenDisablesReportsOnly)
 {
     const FixedDisplay display(96, { 1024, 768 });
-    StartupSequence startup(ctx, frameDialogs, services(&display));
-    startup.registerReportScreen(
+    StartupSequence startup(ctx, access, instance, screens, services(&display));
+    screens.reportScreens.insert(
         QStringLiteral("TReportMeas"), [] { throw std::runtime_error("no printer driver"); });
     EXPECT_EQ(startup.start(), StartupSequence::Outcome::RunLoop);
     EXPECT_TRUE(ctx.flags.reportsDisabled);
     EXPECT_FALSE(startup.usingPdfPrinter());
-    startup.instance().release();
 }
 
 TEST_F(StartupTest, MissingLanguageTablesEndTheProgramWithMessage220)
 {
     const FixedDisplay display(96, { 1024, 768 });
     auto s = services(&display);
-    s.languageDatabase = [] { return QSqlDatabase(); };
-    StartupSequence startup(ctx, frameDialogs, s);
+    s.languageConnection = QStringLiteral("startupNoLanguage");
+    StartupSequence startup(ctx, access, instance, screens, s);
     EXPECT_EQ(startup.start(), StartupSequence::Outcome::Ended);
     EXPECT_TRUE(ctx.flags.terminationRequested);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("error: ")));
     EXPECT_EQ(errlogTexts().size(), 1);
-    startup.instance().release();
 }
 
 TEST_F(StartupTest, FirstStartConfiguration)
@@ -217,28 +249,22 @@ TEST_F(StartupTest, FirstStartConfiguration)
         SCOPED_TRACE(c.loginOk);
         ctx.flags.terminationRequested = false;
         dialogs.shown.clear();
-        logins = 0;
-        loginAnswer = c.loginOk;
-        struct Configuration final : ConfigurationVisit {
-            void showConfiguration() override { shown = true; }
-            bool shown = false;
-        } configuration;
-        frameDialogs.configuration = &configuration;
-        StartupSequence startup(ctx, frameDialogs, services(&display));
+        CountingAccess caseAccess;
+        caseAccess.answer = c.loginOk;
+        StartupSequence startup(ctx, caseAccess, instance, screens, services(&display));
         bool mainClosed = false;
-        startup.setCloseMainScreen([&] { mainClosed = true; });
-        startup.registerScreen(
-            QStringLiteral("TFrmMain"), [this] { ctx.flags.configurationRequired = true; });
+        screens.closeMain = [&] { mainClosed = true; };
+        screens.screens.insert(QStringLiteral("TFrmMain"), [this] { ctx.flags.configurationRequired = true; });
 
         EXPECT_EQ(startup.start(), StartupSequence::Outcome::Ended) << "no message loop";
         EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("info: ") + ctx.texts.message(21) });
-        EXPECT_EQ(logins, 1);
-        EXPECT_EQ(configuration.shown, c.configurationShown);
+        EXPECT_EQ(caseAccess.logins, 1);
+        EXPECT_EQ(caseAccess.configurations == 1, c.configurationShown);
         EXPECT_EQ(ctx.flags.configurationRequired, c.stillRequired);
         EXPECT_EQ(ctx.flags.terminationRequested, c.terminated);
         EXPECT_TRUE(mainClosed);
         EXPECT_EQ(ctx.settings().text(QStringLiteral("noreport")), QStringLiteral("0"));
-        startup.instance().release();
+        instance.release();
     }
 }
 
@@ -247,28 +273,26 @@ TEST_F(StartupTest, FirstStartConfiguration)
 TEST_F(StartupTest, SecondStartDuringAStartupBoxDoesNotShowTheMainWindow)
 {
     const FixedDisplay display(96, { 1024, 768 });
-    auto first = services(&display);
     int shows = 0;
     int secondStarts = 0;
-    StartupSequence *runningSequence = nullptr;
-    first.login = [&] {
+    access.onLogin = [&] {
         bool requested = false;
-        QObject::connect(&runningSequence->instance(), &SingleInstance::showRequested, [&] { requested = true; });
-        StartupSequence duplicate(ctx, frameDialogs, first);
+        QObject::connect(&instance, &SingleInstance::showRequested, [&] { requested = true; });
+        SingleInstance sameName(instanceName, nullptr, home.path());
+        test::ScreensByName secondScreens;
+        StartupSequence duplicate(ctx, access, sameName, secondScreens, services(&display));
         if (duplicate.start() == StartupSequence::Outcome::SecondInstance)
             ++secondStarts;
         // the request is handled while the box is up
         EXPECT_TRUE(test::processEventsUntil([&] { return requested; }));
         return false;
     };
-    StartupSequence running(ctx, frameDialogs, first);
-    runningSequence = &running;
-    running.setShowMainWindow([&] { ++shows; });
-    running.registerScreen(QStringLiteral("TFrmMain"), [this] { ctx.flags.configurationRequired = true; });
+    StartupSequence running(ctx, access, instance, screens, services(&display));
+    screens.showMain = [&] { ++shows; };
+    screens.screens.insert(QStringLiteral("TFrmMain"), [this] { ctx.flags.configurationRequired = true; });
     EXPECT_EQ(running.start(), StartupSequence::Outcome::Ended);
     EXPECT_EQ(secondStarts, 1);
     EXPECT_EQ(shows, 0);
-    running.instance().release();
 }
 
 // A log folder that cannot be made and a log that cannot be created, raised before the box and
@@ -288,10 +312,9 @@ TEST_F(StartupTest, EarlyFailuresAreShownOnceTheBoxAndTheLanguageExist)
     programDialogs.holdMessages();
     StartupSequence::Services s = services(&display);
     s.programDialogs = &programDialogs;
-    StartupSequence startup(early, frameDialogs, s);
-    startup.registerScreen(QStringLiteral("TFrmMain"), [&] { logs.writeErrlog(QStringLiteral("early")); });
+    StartupSequence startup(early, access, instance, screens, s);
+    screens.screens.insert(QStringLiteral("TFrmMain"), [&] { logs.writeErrlog(QStringLiteral("early")); });
     startup.start();
-    startup.instance().release();
     const QString noFolder = ctx.texts.message(218);
     ASSERT_FALSE(noFolder.isEmpty());
     ASSERT_GE(dialogs.shown.size(), 2) << dialogs.shown.join('\n').toStdString();

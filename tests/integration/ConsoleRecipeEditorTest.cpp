@@ -72,7 +72,7 @@ protected:
     StepHeadClock clock;
     std::unique_ptr<HeadService> heads;
     std::unique_ptr<LampAndPress> around;
-    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown };
+    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown, parts.commands };
     std::unique_ptr<ConsoleAssembly> console;
     bool editorSeen = false;
     QString editorTitle;

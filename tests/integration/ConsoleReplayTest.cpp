@@ -30,7 +30,7 @@ TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
     HeadService heads(measurements);
     heads.protocol().setServiceLogFolder(home.path());
     LampAndPress around(home, parts.ctx.settings(), home.file(QStringLiteral("no-pipe")), 100);
-    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown };
+    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown, parts.commands };
     {
         ConsoleAssembly console(parts.ctx, heads, measurements, data.db(), screen, around.surroundings(&data));
         EXPECT_FALSE(console.TimerSim().isActive());

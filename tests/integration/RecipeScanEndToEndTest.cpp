@@ -90,7 +90,7 @@ TEST(RecipeScanEndToEndTest, StartScanTestNewAndRunOnTheEmulator)
     useEmulatorLink(heads, link, home.path());
     LampAndPress around(home, parts.ctx.settings(), QStringLiteral("tintor-no-pipe"));
 
-    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown };
+    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown, parts.commands };
     ConsoleAssembly console(parts.ctx, heads, measurements, data.db(), screen, around.surroundings(&data));
     heads.start();
     ASSERT_TRUE(runUntil(clock, [&] { return heads.link().connected(); }));

@@ -80,7 +80,7 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
     LampAndPress around(home, parts.ctx.settings(), server.name());
     PressSender &press = around.press;
 
-    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown };
+    TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown, parts.commands };
     ConsoleAssembly console(parts.ctx, heads, measurements, data.db(), screen, around.surroundings(&data));
     heads.start();
     ASSERT_TRUE(waitFor([&] { return heads.link().connected(); }));

@@ -153,28 +153,31 @@ void setStyleIfChanged(QWidget *w, const QString &style)
 
 } // namespace
 
-TFrmMain::TFrmMain(
-    const ProgramContext &context, const FrameDialogs &dialogs, ShutdownSequence &shutdown, QWidget *parent)
+TFrmMain::TFrmMain(const ProgramContext &context, const FrameDialogs &dialogs, ShutdownSequence &shutdown,
+    SystemCommands &commands, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , context_(context)
     , dialogs_(dialogs)
     , shutdown_(shutdown)
-    , firstShow_(new MainScreenStart(context, dialogs))
+    , firstShow_(std::make_unique<MainScreenStart>(context, dialogs, static_cast<FirstShowWindows &>(*this), commands))
 {
     FormCreate();
-    firstShow_->closeSplash = [this] {
-        if (splash_)
-            splash_->close();
-    };
-    firstShow_->bringMainToFront = [this] {
-        raise();
-        activateWindow();
-    };
+    // Before a restart or power off the screen goes out of sight.
+    connect(&shutdown_, &ShutdownSequence::leaving, this, &QWidget::hide);
 }
 
-TFrmMain::~TFrmMain()
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::closeSplash()
 {
-    delete firstShow_;
+    if (splash_)
+        splash_->close();
+}
+
+void TFrmMain::bringMainToFront()
+{
+    raise();
+    activateWindow();
 }
 
 QImage TFrmMain::CreateHatch(int width, int height)

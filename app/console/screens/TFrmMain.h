@@ -3,11 +3,13 @@
 #include "ConsoleOutputs.h"
 #include "EngineLimits.h"
 #include "FrameDialogs.h"
+#include "MainScreenStart.h"
 #include "ProgramContext.h"
 
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -23,23 +25,24 @@ namespace tintor
 class AlarmListModel;
 class AlarmListView;
 class ConsoleCycle;
-class MainScreenStart;
 class ShutdownSequence;
+class SystemCommands;
 class TfrmSplash;
 
 // The operator console (caption "Nexoscan"): 1024 x 768 at 0,0, borderless, silver; the status
 // panel at the top, the colour panels and the run buttons in the main panel, the head images, the
 // alarm list and the status line at the bottom. It shows the console cycle's picture and forwards
 // the operator's presses to it. Closing it ends the program through the shutdown sequence.
-class TFrmMain : public QWidget
+class TFrmMain : public QWidget, private FirstShowWindows
 {
     Q_OBJECT
 public:
     static constexpr int Units = 16;
     static constexpr int StopTag = 1015; // "Stop" (btnCont keeps 1012, "Continue")
 
+    // commands: the tool program started on the first show.
     TFrmMain(const ProgramContext &context, const FrameDialogs &dialogs, ShutdownSequence &shutdown,
-        QWidget *parent = nullptr);
+        SystemCommands &commands, QWidget *parent = nullptr);
     ~TFrmMain() override;
 
     // The console's logic; until it is attached the screen shows the idle picture.
@@ -113,7 +116,7 @@ public:
     std::array<std::array<QLineEdit *, Units>, HeadPositions> referenceEdit {};
     std::array<QLabel *, Units> columnNumber {};
 
-    // The first-show steps (replaceable by tests).
+    // The first-show steps.
     MainScreenStart &firstShow() { return *firstShow_; }
     // The hatch bitmap shared with the screens that hatch patches.
     const QImage &hatch() const { return hatch_; }
@@ -135,6 +138,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void closeSplash() override;
+    void bringMainToFront() override;
     void FormCreate();
     void CreatePanels();
     void updateClock();
@@ -148,7 +153,7 @@ private:
     ShutdownSequence &shutdown_;
     TfrmSplash *splash_ = nullptr;
     ConsoleCycle *console_ = nullptr;
-    MainScreenStart *firstShow_;
+    std::unique_ptr<MainScreenStart> firstShow_;
     bool shownOnce_ = false;
     bool closing_ = false;
     QTimer *clock_ = nullptr;

@@ -1,6 +1,5 @@
 #include "CommonDialogScreens.h"
 
-#include "StartupSequence.h"
 #include "TFrmConfirm.h"
 #include "TFrmInfo.h"
 #include "TFrmPass.h"
@@ -21,29 +20,28 @@ CommonDialogScreens::~CommonDialogScreens()
     dialogs_ = {};
 }
 
-void CommonDialogScreens::registerWith(StartupSequence &startup)
+bool CommonDialogScreens::create(const QString &className)
 {
-    startup.registerScreen(QStringLiteral("TFrmPass"), [this] {
+    if (className == QLatin1String("TFrmPass")) {
         pass_ = std::make_unique<TFrmPass>(context_, dialogs_);
         dialogs_.pass = pass_.get();
-    });
-    startup.registerScreen(QStringLiteral("TFrmInfo"), [this] {
+    } else if (className == QLatin1String("TFrmInfo")) {
         info_ = std::make_unique<TFrmInfo>();
         dialogs_.info = info_.get();
-    });
-    startup.registerScreen(QStringLiteral("TfrmKeyboard"), [this] {
+    } else if (className == QLatin1String("TfrmKeyboard")) {
         keyboard_ = std::make_unique<TfrmKeyboard>();
         keyboard_->applySize(context_.settings().keybsize());
         dialogs_.keyboard = keyboard_.get();
-    });
-    startup.registerScreen(QStringLiteral("TFrmConfirm"), [this] {
+    } else if (className == QLatin1String("TFrmConfirm")) {
         confirm_ = std::make_unique<TFrmConfirm>();
         dialogs_.confirm = confirm_.get();
-    });
-    startup.registerScreen(QStringLiteral("TFrmProgress"), [this] {
+    } else if (className == QLatin1String("TFrmProgress")) {
         progress_ = std::make_unique<TFrmProgress>();
         dialogs_.progress = progress_.get();
-    });
+    } else {
+        return false;
+    }
+    return true;
 }
 
 } // namespace tintor

@@ -3,12 +3,11 @@
 #include "FrameDialogs.h"
 #include "ProgramContext.h"
 
+#include <QString>
 #include <memory>
 
 namespace tintor
 {
-
-class StartupSequence;
 
 // The common dialogs as the program creates them: each at its place in the start, owned here and
 // entered into the set of common dialogs the screens use; on destruction the set is emptied first.
@@ -20,8 +19,9 @@ public:
     CommonDialogScreens(const CommonDialogScreens &) = delete;
     CommonDialogScreens &operator=(const CommonDialogScreens &) = delete;
 
-    // Registers the login, information box, keyboard, confirmation box and progress window.
-    void registerWith(StartupSequence &startup);
+    // Makes the login, information box, keyboard, confirmation box or progress window by its
+    // class name, at its place in the start; false for any other name.
+    bool create(const QString &className);
 
 private:
     ProgramContext context_;

@@ -1,6 +1,7 @@
 #include "StartupSequence.h"
 
 #include "AppTermination.h"
+#include "ConfigurationAccess.h"
 #include "DisplayCheck.h"
 #include "LanguageLoader.h"
 #include "LanguageTables.h"
@@ -11,28 +12,54 @@
 #include "ProgramLogs.h"
 #include "GeneralRoutines.h"
 #include "Settings.h"
+#include "SingleInstance.h"
 #include "TfrmSplash.h"
-#include "WheelToArrowFilter.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QSqlDatabase>
 #include <QPrinterInfo>
 #include <exception>
 
 namespace tintor
 {
 
-StartupSequence::StartupSequence(const ProgramContext &context, const FrameDialogs &dialogs, Services services)
+namespace
+{
+
+class SystemPrinters final : public PrinterList
+{
+public:
+    QStringList printerNames() const override { return QPrinterInfo::availablePrinterNames(); }
+};
+
+} // namespace
+
+StartupSequence::StartupSequence(const ProgramContext &context, const ConfigurationAccess &access,
+    SingleInstance &instance, StartupScreens &screens, Services services)
     : context_(context)
-    , dialogs_(dialogs)
+    , access_(access)
+    , instance_(instance)
+    , screens_(screens)
     , services_(std::move(services))
 {
-    if (!services_.printers)
-        services_.printers = [] { return QPrinterInfo::availablePrinterNames(); };
-    if (!services_.languageDatabase)
-        services_.languageDatabase = [] { return QSqlDatabase::database(QStringLiteral("dbLang"), false); };
-    if (!services_.login)
-        services_.login = [&dialogs] { return dialogs.showLogin(); };
+    // A member is the connection's context, so it ends with this sequence.
+    QObject::connect(&instance_, &SingleInstance::showRequested, &wheelFilter_, [this] {
+        if (mainWindowDue_) {
+            screens_.showMainWindow();
+            return;
+        }
+        // Before its turn the main window stays hidden: what the operator has in front (a box of
+        // the start, or the splash) comes up instead.
+        QWidget *current = QApplication::activeModalWidget();
+        if (!current && splash_ && splash_->isVisible())
+            current = splash_.get();
+        if (current) {
+            current->show();
+            current->raise();
+            current->activateWindow();
+        }
+    });
 }
 
 StartupSequence::~StartupSequence() = default;
@@ -76,16 +103,6 @@ const QStringList &StartupSequence::reportScreenOrder()
     return order;
 }
 
-void StartupSequence::registerScreen(const QString &className, std::function<void()> create)
-{
-    screens_.insert(className, std::move(create));
-}
-
-void StartupSequence::registerReportScreen(const QString &className, std::function<void()> create)
-{
-    reportScreens_.insert(className, std::move(create));
-}
-
 void StartupSequence::registerProgram()
 {
     // The program key records where and which version runs; the log folder is created beside it
@@ -98,26 +115,8 @@ void StartupSequence::registerProgram()
 StartupSequence::Outcome StartupSequence::start()
 {
     // 1. Single instance.
-    instance_ = std::make_unique<SingleInstance>(services_.instanceName);
-    if (!instance_->acquire())
+    if (!instance_.acquire())
         return Outcome::SecondInstance;
-    QObject::connect(instance_.get(), &SingleInstance::showRequested, [this] {
-        if (mainWindowDue_) {
-            if (showMain_)
-                showMain_();
-            return;
-        }
-        // Before its turn the main window stays hidden: what the operator has in front (a box of
-        // the start, or the splash) comes up instead.
-        QWidget *current = QApplication::activeModalWidget();
-        if (!current && splash_ && splash_->isVisible())
-            current = splash_.get();
-        if (current) {
-            current->show();
-            current->raise();
-            current->activateWindow();
-        }
-    });
 
     // 2. Application title.
     QCoreApplication::setApplicationName(QStringLiteral("Tintor"));
@@ -131,8 +130,7 @@ StartupSequence::Outcome StartupSequence::start()
 
     // 4.-5. Screens and the report engine's preview.
     createScreens();
-    if (preview_)
-        preview_();
+    screens_.registerPreview();
 
     // 6.-8.
     checkPrinter();
@@ -154,7 +152,9 @@ StartupSequence::Outcome StartupSequence::start()
 
     // 10.
     QCoreApplication::processEvents();
-    WheelToArrowFilter::install();
+    // Installing twice would not filter twice, but keeps the order of filters stable.
+    qApp->removeEventFilter(&wheelFilter_);
+    qApp->installEventFilter(&wheelFilter_);
     mainWindowDue_ = true;
     return Outcome::RunLoop;
 }
@@ -165,38 +165,31 @@ int StartupSequence::exec()
     int code = 0;
     if (outcome == Outcome::RunLoop && !context_.flags.terminationRequested) {
         // The message loop shows the main window first.
-        if (showMain_)
-            showMain_();
+        screens_.showMainWindow();
         code = QApplication::exec();
     }
     // 11.
-    if (instance_)
-        instance_->release();
+    instance_.release();
     return code;
 }
 
 void StartupSequence::createScreens()
 {
-    for (const QString &name : screenOrder()) {
-        const auto found = screens_.constFind(name);
-        if (found == screens_.constEnd() || !*found)
-            continue;
-        (*found)();
-        created_.append(name);
-    }
+    for (const QString &name : screenOrder())
+        if (screens_.createScreen(name))
+            created_.append(name);
 }
 
 void StartupSequence::checkPrinter()
 {
     context_.flags.reportsDisabled = false;
     // Without a listed printer the PDF printer is the printer, so reports and their export work.
-    pdfPrinter_ = services_.printers().isEmpty();
+    static const SystemPrinters systemPrinters;
+    const PrinterList &printers = services_.printers ? *services_.printers : systemPrinters;
+    pdfPrinter_ = printers.printerNames().isEmpty();
     try {
-        for (const QString &name : reportScreenOrder()) {
-            const auto found = reportScreens_.constFind(name);
-            if (found != reportScreens_.constEnd() && *found)
-                (*found)();
-        }
+        for (const QString &name : reportScreenOrder())
+            screens_.createReportScreen(name);
     } catch (const std::exception &) {
         context_.flags.reportsDisabled = true;
     } catch (...) {
@@ -207,7 +200,7 @@ void StartupSequence::checkPrinter()
 void StartupSequence::applyLanguage()
 {
     const int code = context_.settings().language();
-    QSqlDatabase db = services_.languageDatabase();
+    QSqlDatabase db = QSqlDatabase::database(services_.languageConnection, false);
     if (db.isValid() && db.isOpen()) {
         const LanguageTables::Result tables = LanguageTables::installBuiltIn(db);
         if (!tables.ok)
@@ -247,16 +240,15 @@ void StartupSequence::firstStartConfiguration()
     if (settings.number(QStringLiteral("noreport"), 0) != 1)
         settings.setSzText(QStringLiteral("noreport"), QStringLiteral("0"));
     context_.dialogs.information(context_.message(21));
-    if (services_.login()) {
-        dialogs_.showConfiguration();
+    if (access_.showLogin()) {
+        access_.showConfiguration();
     } else {
         context_.flags.configurationRequired = false;
         QCoreApplication::processEvents();
         RequestTermination(context_.flags);
     }
     QCoreApplication::processEvents();
-    if (closeMain_)
-        closeMain_();
+    screens_.closeMainScreen();
 }
 
 } // namespace tintor

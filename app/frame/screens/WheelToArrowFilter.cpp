@@ -7,11 +7,6 @@
 namespace tintor
 {
 
-namespace
-{
-QPointer<WheelToArrowFilter> programFilter;
-}
-
 WheelToArrowFilter::WheelToArrowFilter(QObject *parent)
     : QObject(parent)
 {
@@ -25,20 +20,6 @@ void WheelToArrowFilter::addWindow(QWidget *window)
 void WheelToArrowFilter::addGrid(QWidget *grid)
 {
     grids_.append(grid);
-}
-
-WheelToArrowFilter *WheelToArrowFilter::program()
-{
-    if (!programFilter)
-        programFilter = new WheelToArrowFilter(qApp);
-    return programFilter;
-}
-
-void WheelToArrowFilter::install()
-{
-    // Installing twice would not filter twice, but keeps the order of filters stable.
-    qApp->removeEventFilter(program());
-    qApp->installEventFilter(program());
 }
 
 bool WheelToArrowFilter::eventFilter(QObject *watched, QEvent *event)

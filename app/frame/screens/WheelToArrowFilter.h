@@ -21,11 +21,6 @@ public:
     void addWindow(QWidget *window);
     void addGrid(QWidget *grid);
 
-    // The program's filter: screens register their window and grid when they are created;
-    // start-up installs it on the application just before the message loop.
-    static WheelToArrowFilter *program();
-    static void install();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

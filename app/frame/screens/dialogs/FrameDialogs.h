@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ConfigurationAccess.h"
+
 namespace tintor
 {
 
@@ -12,7 +14,7 @@ class TfrmKeyboard;
 
 // The common dialogs of the program, each created once at its place in the start and owned by
 // the program; a dialog not created (yet) is null. Screens that open one hold this set.
-struct FrameDialogs {
+struct FrameDialogs final : ConfigurationAccess {
     TFrmPass *pass = nullptr;
     TFrmInfo *info = nullptr;
     TfrmKeyboard *keyboard = nullptr;
@@ -21,10 +23,9 @@ struct FrameDialogs {
     // The configuration screen, shown after a login on the start-up paths.
     ConfigurationVisit *configuration = nullptr;
 
-    // Shows the login modally; true on a valid login (false while there is no login window).
-    bool showLogin() const;
-    // Shows the configuration screen modally; false while there is none.
-    bool showConfiguration() const;
+    // False while there is no login window.
+    bool showLogin() const override;
+    bool showConfiguration() const override;
 };
 
 } // namespace tintor

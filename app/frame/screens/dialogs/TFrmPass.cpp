@@ -70,10 +70,6 @@ TFrmPass::TFrmPass(const ProgramContext &context, const FrameDialogs &dialogs, Q
     connect(eUser, &QLineEdit::editingFinished, this, &TFrmPass::saveUser);
     eUser->installEventFilter(this);
     ePassword->installEventFilter(this);
-
-    check_ = [context](const QString &user, const QString &password) {
-        return MakeUserAccounts(context.settings()).check(user, password);
-    };
 }
 
 void TFrmPass::showEvent(QShowEvent *event)
@@ -112,7 +108,8 @@ bool TFrmPass::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmPass::btnOkClick()
 {
-    const UserAccounts::LoginResult result = check_(eUser->text(), ePassword->text());
+    const UserAccounts::LoginResult result
+        = MakeUserAccounts(context_.settings()).check(eUser->text(), ePassword->text());
     if (result.ok) {
         context_.login.user = result.user;
         context_.login.group = result.group;

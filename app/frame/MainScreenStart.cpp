@@ -1,33 +1,41 @@
 #include "MainScreenStart.h"
 
 #include "AppTermination.h"
+#include "ConfigurationAccess.h"
 #include "LanguageTexts.h"
 #include "OperatorDialogs.h"
 #include "ProcessFlags.h"
 #include "ProgramLogs.h"
 #include "Settings.h"
+#include "SystemCommands.h"
 
 #include <QFileInfo>
-#include <QProcess>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace tintor
 {
 
-MainScreenStart::MainScreenStart(const ProgramContext &context, const FrameDialogs &dialogs)
+MainScreenStart::MainScreenStart(const ProgramContext &context, const ConfigurationAccess &configuration,
+    FirstShowWindows &windows, SystemCommands &commands, const QString &databaseConnection)
     : context_(context)
+    , configuration_(configuration)
+    , windows_(windows)
+    , commands_(commands)
+    , databaseConnection_(databaseConnection)
 {
-    login = [&dialogs] { return dialogs.showLogin(); };
-    configuration = [&dialogs] { dialogs.showConfiguration(); };
-    startProgram
-        = [](const QString &program, const QString &folder) { QProcess::startDetached(program, {}, folder); };
-    database = [] { return QSqlDatabase::database(QStringLiteral("db"), false); };
+}
+
+void MainScreenStart::loginAndConfigure()
+{
+    if (configuration_.showLogin())
+        configuration_.showConfiguration();
 }
 
 int MainScreenStart::favJobFieldCountFound()
 {
-    const QSqlDatabase db = database();
+    const QSqlDatabase db = QSqlDatabase::database(databaseConnection_, false);
     if (!db.isValid() || !db.isOpen())
         return -1;
     QSqlQuery query(db);
@@ -56,33 +64,28 @@ void MainScreenStart::run()
     if (context_.flags.databaseMissing) {
         context_.logs.writeErrlog(context_.message(222));
         context_.dialogs.error(context_.message(75));
-        if (login())
-            configuration();
+        loginAndConfigure();
         // The next start falls back to the default folders beside the program.
         settings.setNexodata(QString());
         settings.setNexomeas(QString());
         RequestTermination(context_.flags);
         context_.flags.powerOffAtClose = false;
-        if (closeSplash)
-            closeSplash();
+        windows_.closeSplash();
         return;
     }
 
-    if (closeSplash)
-        closeSplash();
-    if (bringMainToFront)
-        bringMainToFront();
+    windows_.closeSplash();
+    windows_.bringMainToFront();
 
     if (settings.startprgfile()) {
         const QString program = settings.editField(QStringLiteral("eDirPrg")).trimmed();
-        if (!program.isEmpty() && startProgram)
-            startProgram(program, QFileInfo(program).absolutePath()); // failures are ignored
+        if (!program.isEmpty())
+            commands_.startProgram(program, QFileInfo(program).absolutePath()); // failures are ignored
     }
 
     const int fields = favJobFieldCountFound();
     if (fields >= 0 && fields != favJobFieldCount) {
-        if (login())
-            configuration();
+        loginAndConfigure();
         RequestTermination(context_.flags);
     }
 }

@@ -1,0 +1,216 @@
+#include "TintorProgram.h"
+
+#include "CommonDialogScreens.h"
+#include "ConfigurationScreen.h"
+#include "ConsoleAssembly.h"
+#include "HeadLinkStatusLine.h"
+#include "HeadPortSettings.h"
+#include "HeadService.h"
+#include "PressPipeName.h"
+#include "ProgramServices.h"
+#include "TFrmMain.h"
+#include "TTinDataDm.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+namespace tintor
+{
+
+TintorProgram::TintorProgram(ProgramServices &services, const QString &runTemplate)
+    : services_(services)
+    , context_(services.context())
+    , runTemplate_(runTemplate)
+    , screenDialogs_(frameDialogs_)
+    , commands_(context_.settingsStore)
+    , instance_(QStringLiteral("Tintor"))
+    , shutdown_(context_, commands_, instance_)
+    , startup_(context_, frameDialogs_, instance_, *this, { .programDialogs = &services.dialogs() })
+    , lampSettings_(context_.settings())
+    , lampOptions_(lampSettings_)
+    , lampLibrary_(SigTowerLibrary::fileNameFromEnvironment())
+    , lamp_(lampLibrary_, lampOptions_, lampAlarmTimer_)
+    , pressPipe_(pressPipeName(), pressClock_)
+    , press_(pressPipe_, pressClock_)
+    , commonDialogs_(std::make_unique<CommonDialogScreens>(context_, frameDialogs_))
+{
+    sinceStart_.start();
+    // Failures before the information box and the language exist are shown once they do.
+    services_.dialogs().holdMessages();
+    services_.dialogs().attach(&screenDialogs_);
+    press_.setOptions(pressOptionsFrom(lampSettings_));
+    QObject::connect(
+        &shutdown_, &ShutdownSequence::stepReached, [this](ShutdownSequence::Step step) { shutdownStep(step); });
+    startQuitTimer();
+}
+
+TintorProgram::~TintorProgram()
+{
+    end();
+}
+
+int TintorProgram::exec()
+{
+    const int code = startup_.exec();
+    end();
+    return code;
+}
+
+// The screens end first, then the data module and the head link; from here on messages go to
+// the warning output.
+void TintorProgram::end()
+{
+    if (configuration_)
+        configuration_->model().setConsole(nullptr);
+    console_.reset();
+    services_.dialogs().attach(nullptr);
+    mainScreen_.reset();
+    commonDialogs_.reset();
+    frameDialogs_.configuration = nullptr;
+    configuration_.reset();
+    dataModule_.reset();
+    headMonitor_.reset();
+    headService_.reset();
+}
+
+bool TintorProgram::createScreen(const QString &className)
+{
+    if (className == QLatin1String("TFrmMain"))
+        createMainScreen();
+    else if (className == QLatin1String("TTinDataDm"))
+        createDataModule();
+    else if (className == QLatin1String("TFrmService"))
+        createHeadService();
+    else if (className == QLatin1String("TFrmSettings"))
+        createConfiguration();
+    else
+        return commonDialogs_ && commonDialogs_->create(className);
+    return true;
+}
+
+void TintorProgram::createMainScreen()
+{
+    mainScreen_ = std::make_unique<TFrmMain>(context_, frameDialogs_, shutdown_, commands_);
+    mainScreen_->setSplash(startup_.splash());
+    lamp_.start();
+}
+
+void TintorProgram::createDataModule()
+{
+    dataModule_ = std::make_unique<TTinDataDm>(context_);
+    // A missing database has its own sequence when the main screen is first shown; any other
+    // failure (a table not created or not upgraded, an unusable data folder) goes to the error
+    // box, once the box and the language exist.
+    if (!dataModule_->create() && !context_.flags.databaseMissing)
+        context_.dialogs.error(dataModule_->lastError());
+}
+
+// The head link belongs to the service screen's place in the start: made once, its backend from
+// the settings (or TINTOR_HEAD_DEVICE), then ConnTimer searches for the device and ComTimer polls
+// it. The main screen shows its state, refreshed twice a second.
+void TintorProgram::createHeadService()
+{
+    const Settings settings = context_.settings();
+    measurements_.headCount = settings.mkcount();
+    headService_ = std::make_unique<HeadService>(measurements_);
+    headService_->applySettings(HeadPortSettings::load(settings));
+    headMonitor_ = std::make_unique<HeadLinkStatusLine>(*headService_);
+    headService_->start();
+    if (mainScreen_) {
+        console_ = std::make_unique<ConsoleAssembly>(context_, *headService_, measurements_,
+            dataModule_ ? dataModule_->db() : QSqlDatabase(), *mainScreen_,
+            ConsoleSurroundings { lamp_, press_, dataModule_.get() });
+        linkConfiguration();
+        if (!runTemplate_.isEmpty())
+            console_->runTemplateWhenShown(runTemplate_);
+    }
+    const auto show = [this] {
+        if (mainScreen_ && headMonitor_)
+            mainScreen_->showHeadLink(headMonitor_->text(measurements_.headCount));
+    };
+    QObject::connect(&headLinkDisplay_, &QTimer::timeout, show);
+    headLinkDisplay_.start(500);
+    show();
+}
+
+// The configuration screen and its settings object, loaded from the data database.
+void TintorProgram::createConfiguration()
+{
+    configuration_ = std::make_unique<ConfigurationScreen>(
+        context_, frameDialogs_, dataModule_ ? dataModule_->db() : QSqlDatabase());
+    frameDialogs_.configuration = configuration_.get();
+    linkConfiguration();
+}
+
+// Once both the console and the configuration exist, each save of the configuration reaches the
+// console.
+void TintorProgram::linkConfiguration()
+{
+    if (!console_ || !configuration_)
+        return;
+    configuration_->model().setConsole(&console_->settingsLink());
+    QObject::connect(&configuration_->model(), &ConfigModel::valuesApplied, console_.get(),
+        [this] { console_->applySettings(); });
+}
+
+void TintorProgram::shutdownStep(ShutdownSequence::Step step)
+{
+    using Step = ShutdownSequence::Step;
+    if (step == Step::StopTimers) {
+        headLinkDisplay_.stop();
+        lampAlarmTimer_.stop();
+        if (headService_) {
+            headService_->link().ConnTimer().stop();
+            headService_->link().ComTimer().stop();
+            headService_->protocol().TimerHeadsCheck().stop();
+        }
+    } else if (step == Step::CloseHeadLink) {
+        QCoreApplication::processEvents();
+        if (headService_)
+            headService_->link().Disconnect();
+        QCoreApplication::processEvents();
+    }
+}
+
+// TINTOR_STARTUP_REPORT prints how long the start took until the main window was shown.
+void TintorProgram::showMainWindow()
+{
+    if (!mainScreen_)
+        return;
+    mainScreen_->show();
+    mainScreen_->raise();
+    mainScreen_->activateWindow();
+    if (!startReported_ && qEnvironmentVariableIsSet("TINTOR_STARTUP_REPORT")) {
+        startReported_ = true;
+        QCoreApplication::processEvents();
+        QTextStream(stdout) << "main window shown after " << sinceStart_.elapsed() << " ms\n";
+    }
+}
+
+void TintorProgram::closeMainScreen()
+{
+    if (mainScreen_)
+        mainScreen_->close();
+}
+
+// TINTOR_QUIT_AFTER (seconds) closes the program by itself (demo runs): whatever waits for the
+// operator (a message box, the main window) is closed until the program has ended.
+void TintorProgram::startQuitTimer()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("TINTOR_QUIT_AFTER", &ok);
+    if (!ok || seconds < 0)
+        return;
+    QObject::connect(&quitTimer_, &QTimer::timeout, [this] {
+        quitTimer_.setInterval(200);
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+        else if (mainScreen_ && mainScreen_->isVisible())
+            mainScreen_->close();
+        else
+            QCoreApplication::quit();
+    });
+    quitTimer_.start(seconds * 1000);
+}
+
+} // namespace tintor

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "FrameDialogs.h"
+#include "LampDriver.h"
+#include "LampOptions.h"
+#include "LampTimer.h"
+#include "LocalPipeTransport.h"
+#include "MeasurementModel.h"
+#include "PressClock.h"
+#include "PressSender.h"
+#include "ProgramContext.h"
+#include "ScreenDialogs.h"
+#include "Settings.h"
+#include "ShutdownSequence.h"
+#include "SigTowerLibrary.h"
+#include "SingleInstance.h"
+#include "StartupScreens.h"
+#include "StartupSequence.h"
+#include "SystemCommands.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+namespace tintor
+{
+
+class CommonDialogScreens;
+class ConfigurationScreen;
+class ConsoleAssembly;
+class HeadLinkStatusLine;
+class HeadService;
+class ProgramServices;
+class TFrmMain;
+class TTinDataDm;
+
+// The operator application put together: it makes the services and screens at their places in
+// the start, owns them, and ends them in order after the message loop.
+class TintorProgram final : private StartupScreens
+{
+public:
+    // runTemplate: the console starts ready with a new job made from this template (empty: no).
+    TintorProgram(ProgramServices &services, const QString &runTemplate);
+    ~TintorProgram() override;
+    TintorProgram(const TintorProgram &) = delete;
+    TintorProgram &operator=(const TintorProgram &) = delete;
+
+    // The start, the message loop and the end; returns the exit code.
+    int exec();
+
+private:
+    bool createScreen(const QString &className) override;
+    void showMainWindow() override;
+    void closeMainScreen() override;
+
+    void createMainScreen();
+    void createDataModule();
+    void createHeadService();
+    void createConfiguration();
+    void linkConfiguration();
+    void shutdownStep(ShutdownSequence::Step step);
+    void startQuitTimer();
+    void end();
+
+    ProgramServices &services_;
+    const ProgramContext &context_;
+    const QString runTemplate_;
+    QElapsedTimer sinceStart_;
+
+    // The common dialogs, filled in as each is made; the operator dialogs show through them.
+    FrameDialogs frameDialogs_;
+    ScreenDialogs screenDialogs_;
+    ProcessSystemCommands commands_;
+    SingleInstance instance_;
+    ShutdownSequence shutdown_;
+    StartupSequence startup_;
+
+    // The signal lamp starts at the end of the main screen's creation; without the library or a
+    // tower it stays silent. TINTOR_SIGTOWER_LIBRARY names another library file.
+    const Settings lampSettings_;
+    SettingsLampOptions lampOptions_;
+    QtLampTimer lampAlarmTimer_;
+    SigTowerLibrary lampLibrary_;
+    LampDriver lamp_;
+    // The press output: result records and keep-alives over the OPC server's pipe
+    // (TINTOR_OPC_PIPE names another pipe).
+    SteadyPressClock pressClock_;
+    LocalPipeTransport pressPipe_;
+    PressSender press_;
+    MeasurementModel measurements_;
+
+    // Made at their places in the start.
+    std::unique_ptr<CommonDialogScreens> commonDialogs_;
+    std::unique_ptr<TFrmMain> mainScreen_;
+    std::unique_ptr<TTinDataDm> dataModule_;
+    std::unique_ptr<HeadService> headService_;
+    std::unique_ptr<HeadLinkStatusLine> headMonitor_;
+    std::unique_ptr<ConsoleAssembly> console_;
+    std::unique_ptr<ConfigurationScreen> configuration_;
+
+    QTimer headLinkDisplay_;
+    QTimer quitTimer_;
+    bool startReported_ = false;
+};
+
+} // namespace tintor
