@@ -354,13 +354,10 @@ HRESULT sOPCGroup::AddItems(
         *ppErrors = nullptr;
     if (!ppAddResults || !ppErrors || dwCount == 0 || !pItemArray)
         return E_INVALIDARG;
-    auto *results = taskArray<OPCITEMRESULT>(dwCount);
-    auto *errors = taskArray<HRESULT>(dwCount);
-    if (!results || !errors) {
-        CoTaskMemFree(results);
-        CoTaskMemFree(errors);
+    OPCITEMRESULT *results = nullptr;
+    HRESULT *errors = nullptr;
+    if (!taskArrays(dwCount, results, errors))
         return E_OUTOFMEMORY;
-    }
     bool anyFailed = false;
     try {
         std::lock_guard guard(lock_);
@@ -410,13 +407,10 @@ HRESULT sOPCGroup::ValidateItems(
             *ppErrors = nullptr;
         if (!ppValidationResults || !ppErrors || dwCount == 0 || !pItemArray)
             return E_INVALIDARG;
-        auto *results = taskArray<OPCITEMRESULT>(dwCount);
-        auto *errors = taskArray<HRESULT>(dwCount);
-        if (!results || !errors) {
-            CoTaskMemFree(results);
-            CoTaskMemFree(errors);
+        OPCITEMRESULT *results = nullptr;
+        HRESULT *errors = nullptr;
+        if (!taskArrays(dwCount, results, errors))
             return E_OUTOFMEMORY;
-        }
         bool anyFailed = false;
         for (DWORD i = 0; i < dwCount; ++i) {
             sOPCNode *node = nullptr;
@@ -596,13 +590,10 @@ HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE *phServ
             *ppErrors = nullptr;
         if (!ppItemValues || !ppErrors || dwCount == 0 || !phServer || !validSource(dwSource))
             return E_INVALIDARG;
-        auto *states = taskArray<OPCITEMSTATE>(dwCount);
-        auto *errors = taskArray<HRESULT>(dwCount);
-        if (!states || !errors) {
-            CoTaskMemFree(states);
-            CoTaskMemFree(errors);
+        OPCITEMSTATE *states = nullptr;
+        HRESULT *errors = nullptr;
+        if (!taskArrays(dwCount, states, errors))
             return E_OUTOFMEMORY;
-        }
         bool anyFailed = false;
         {
             std::lock_guard guard(lock_);
@@ -687,16 +678,31 @@ HRESULT sOPCGroup::queue(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelI
     return S_OK;
 }
 
+HRESULT sOPCGroup::beginAsync(DWORD *cancelId, HRESULT **ppErrors)
+{
+    if (ppErrors)
+        *ppErrors = nullptr;
+    if (cancelId)
+        *cancelId = 0;
+    return dataCallbackPoint_.connected() ? S_OK : CONNECT_E_NOCONNECTION;
+}
+
+HRESULT sOPCGroup::queueAccepted(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelId, HRESULT **ppErrors)
+{
+    auto *errors = taskArray<HRESULT>(operation->handles.size());
+    if (!errors)
+        return E_OUTOFMEMORY;
+    queue(std::move(operation), cancelId);
+    *ppErrors = errors; // zeroed: S_OK for every item
+    return S_OK;
+}
+
 HRESULT sOPCGroup::Read(
     DWORD dwCount, OPCHANDLE *phServer, DWORD dwTransactionID, DWORD *pdwCancelID, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (ppErrors)
-            *ppErrors = nullptr;
-        if (pdwCancelID)
-            *pdwCancelID = 0;
-        if (!dataCallbackPoint_.connected())
-            return CONNECT_E_NOCONNECTION;
+        if (const HRESULT begun = beginAsync(pdwCancelID, ppErrors); begun != S_OK)
+            return begun;
         if (dwCount == 0 || dwTransactionID == 0 || !phServer || !pdwCancelID || !ppErrors)
             return E_INVALIDARG;
         try {
@@ -704,12 +710,7 @@ HRESULT sOPCGroup::Read(
             operation->kind = sOPCAsyncIO2::Kind::Read;
             operation->transactionId = dwTransactionID;
             operation->handles.assign(phServer, phServer + dwCount);
-            auto *errors = taskArray<HRESULT>(dwCount);
-            if (!errors)
-                return E_OUTOFMEMORY;
-            queue(std::move(operation), pdwCancelID);
-            *ppErrors = errors; // zeroed: S_OK for every item
-            return S_OK;
+            return queueAccepted(std::move(operation), pdwCancelID, ppErrors);
         } catch (...) {
             return E_OUTOFMEMORY;
         }
@@ -720,12 +721,8 @@ HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValue
     DWORD *pdwCancelID, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (ppErrors)
-            *ppErrors = nullptr;
-        if (pdwCancelID)
-            *pdwCancelID = 0;
-        if (!dataCallbackPoint_.connected())
-            return CONNECT_E_NOCONNECTION;
+        if (const HRESULT begun = beginAsync(pdwCancelID, ppErrors); begun != S_OK)
+            return begun;
         if (dwCount == 0 || dwTransactionID == 0 || !phServer || !pItemValues || !pdwCancelID || !ppErrors)
             return E_INVALIDARG;
         try {
@@ -739,12 +736,7 @@ HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValue
             for (DWORD i = 0; i < dwCount; ++i)
                 if (FAILED(VariantCopy(&operation->values[i], &pItemValues[i])))
                     return E_OUTOFMEMORY;
-            auto *errors = taskArray<HRESULT>(dwCount);
-            if (!errors)
-                return E_OUTOFMEMORY;
-            queue(std::move(operation), pdwCancelID);
-            *ppErrors = errors;
-            return S_OK;
+            return queueAccepted(std::move(operation), pdwCancelID, ppErrors);
         } catch (...) {
             return E_OUTOFMEMORY;
         }
@@ -753,10 +745,8 @@ HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValue
 
 HRESULT sOPCGroup::Refresh2(OPCDATASOURCE dwSource, DWORD dwTransactionID, DWORD *pdwCancelID)
 {
-    if (pdwCancelID)
-        *pdwCancelID = 0;
-    if (!dataCallbackPoint_.connected())
-        return CONNECT_E_NOCONNECTION;
+    if (const HRESULT begun = beginAsync(pdwCancelID, nullptr); begun != S_OK)
+        return begun;
     if (dwTransactionID == 0 || !pdwCancelID || !validSource(dwSource))
         return E_INVALIDARG;
     {
@@ -898,6 +888,27 @@ void sOPCGroup::noteSinkResult(IOPCDataCallback *sink, HRESULT result, const cha
         server_.log().logMessage(std::string(call) + " failed: " + std::to_string(result));
 }
 
+// The end of every queued operation: nothing reaches a disabled group's client or a group without
+// a sink; otherwise the client counts as served, and the callback goes out when an item succeeded.
+// A call that throws is logged and not counted as a sink result.
+template <typename Call> void sOPCGroup::callSink(bool enabled, bool anyOk, const char *call, Call callback)
+{
+    ComPtr<IOPCDataCallback> sink = dataCallbackPoint_.sink();
+    if (!enabled || !sink)
+        return;
+    touchOwner();
+    if (!anyOk)
+        return;
+    HRESULT result = E_FAIL;
+    try {
+        result = callback(*sink.get());
+    } catch (...) {
+        logCaught(call);
+        return;
+    }
+    noteSinkResult(sink.get(), result, call);
+}
+
 void sOPCGroup::runRead(sOPCAsyncIO2 &operation)
 {
     const std::size_t count = operation.handles.size();
@@ -936,22 +947,11 @@ void sOPCGroup::runRead(sOPCAsyncIO2 &operation)
         enabled = enabled_;
         clientGroup = settings_.clientHandle;
     }
-    ComPtr<IOPCDataCallback> sink = dataCallbackPoint_.sink();
-    if (!enabled || !sink)
-        return;
-    touchOwner();
-    if (!anyOk)
-        return;
-    HRESULT result = E_FAIL;
-    try {
-        result = sink->OnReadComplete(operation.transactionId, clientGroup, MasterQuality,
+    callSink(enabled, anyOk, "OnReadComplete", [&](IOPCDataCallback &sink) {
+        return sink.OnReadComplete(operation.transactionId, clientGroup, MasterQuality,
             anyFailed ? S_FALSE : S_OK, static_cast<DWORD>(count), out.clientHandles.data(),
             out.values.data(), out.qualities.data(), out.timestamps.data(), out.errors.data());
-    } catch (...) {
-        logCaught("OnReadComplete");
-        return;
-    }
-    noteSinkResult(sink.get(), result, "OnReadComplete");
+    });
 }
 
 void sOPCGroup::runWrite(sOPCAsyncIO2 &operation)
@@ -986,21 +986,10 @@ void sOPCGroup::runWrite(sOPCAsyncIO2 &operation)
         enabled = enabled_;
         clientGroup = settings_.clientHandle;
     }
-    ComPtr<IOPCDataCallback> sink = dataCallbackPoint_.sink();
-    if (!enabled || !sink)
-        return;
-    touchOwner();
-    if (!anyOk)
-        return;
-    HRESULT result = E_FAIL;
-    try {
-        result = sink->OnWriteComplete(operation.transactionId, clientGroup, anyFailed ? S_FALSE : S_OK,
+    callSink(enabled, anyOk, "OnWriteComplete", [&](IOPCDataCallback &sink) {
+        return sink.OnWriteComplete(operation.transactionId, clientGroup, anyFailed ? S_FALSE : S_OK,
             static_cast<DWORD>(count), clientHandles.data(), errors.data());
-    } catch (...) {
-        logCaught("OnWriteComplete");
-        return;
-    }
-    noteSinkResult(sink.get(), result, "OnWriteComplete");
+    });
 }
 
 void sOPCGroup::runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWORD transactionId)
@@ -1051,18 +1040,9 @@ void sOPCGroup::runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWO
         enabled = enabled_;
         clientGroup = settings_.clientHandle;
     }
-    ComPtr<IOPCDataCallback> sink = dataCallbackPoint_.sink();
-    if (!enabled || !sink)
-        return;
-    touchOwner();
-    HRESULT result = E_FAIL;
-    try {
-        result = sink->OnDataChange(subscription ? 0 : transactionId, clientGroup, MasterQuality, S_OK,
+    callSink(enabled, true, "OnDataChange", [&](IOPCDataCallback &sink) {
+        return sink.OnDataChange(subscription ? 0 : transactionId, clientGroup, MasterQuality, S_OK,
             static_cast<DWORD>(out->clientHandles.size()), out->clientHandles.data(), out->values.data(),
             out->qualities.data(), out->timestamps.data(), out->errors.data());
-    } catch (...) {
-        logCaught("OnDataChange");
-        return;
-    }
-    noteSinkResult(sink.get(), result, "OnDataChange");
+    });
 }

@@ -116,6 +116,11 @@ private:
     sOPCItem *findItemLocked(OPCHANDLE handle) const;
     void readItemLocked(sOPCItem &item, bool device, VARIANT *value, WORD *quality, std::uint64_t *timestamp);
     HRESULT queue(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelId);
+    // The start of every asynchronous call: its [out] arguments cleared (either may be null), then
+    // CONNECT_E_NOCONNECTION while no client callback is advised, else S_OK.
+    HRESULT beginAsync(DWORD *cancelId, HRESULT **ppErrors);
+    // Queues an accepted read or write; its per-item errors go back all S_OK.
+    HRESULT queueAccepted(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelId, HRESULT **ppErrors);
     void runOperation(sOPCAsyncIO2 &operation);
     void runRead(sOPCAsyncIO2 &operation);
     void runWrite(sOPCAsyncIO2 &operation);
@@ -123,6 +128,8 @@ private:
     void touchOwner();
     // Counts a sink failure; after DeadSinkLimit "client gone" failures in a row the sink is let go.
     void noteSinkResult(IOPCDataCallback *sink, HRESULT result, const char *call);
+    // Hands a finished operation to the client's sink through `callback(IOPCDataCallback &)`.
+    template <typename Call> void callSink(bool enabled, bool anyOk, const char *call, Call callback);
     void logCaught(const char *what);
 
     // Declared first, so it ends last: counts the group out once all else is gone.
