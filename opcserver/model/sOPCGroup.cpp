@@ -29,6 +29,20 @@ bool validSource(OPCDATASOURCE source)
     return source == OPC_DS_CACHE || source == OPC_DS_DEVICE;
 }
 
+// The start of adding and validating item definitions: the [out] arguments cleared and checked,
+// then the result and error arrays allocated (both or neither).
+HRESULT beginItemDefinitions(DWORD count, const OPCITEMDEF *definitions, OPCITEMRESULT **ppResults,
+    HRESULT **ppErrors, OPCITEMRESULT *&results, HRESULT *&errors)
+{
+    if (ppResults)
+        *ppResults = nullptr;
+    if (ppErrors)
+        *ppErrors = nullptr;
+    if (!ppResults || !ppErrors || count == 0 || !definitions)
+        return E_INVALIDARG;
+    return taskArrays(count, results, errors) ? S_OK : E_OUTOFMEMORY;
+}
+
 // Per-item values of one callback, owned by the group for the call.
 struct CallbackValues {
     explicit CallbackValues(std::size_t count)
@@ -348,16 +362,12 @@ sOPCItem *sOPCGroup::findItemLocked(OPCHANDLE handle) const
 HRESULT sOPCGroup::AddItems(
     DWORD dwCount, OPCITEMDEF *pItemArray, OPCITEMRESULT **ppAddResults, HRESULT **ppErrors)
 {
-    if (ppAddResults)
-        *ppAddResults = nullptr;
-    if (ppErrors)
-        *ppErrors = nullptr;
-    if (!ppAddResults || !ppErrors || dwCount == 0 || !pItemArray)
-        return E_INVALIDARG;
     OPCITEMRESULT *results = nullptr;
     HRESULT *errors = nullptr;
-    if (!taskArrays(dwCount, results, errors))
-        return E_OUTOFMEMORY;
+    if (const HRESULT begun
+        = beginItemDefinitions(dwCount, pItemArray, ppAddResults, ppErrors, results, errors);
+        begun != S_OK)
+        return begun;
     bool anyFailed = false;
     try {
         std::lock_guard guard(lock_);
@@ -401,16 +411,12 @@ HRESULT sOPCGroup::ValidateItems(
     DWORD dwCount, OPCITEMDEF *pItemArray, BOOL, OPCITEMRESULT **ppValidationResults, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (ppValidationResults)
-            *ppValidationResults = nullptr;
-        if (ppErrors)
-            *ppErrors = nullptr;
-        if (!ppValidationResults || !ppErrors || dwCount == 0 || !pItemArray)
-            return E_INVALIDARG;
         OPCITEMRESULT *results = nullptr;
         HRESULT *errors = nullptr;
-        if (!taskArrays(dwCount, results, errors))
-            return E_OUTOFMEMORY;
+        if (const HRESULT begun
+            = beginItemDefinitions(dwCount, pItemArray, ppValidationResults, ppErrors, results, errors);
+            begun != S_OK)
+            return begun;
         bool anyFailed = false;
         for (DWORD i = 0; i < dwCount; ++i) {
             sOPCNode *node = nullptr;
@@ -433,44 +439,10 @@ HRESULT sOPCGroup::ValidateItems(
     });
 }
 
-HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE *phServer, HRESULT **ppErrors)
-{
-    return guarded([&]() -> HRESULT {
-        if (ppErrors)
-            *ppErrors = nullptr;
-        if (!ppErrors || dwCount == 0 || !phServer)
-            return E_INVALIDARG;
-        auto *errors = taskArray<HRESULT>(dwCount);
-        if (!errors)
-            return E_OUTOFMEMORY;
-        bool anyFailed = false;
-        {
-            std::lock_guard guard(lock_);
-            for (DWORD i = 0; i < dwCount; ++i) {
-                sOPCItem *item = findItemLocked(phServer[i]);
-                if (!item) {
-                    errors[i] = OPC_E_INVALIDHANDLE;
-                    anyFailed = true;
-                    continue;
-                }
-                itemsByHandle_.erase(phServer[i]);
-                items_.erase(std::find_if(items_.begin(), items_.end(),
-                    [item](const std::unique_ptr<sOPCItem> &held) { return held.get() == item; }));
-                errors[i] = S_OK;
-            }
-            if (items_.empty())
-                stopwatch_.stop();
-        }
-        *ppErrors = errors;
-        return anyFailed ? S_FALSE : S_OK;
-    });
-}
-
-namespace
-{
-// Applies a change to every item of a handle list; a handle without an item is OPC_E_INVALIDHANDLE.
-template <typename Find, typename Apply>
-HRESULT forEachItem(DWORD count, OPCHANDLE *handles, HRESULT **ppErrors, Find find, Apply apply)
+// Applies `apply(item, index)` to every item of a handle list, which gives that item's result; a
+// handle without an item is OPC_E_INVALIDHANDLE. Called with lock_ held.
+template <typename Apply>
+HRESULT sOPCGroup::forEachItemLocked(DWORD count, const OPCHANDLE *handles, HRESULT **ppErrors, Apply apply)
 {
     if (ppErrors)
         *ppErrors = nullptr;
@@ -481,24 +453,38 @@ HRESULT forEachItem(DWORD count, OPCHANDLE *handles, HRESULT **ppErrors, Find fi
         return E_OUTOFMEMORY;
     bool anyFailed = false;
     for (DWORD i = 0; i < count; ++i) {
-        sOPCItem *item = find(handles[i]);
-        if (item)
-            apply(*item, i);
-        errors[i] = item ? S_OK : OPC_E_INVALIDHANDLE;
+        sOPCItem *item = findItemLocked(handles[i]);
+        errors[i] = item ? apply(*item, i) : OPC_E_INVALIDHANDLE;
         anyFailed = anyFailed || errors[i] != S_OK;
     }
     *ppErrors = errors;
     return anyFailed ? S_FALSE : S_OK;
 }
-} // namespace
+
+HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE *phServer, HRESULT **ppErrors)
+{
+    return guarded([&]() -> HRESULT {
+        std::lock_guard guard(lock_);
+        const HRESULT result = forEachItemLocked(dwCount, phServer, ppErrors, [&](sOPCItem &item, DWORD i) {
+            itemsByHandle_.erase(phServer[i]);
+            items_.erase(std::find_if(items_.begin(), items_.end(),
+                [&item](const std::unique_ptr<sOPCItem> &held) { return held.get() == &item; }));
+            return S_OK;
+        });
+        if (SUCCEEDED(result) && items_.empty())
+            stopwatch_.stop();
+        return result;
+    });
+}
 
 HRESULT sOPCGroup::SetActiveState(DWORD dwCount, OPCHANDLE *phServer, BOOL bActive, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
         std::lock_guard guard(lock_);
-        return forEachItem(dwCount, phServer, ppErrors,
-            [this](OPCHANDLE handle) { return findItemLocked(handle); },
-            [&](sOPCItem &item, DWORD) { item.active = bActive != FALSE; });
+        return forEachItemLocked(dwCount, phServer, ppErrors, [&](sOPCItem &item, DWORD) {
+            item.active = bActive != FALSE;
+            return S_OK;
+        });
     });
 }
 
@@ -512,9 +498,10 @@ HRESULT sOPCGroup::SetClientHandles(
             return E_INVALIDARG;
         }
         std::lock_guard guard(lock_);
-        return forEachItem(dwCount, phServer, ppErrors,
-            [this](OPCHANDLE handle) { return findItemLocked(handle); },
-            [&](sOPCItem &item, DWORD i) { item.clientHandle = phClient[i]; });
+        return forEachItemLocked(dwCount, phServer, ppErrors, [&](sOPCItem &item, DWORD i) {
+            item.clientHandle = phClient[i];
+            return S_OK;
+        });
     });
 }
 
@@ -528,9 +515,10 @@ HRESULT sOPCGroup::SetDatatypes(
             return E_INVALIDARG;
         }
         std::lock_guard guard(lock_);
-        return forEachItem(dwCount, phServer, ppErrors,
-            [this](OPCHANDLE handle) { return findItemLocked(handle); },
-            [&](sOPCItem &item, DWORD i) { item.requestedType = pRequestedDatatypes[i]; });
+        return forEachItemLocked(dwCount, phServer, ppErrors, [&](sOPCItem &item, DWORD i) {
+            item.requestedType = pRequestedDatatypes[i];
+            return S_OK;
+        });
     });
 }
 
@@ -637,31 +625,18 @@ HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE *phServ
 HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValues, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (ppErrors)
-            *ppErrors = nullptr;
-        if (!ppErrors || dwCount == 0 || !phServer || !pItemValues)
+        if (!pItemValues) {
+            if (ppErrors)
+                *ppErrors = nullptr;
             return E_INVALIDARG;
-        auto *errors = taskArray<HRESULT>(dwCount);
-        if (!errors)
-            return E_OUTOFMEMORY;
-        bool anyFailed = false;
-        {
-            std::lock_guard guard(lock_);
-            for (DWORD i = 0; i < dwCount; ++i) {
-                sOPCItem *item = findItemLocked(phServer[i]);
-                if (!item)
-                    errors[i] = OPC_E_INVALIDHANDLE;
-                else if ((item->node().accessRights & OPC_WRITEABLE) == 0)
-                    errors[i] = OPC_E_BADRIGHTS;
-                else {
-                    server_.writeNode(item->node(), pItemValues[i]);
-                    errors[i] = S_OK;
-                }
-                anyFailed = anyFailed || errors[i] != S_OK;
-            }
         }
-        *ppErrors = errors;
-        return anyFailed ? S_FALSE : S_OK;
+        std::lock_guard guard(lock_);
+        return forEachItemLocked(dwCount, phServer, ppErrors, [&](sOPCItem &item, DWORD i) -> HRESULT {
+            if ((item.node().accessRights & OPC_WRITEABLE) == 0)
+                return OPC_E_BADRIGHTS;
+            server_.writeNode(item.node(), pItemValues[i]);
+            return S_OK;
+        });
     });
 }
 

@@ -114,6 +114,9 @@ private:
     ~sOPCGroup();
 
     sOPCItem *findItemLocked(OPCHANDLE handle) const;
+    // The per-item loop of the calls that take a list of server handles (lock_ held).
+    template <typename Apply>
+    HRESULT forEachItemLocked(DWORD count, const OPCHANDLE *handles, HRESULT **ppErrors, Apply apply);
     void readItemLocked(sOPCItem &item, bool device, VARIANT *value, WORD *quality, std::uint64_t *timestamp);
     HRESULT queue(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelId);
     // The start of every asynchronous call: its [out] arguments cleared (either may be null), then
