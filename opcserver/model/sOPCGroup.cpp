@@ -461,6 +461,22 @@ HRESULT sOPCGroup::forEachItemLocked(DWORD count, const OPCHANDLE *handles, HRES
     return anyFailed ? S_FALSE : S_OK;
 }
 
+// The same for calls that bring one value per handle, `apply(item, value)`; without the values the
+// call is E_INVALIDARG.
+template <typename Value, typename Apply>
+HRESULT sOPCGroup::forEachItemValue(
+    DWORD count, const OPCHANDLE *handles, Value *values, HRESULT **ppErrors, Apply apply)
+{
+    if (!values) {
+        if (ppErrors)
+            *ppErrors = nullptr;
+        return E_INVALIDARG;
+    }
+    std::lock_guard guard(lock_);
+    return forEachItemLocked(
+        count, handles, ppErrors, [&](sOPCItem &item, DWORD i) { return apply(item, values[i]); });
+}
+
 HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE *phServer, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
@@ -492,14 +508,8 @@ HRESULT sOPCGroup::SetClientHandles(
     DWORD dwCount, OPCHANDLE *phServer, OPCHANDLE *phClient, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (!phClient) {
-            if (ppErrors)
-                *ppErrors = nullptr;
-            return E_INVALIDARG;
-        }
-        std::lock_guard guard(lock_);
-        return forEachItemLocked(dwCount, phServer, ppErrors, [&](sOPCItem &item, DWORD i) {
-            item.clientHandle = phClient[i];
+        return forEachItemValue(dwCount, phServer, phClient, ppErrors, [](sOPCItem &item, OPCHANDLE client) {
+            item.clientHandle = client;
             return S_OK;
         });
     });
@@ -509,16 +519,11 @@ HRESULT sOPCGroup::SetDatatypes(
     DWORD dwCount, OPCHANDLE *phServer, VARTYPE *pRequestedDatatypes, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (!pRequestedDatatypes) {
-            if (ppErrors)
-                *ppErrors = nullptr;
-            return E_INVALIDARG;
-        }
-        std::lock_guard guard(lock_);
-        return forEachItemLocked(dwCount, phServer, ppErrors, [&](sOPCItem &item, DWORD i) {
-            item.requestedType = pRequestedDatatypes[i];
-            return S_OK;
-        });
+        return forEachItemValue(
+            dwCount, phServer, pRequestedDatatypes, ppErrors, [](sOPCItem &item, VARTYPE type) {
+                item.requestedType = type;
+                return S_OK;
+            });
     });
 }
 
@@ -625,18 +630,13 @@ HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE *phServ
 HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValues, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (!pItemValues) {
-            if (ppErrors)
-                *ppErrors = nullptr;
-            return E_INVALIDARG;
-        }
-        std::lock_guard guard(lock_);
-        return forEachItemLocked(dwCount, phServer, ppErrors, [&](sOPCItem &item, DWORD i) -> HRESULT {
-            if ((item.node().accessRights & OPC_WRITEABLE) == 0)
-                return OPC_E_BADRIGHTS;
-            server_.writeNode(item.node(), pItemValues[i]);
-            return S_OK;
-        });
+        return forEachItemValue(
+            dwCount, phServer, pItemValues, ppErrors, [&](sOPCItem &item, VARIANT &value) {
+                if ((item.node().accessRights & OPC_WRITEABLE) == 0)
+                    return OPC_E_BADRIGHTS;
+                server_.writeNode(item.node(), value);
+                return S_OK;
+            });
     });
 }
 

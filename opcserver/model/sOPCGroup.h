@@ -117,6 +117,10 @@ private:
     // The per-item loop of the calls that take a list of server handles (lock_ held).
     template <typename Apply>
     HRESULT forEachItemLocked(DWORD count, const OPCHANDLE *handles, HRESULT **ppErrors, Apply apply);
+    // The same for the calls that bring one value per handle (takes lock_).
+    template <typename Value, typename Apply>
+    HRESULT forEachItemValue(
+        DWORD count, const OPCHANDLE *handles, Value *values, HRESULT **ppErrors, Apply apply);
     void readItemLocked(sOPCItem &item, bool device, VARIANT *value, WORD *quality, std::uint64_t *timestamp);
     HRESULT queue(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelId);
     // The start of every asynchronous call: its [out] arguments cleared (either may be null), then
