@@ -197,6 +197,15 @@ void sOPCGroup::touchOwner()
         owner_->touchLastUpdate();
 }
 
+HRESULT sOPCGroup::copyFlag(const bool &flag, BOOL *out) const
+{
+    if (!out)
+        return E_INVALIDARG;
+    std::lock_guard guard(lock_);
+    *out = flag ? TRUE : FALSE;
+    return S_OK;
+}
+
 void sOPCGroup::logCaught(const char *what)
 {
     try {
@@ -335,11 +344,7 @@ HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN *ppUnk)
 
 HRESULT sOPCGroup::GetState(BOOL *pPublic)
 {
-    if (!pPublic)
-        return E_INVALIDARG;
-    std::lock_guard guard(lock_);
-    *pPublic = public_ ? TRUE : FALSE;
-    return S_OK;
+    return copyFlag(public_, pPublic);
 }
 
 HRESULT sOPCGroup::MoveToPublic()
@@ -764,11 +769,7 @@ HRESULT sOPCGroup::SetEnable(BOOL bEnable)
 
 HRESULT sOPCGroup::GetEnable(BOOL *pbEnable)
 {
-    if (!pbEnable)
-        return E_INVALIDARG;
-    std::lock_guard guard(lock_);
-    *pbEnable = enabled_ ? TRUE : FALSE;
-    return S_OK;
+    return copyFlag(enabled_, pbEnable);
 }
 
 // IConnectionPointContainer
@@ -884,47 +885,53 @@ template <typename Call> void sOPCGroup::callSink(bool enabled, bool anyOk, cons
     noteSinkResult(sink.get(), result, call);
 }
 
+// The items of a queued read or write, under lock_: `visit(index, item)` (item null for a handle
+// without an item) gives each one's result. The group's enabled flag and client handle are taken at
+// the same moment.
+template <typename Visit>
+sOPCGroup::OperationItems sOPCGroup::visitOperationItems(const sOPCAsyncIO2 &operation, Visit visit)
+{
+    OperationItems result;
+    std::lock_guard guard(lock_);
+    for (std::size_t i = 0; i < operation.handles.size(); ++i) {
+        if (visit(i, findItemLocked(operation.handles[i])) == S_OK)
+            result.anyOk = true;
+        else
+            result.anyFailed = true;
+    }
+    result.enabled = enabled_;
+    result.clientGroup = settings_.clientHandle;
+    return result;
+}
+
 void sOPCGroup::runRead(sOPCAsyncIO2 &operation)
 {
     const std::size_t count = operation.handles.size();
     CallbackValues out(count);
-    bool anyOk = false;
-    bool anyFailed = false;
-    bool enabled = false;
-    OPCHANDLE clientGroup = 0;
-    {
-        std::lock_guard guard(lock_);
-        for (std::size_t i = 0; i < count; ++i) {
-            sOPCItem *item = findItemLocked(operation.handles[i]);
-            if (!item) {
-                out.errors[i] = OPC_E_INVALIDHANDLE;
-                out.qualities[i] = OPC_QUALITY_BAD;
-            } else if (!item->active) {
-                out.clientHandles[i] = item->clientHandle;
-                out.errors[i] = E_FAIL;
-                out.qualities[i] = OPC_QUALITY_OUT_OF_SERVICE;
-            } else if ((item->node().accessRights & OPC_READABLE) == 0) {
-                out.clientHandles[i] = item->clientHandle;
-                out.errors[i] = OPC_E_BADRIGHTS;
-                out.qualities[i] = OPC_QUALITY_BAD;
-            } else {
-                std::uint64_t timestamp = 0;
-                out.clientHandles[i] = item->clientHandle;
-                readItemLocked(*item, true, &out.values[i], &out.qualities[i], &timestamp);
-                out.timestamps[i] = fileTimeFromTicks(timestamp);
-                out.errors[i] = S_OK;
-            }
-            if (out.errors[i] == S_OK)
-                anyOk = true;
-            else
-                anyFailed = true;
+    const OperationItems items = visitOperationItems(operation, [&](std::size_t i, sOPCItem *item) {
+        if (!item) {
+            out.errors[i] = OPC_E_INVALIDHANDLE;
+            out.qualities[i] = OPC_QUALITY_BAD;
+        } else if (!item->active) {
+            out.clientHandles[i] = item->clientHandle;
+            out.errors[i] = E_FAIL;
+            out.qualities[i] = OPC_QUALITY_OUT_OF_SERVICE;
+        } else if ((item->node().accessRights & OPC_READABLE) == 0) {
+            out.clientHandles[i] = item->clientHandle;
+            out.errors[i] = OPC_E_BADRIGHTS;
+            out.qualities[i] = OPC_QUALITY_BAD;
+        } else {
+            std::uint64_t timestamp = 0;
+            out.clientHandles[i] = item->clientHandle;
+            readItemLocked(*item, true, &out.values[i], &out.qualities[i], &timestamp);
+            out.timestamps[i] = fileTimeFromTicks(timestamp);
+            out.errors[i] = S_OK;
         }
-        enabled = enabled_;
-        clientGroup = settings_.clientHandle;
-    }
-    callSink(enabled, anyOk, "OnReadComplete", [&](IOPCDataCallback &sink) {
-        return sink.OnReadComplete(operation.transactionId, clientGroup, MasterQuality,
-            anyFailed ? S_FALSE : S_OK, static_cast<DWORD>(count), out.clientHandles.data(),
+        return out.errors[i];
+    });
+    callSink(items.enabled, items.anyOk, "OnReadComplete", [&](IOPCDataCallback &sink) {
+        return sink.OnReadComplete(operation.transactionId, items.clientGroup, MasterQuality,
+            items.anyFailed ? S_FALSE : S_OK, static_cast<DWORD>(count), out.clientHandles.data(),
             out.values.data(), out.qualities.data(), out.timestamps.data(), out.errors.data());
     });
 }
@@ -934,36 +941,23 @@ void sOPCGroup::runWrite(sOPCAsyncIO2 &operation)
     const std::size_t count = operation.handles.size();
     std::vector<OPCHANDLE> clientHandles(count, 0);
     std::vector<HRESULT> errors(count, S_OK);
-    bool anyOk = false;
-    bool anyFailed = false;
-    bool enabled = false;
-    OPCHANDLE clientGroup = 0;
-    {
-        std::lock_guard guard(lock_);
-        for (std::size_t i = 0; i < count; ++i) {
-            sOPCItem *item = findItemLocked(operation.handles[i]);
-            if (!item) {
-                errors[i] = OPC_E_INVALIDHANDLE;
-            } else {
-                clientHandles[i] = item->clientHandle;
-                if (!item->active)
-                    errors[i] = E_FAIL;
-                else if ((item->node().accessRights & OPC_WRITEABLE) == 0)
-                    errors[i] = OPC_E_BADRIGHTS;
-                else
-                    server_.writeNode(item->node(), operation.values[i]);
-            }
-            if (errors[i] == S_OK)
-                anyOk = true;
+    const OperationItems items = visitOperationItems(operation, [&](std::size_t i, sOPCItem *item) {
+        if (!item) {
+            errors[i] = OPC_E_INVALIDHANDLE;
+        } else {
+            clientHandles[i] = item->clientHandle;
+            if (!item->active)
+                errors[i] = E_FAIL;
+            else if ((item->node().accessRights & OPC_WRITEABLE) == 0)
+                errors[i] = OPC_E_BADRIGHTS;
             else
-                anyFailed = true;
+                server_.writeNode(item->node(), operation.values[i]);
         }
-        enabled = enabled_;
-        clientGroup = settings_.clientHandle;
-    }
-    callSink(enabled, anyOk, "OnWriteComplete", [&](IOPCDataCallback &sink) {
-        return sink.OnWriteComplete(operation.transactionId, clientGroup, anyFailed ? S_FALSE : S_OK,
-            static_cast<DWORD>(count), clientHandles.data(), errors.data());
+        return errors[i];
+    });
+    callSink(items.enabled, items.anyOk, "OnWriteComplete", [&](IOPCDataCallback &sink) {
+        return sink.OnWriteComplete(operation.transactionId, items.clientGroup,
+            items.anyFailed ? S_FALSE : S_OK, static_cast<DWORD>(count), clientHandles.data(), errors.data());
     });
 }
 

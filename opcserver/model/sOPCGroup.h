@@ -129,6 +129,14 @@ private:
     // Queues an accepted read or write; its per-item errors go back all S_OK.
     HRESULT queueAccepted(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelId, HRESULT **ppErrors);
     void runOperation(sOPCAsyncIO2 &operation);
+    // What the items of a queued read or write came to, and the group state their callback carries.
+    struct OperationItems {
+        bool anyOk = false;
+        bool anyFailed = false;
+        bool enabled = false;
+        OPCHANDLE clientGroup = 0;
+    };
+    template <typename Visit> OperationItems visitOperationItems(const sOPCAsyncIO2 &operation, Visit visit);
     void runRead(sOPCAsyncIO2 &operation);
     void runWrite(sOPCAsyncIO2 &operation);
     void runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWORD transactionId);
@@ -138,6 +146,8 @@ private:
     // Hands a finished operation to the client's sink through `callback(IOPCDataCallback &)`.
     template <typename Call> void callSink(bool enabled, bool anyOk, const char *call, Call callback);
     void logCaught(const char *what);
+    // One of the group's flags (guarded by lock_) handed out as a BOOL.
+    HRESULT copyFlag(const bool &flag, BOOL *out) const;
 
     // Declared first, so it ends last: counts the group out once all else is gone.
     struct LiveCount {
