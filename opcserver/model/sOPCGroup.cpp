@@ -31,16 +31,25 @@ bool validSource(OPCDATASOURCE source)
 
 // The start of adding and validating item definitions: the [out] arguments cleared and checked,
 // then the result and error arrays allocated (both or neither).
-HRESULT beginItemDefinitions(DWORD count, const OPCITEMDEF *definitions, OPCITEMRESULT **ppResults,
-    HRESULT **ppErrors, OPCITEMRESULT *&results, HRESULT *&errors)
+struct ItemDefinitionStart {
+    HRESULT begun = S_OK;
+    OPCITEMRESULT *results = nullptr;
+    HRESULT *errors = nullptr;
+};
+
+ItemDefinitionStart beginItemDefinitions(
+    DWORD count, const OPCITEMDEF *definitions, OPCITEMRESULT **ppResults, HRESULT **ppErrors)
 {
+    ItemDefinitionStart start;
     if (ppResults)
         *ppResults = nullptr;
     if (ppErrors)
         *ppErrors = nullptr;
     if (!ppResults || !ppErrors || count == 0 || !definitions)
-        return E_INVALIDARG;
-    return taskArrays(count, results, errors) ? S_OK : E_OUTOFMEMORY;
+        start.begun = E_INVALIDARG;
+    else if (!taskArrays(count, start.results, start.errors))
+        start.begun = E_OUTOFMEMORY;
+    return start;
 }
 
 // Per-item values of one callback, owned by the group for the call.
@@ -367,11 +376,8 @@ sOPCItem *sOPCGroup::findItemLocked(OPCHANDLE handle) const
 HRESULT sOPCGroup::AddItems(
     DWORD dwCount, OPCITEMDEF *pItemArray, OPCITEMRESULT **ppAddResults, HRESULT **ppErrors)
 {
-    OPCITEMRESULT *results = nullptr;
-    HRESULT *errors = nullptr;
-    if (const HRESULT begun
-        = beginItemDefinitions(dwCount, pItemArray, ppAddResults, ppErrors, results, errors);
-        begun != S_OK)
+    const auto [begun, results, errors] = beginItemDefinitions(dwCount, pItemArray, ppAddResults, ppErrors);
+    if (begun != S_OK)
         return begun;
     bool anyFailed = false;
     try {
@@ -416,11 +422,9 @@ HRESULT sOPCGroup::ValidateItems(
     DWORD dwCount, OPCITEMDEF *pItemArray, BOOL, OPCITEMRESULT **ppValidationResults, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        OPCITEMRESULT *results = nullptr;
-        HRESULT *errors = nullptr;
-        if (const HRESULT begun
-            = beginItemDefinitions(dwCount, pItemArray, ppValidationResults, ppErrors, results, errors);
-            begun != S_OK)
+        const auto [begun, results, errors]
+            = beginItemDefinitions(dwCount, pItemArray, ppValidationResults, ppErrors);
+        if (begun != S_OK)
             return begun;
         bool anyFailed = false;
         for (DWORD i = 0; i < dwCount; ++i) {
