@@ -1,12 +1,15 @@
 #include "TableCatalogue.h"
 
+#include <algorithm>
+#include <array>
+
 namespace tintor
 {
 
 namespace
 {
 
-constexpr ColumnDef kJobColumns[] = {
+constexpr std::array<ColumnDef, kJobColumnCount> kJobColumns { {
     { "Nr", "INTEGER PRIMARY KEY AUTOINCREMENT" },
     { "Job", "VARCHAR(250)" },
     { "Startdate", "DATE" },
@@ -69,66 +72,17 @@ constexpr ColumnDef kJobColumns[] = {
     { "FieldMemo4", "VARCHAR(30)" },
     { "FieldMemo5", "VARCHAR(30)" },
     { "InfoAll", "VARCHAR(200)" },
-};
+} };
+static_assert(kJobColumns.back().name != nullptr, "every Job column is listed");
 
-constexpr ColumnDef kFavJobColumns[] = {
-    { "Nr", "INTEGER" },
-    { "Job", "VARCHAR(250)" },
-    { "Startdate", "DATE" },
-    { "Starttime", "TIME" },
-    { "Enddate", "DATE" },
-    { "Endtime", "TIME" },
-    { "Code", "VARCHAR(13)" },
-    { "Log", "VARCHAR(250)" },
-    { "Stripenr1", "SMALLINT" },
-    { "Stripenr2", "SMALLINT" },
-    { "Stripenr3", "SMALLINT" },
-    { "Stripenr4", "SMALLINT" },
-    { "Relativ", "SMALLINT" },
-    { "Paperlength", "INTEGER" },
-    { "Stripecolor1", "BLOB" },
-    { "Stripecolor2", "BLOB" },
-    { "Stripecolor3", "BLOB" },
-    { "Stripecolor4", "BLOB" },
-    { "Sysfield1", "BLOB" },
-    { "Sysfield2", "BLOB" },
-    { "Sysfield3", "BLOB" },
-    { "Sysfield4", "BLOB" },
-    { "Sysref1", "BLOB" },
-    { "Sysref2", "BLOB" },
-    { "Sysref3", "BLOB" },
-    { "Sysref4", "BLOB" },
-    { "CMYK", "SMALLINT" },
-    { "Syspos1", "BLOB" },
-    { "Syspos2", "BLOB" },
-    { "Syspos3", "BLOB" },
-    { "Syspos4", "BLOB" },
-    { "EqualStripe1", "SMALLINT" },
-    { "EqualStripe2", "SMALLINT" },
-    { "EqualStripe3", "SMALLINT" },
-    { "EqualStripe4", "SMALLINT" },
-    { "SpecRef1", "BLOB" },
-    { "SpecRef2", "BLOB" },
-    { "SpecRef3", "BLOB" },
-    { "SpecRef4", "BLOB" },
-    { "Paper", "VARCHAR(20)" },
-    { "PrealarmStd", "SMALLINT" },
-    { "AlarmStd", "SMALLINT" },
-    { "Prealarm", "BLOB" },
-    { "Alarm", "BLOB" },
-    { "Comment", "BLOB" },
-    { "Fieldcount1", "SMALLINT" },
-    { "Fieldcount2", "SMALLINT" },
-    { "Fieldcount3", "SMALLINT" },
-    { "Fieldcount4", "SMALLINT" },
-    { "FullField", "BLOB" },
-    { "Smooth", "SMALLINT" },
-    { "Selected", "VARCHAR(1)" },
-    { "Timer1", "INTEGER" },
-    { "Timer2", "INTEGER" },
-    { "Timer3", "INTEGER" },
-    { "Timer4", "INTEGER" },
-};
+// Favourite jobs keep the Job table's first columns, in the same order and with the same types,
+// but number their rows themselves: Nr is a plain INTEGER there.
+constexpr auto kFavJobColumns = [] {
+    std::array<ColumnDef, kFavJobColumnCount> columns {};
+    std::copy_n(kJobColumns.begin(), columns.size(), columns.begin());
+    columns[0].type = "INTEGER";
+    return columns;
+}();
 
 constexpr ColumnDef kStripColumns[] = {
     { "StripNo", "INTEGER" },

@@ -60,29 +60,15 @@ void PressSender::SendPressRecord(
         ++heldRecordCount_;
         return;
     }
-    const PipeCallResult result = callPipe(PressRecord(values));
-    if (result.ok()) {
-        setConnected(true);
-        setErrorText({});
-        return;
-    }
-    if (result.outcome == PipeCallResult::Outcome::Raised)
-        setErrorText(result.errorText);
-    setConnected(false);
+    showCallResult(callPipe(PressRecord(values)));
 }
 
 void PressSender::SendRefresh()
 {
     const PipeCallResult result = callPipe(QByteArrayLiteral("REFERESH"));
-    if (result.ok()) {
+    if (result.ok())
         recordsHeld_ = false;
-        setConnected(true);
-        setErrorText({});
-        return;
-    }
-    if (result.outcome == PipeCallResult::Outcome::Raised)
-        setErrorText(result.errorText);
-    setConnected(false);
+    showCallResult(result);
 }
 
 void PressSender::SendClear()
@@ -96,6 +82,18 @@ void PressSender::SendClear()
         return;
     }
     setErrorText({});
+}
+
+void PressSender::showCallResult(const PipeCallResult &result)
+{
+    if (result.ok()) {
+        setConnected(true);
+        setErrorText({});
+        return;
+    }
+    if (result.outcome == PipeCallResult::Outcome::Raised)
+        setErrorText(result.errorText);
+    setConnected(false);
 }
 
 PipeCallResult PressSender::callPipe(const QByteArray &message)

@@ -80,6 +80,9 @@ signals:
 
 private:
     PipeCallResult callPipe(const QByteArray &message);
+    // A keep-alive or record call's outcome on the link state: connected with no error text when it
+    // went through; otherwise not connected, with the error text when the call raised one.
+    void showCallResult(const PipeCallResult &result);
     void setConnected(bool connected);
     void setErrorText(const QString &text);
 

@@ -24,6 +24,19 @@ template <typename T> void freeTaskArray(T *&array)
     array = nullptr;
 }
 
+// A call's [out] array and its [out] per-item errors beside it, both or neither: when either
+// cannot be had, both are freed and null.
+template <typename T> bool taskArrays(std::size_t count, T *&items, HRESULT *&errors)
+{
+    items = taskArray<T>(count);
+    errors = taskArray<HRESULT>(count);
+    if (items && errors)
+        return true;
+    freeTaskArray(items);
+    freeTaskArray(errors);
+    return false;
+}
+
 // Runs an interface method's body so that no exception crosses the interface.
 template <typename Body> HRESULT guarded(Body body)
 {

@@ -501,13 +501,10 @@ HRESULT sOPCDataAccess::GetItemProperties(
             return OPC_E_INVALIDITEMID;
         if (dwCount == 0 || !pdwPropertyIDs)
             return E_INVALIDARG;
-        auto *values = taskArray<VARIANT>(dwCount);
-        auto *errors = taskArray<HRESULT>(dwCount);
-        if (!values || !errors) {
-            CoTaskMemFree(values);
-            CoTaskMemFree(errors);
+        VARIANT *values = nullptr;
+        HRESULT *errors = nullptr;
+        if (!taskArrays(dwCount, values, errors))
             return E_OUTOFMEMORY;
-        }
         for (DWORD i = 0; i < dwCount; ++i) {
             VariantInit(&values[i]);
             errors[i] = S_OK;

@@ -29,6 +29,29 @@ bool validSource(OPCDATASOURCE source)
     return source == OPC_DS_CACHE || source == OPC_DS_DEVICE;
 }
 
+// The start of adding and validating item definitions: the [out] arguments cleared and checked,
+// then the result and error arrays allocated (both or neither).
+struct ItemDefinitionStart {
+    HRESULT begun = S_OK;
+    OPCITEMRESULT *results = nullptr;
+    HRESULT *errors = nullptr;
+};
+
+ItemDefinitionStart beginItemDefinitions(
+    DWORD count, const OPCITEMDEF *definitions, OPCITEMRESULT **ppResults, HRESULT **ppErrors)
+{
+    ItemDefinitionStart start;
+    if (ppResults)
+        *ppResults = nullptr;
+    if (ppErrors)
+        *ppErrors = nullptr;
+    if (!ppResults || !ppErrors || count == 0 || !definitions)
+        start.begun = E_INVALIDARG;
+    else if (!taskArrays(count, start.results, start.errors))
+        start.begun = E_OUTOFMEMORY;
+    return start;
+}
+
 // Per-item values of one callback, owned by the group for the call.
 struct CallbackValues {
     explicit CallbackValues(std::size_t count)
@@ -183,6 +206,15 @@ void sOPCGroup::touchOwner()
         owner_->touchLastUpdate();
 }
 
+HRESULT sOPCGroup::copyFlag(const bool &flag, BOOL *out) const
+{
+    if (!out)
+        return E_INVALIDARG;
+    std::lock_guard guard(lock_);
+    *out = flag ? TRUE : FALSE;
+    return S_OK;
+}
+
 void sOPCGroup::logCaught(const char *what)
 {
     try {
@@ -321,11 +353,7 @@ HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN *ppUnk)
 
 HRESULT sOPCGroup::GetState(BOOL *pPublic)
 {
-    if (!pPublic)
-        return E_INVALIDARG;
-    std::lock_guard guard(lock_);
-    *pPublic = public_ ? TRUE : FALSE;
-    return S_OK;
+    return copyFlag(public_, pPublic);
 }
 
 HRESULT sOPCGroup::MoveToPublic()
@@ -348,19 +376,9 @@ sOPCItem *sOPCGroup::findItemLocked(OPCHANDLE handle) const
 HRESULT sOPCGroup::AddItems(
     DWORD dwCount, OPCITEMDEF *pItemArray, OPCITEMRESULT **ppAddResults, HRESULT **ppErrors)
 {
-    if (ppAddResults)
-        *ppAddResults = nullptr;
-    if (ppErrors)
-        *ppErrors = nullptr;
-    if (!ppAddResults || !ppErrors || dwCount == 0 || !pItemArray)
-        return E_INVALIDARG;
-    auto *results = taskArray<OPCITEMRESULT>(dwCount);
-    auto *errors = taskArray<HRESULT>(dwCount);
-    if (!results || !errors) {
-        CoTaskMemFree(results);
-        CoTaskMemFree(errors);
-        return E_OUTOFMEMORY;
-    }
+    const auto [begun, results, errors] = beginItemDefinitions(dwCount, pItemArray, ppAddResults, ppErrors);
+    if (begun != S_OK)
+        return begun;
     bool anyFailed = false;
     try {
         std::lock_guard guard(lock_);
@@ -404,19 +422,10 @@ HRESULT sOPCGroup::ValidateItems(
     DWORD dwCount, OPCITEMDEF *pItemArray, BOOL, OPCITEMRESULT **ppValidationResults, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (ppValidationResults)
-            *ppValidationResults = nullptr;
-        if (ppErrors)
-            *ppErrors = nullptr;
-        if (!ppValidationResults || !ppErrors || dwCount == 0 || !pItemArray)
-            return E_INVALIDARG;
-        auto *results = taskArray<OPCITEMRESULT>(dwCount);
-        auto *errors = taskArray<HRESULT>(dwCount);
-        if (!results || !errors) {
-            CoTaskMemFree(results);
-            CoTaskMemFree(errors);
-            return E_OUTOFMEMORY;
-        }
+        const auto [begun, results, errors]
+            = beginItemDefinitions(dwCount, pItemArray, ppValidationResults, ppErrors);
+        if (begun != S_OK)
+            return begun;
         bool anyFailed = false;
         for (DWORD i = 0; i < dwCount; ++i) {
             sOPCNode *node = nullptr;
@@ -439,44 +448,10 @@ HRESULT sOPCGroup::ValidateItems(
     });
 }
 
-HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE *phServer, HRESULT **ppErrors)
-{
-    return guarded([&]() -> HRESULT {
-        if (ppErrors)
-            *ppErrors = nullptr;
-        if (!ppErrors || dwCount == 0 || !phServer)
-            return E_INVALIDARG;
-        auto *errors = taskArray<HRESULT>(dwCount);
-        if (!errors)
-            return E_OUTOFMEMORY;
-        bool anyFailed = false;
-        {
-            std::lock_guard guard(lock_);
-            for (DWORD i = 0; i < dwCount; ++i) {
-                sOPCItem *item = findItemLocked(phServer[i]);
-                if (!item) {
-                    errors[i] = OPC_E_INVALIDHANDLE;
-                    anyFailed = true;
-                    continue;
-                }
-                itemsByHandle_.erase(phServer[i]);
-                items_.erase(std::find_if(items_.begin(), items_.end(),
-                    [item](const std::unique_ptr<sOPCItem> &held) { return held.get() == item; }));
-                errors[i] = S_OK;
-            }
-            if (items_.empty())
-                stopwatch_.stop();
-        }
-        *ppErrors = errors;
-        return anyFailed ? S_FALSE : S_OK;
-    });
-}
-
-namespace
-{
-// Applies a change to every item of a handle list; a handle without an item is OPC_E_INVALIDHANDLE.
-template <typename Find, typename Apply>
-HRESULT forEachItem(DWORD count, OPCHANDLE *handles, HRESULT **ppErrors, Find find, Apply apply)
+// Applies `apply(item, index)` to every item of a handle list, which gives that item's result; a
+// handle without an item is OPC_E_INVALIDHANDLE. Called with lock_ held.
+template <typename Apply>
+HRESULT sOPCGroup::forEachItemLocked(DWORD count, const OPCHANDLE *handles, HRESULT **ppErrors, Apply apply)
 {
     if (ppErrors)
         *ppErrors = nullptr;
@@ -487,24 +462,54 @@ HRESULT forEachItem(DWORD count, OPCHANDLE *handles, HRESULT **ppErrors, Find fi
         return E_OUTOFMEMORY;
     bool anyFailed = false;
     for (DWORD i = 0; i < count; ++i) {
-        sOPCItem *item = find(handles[i]);
-        if (item)
-            apply(*item, i);
-        errors[i] = item ? S_OK : OPC_E_INVALIDHANDLE;
+        sOPCItem *item = findItemLocked(handles[i]);
+        errors[i] = item ? apply(*item, i) : OPC_E_INVALIDHANDLE;
         anyFailed = anyFailed || errors[i] != S_OK;
     }
     *ppErrors = errors;
     return anyFailed ? S_FALSE : S_OK;
 }
-} // namespace
+
+// The same for calls that bring one value per handle, `apply(item, value)`; without the values the
+// call is E_INVALIDARG.
+template <typename Value, typename Apply>
+HRESULT sOPCGroup::forEachItemValue(
+    DWORD count, const OPCHANDLE *handles, Value *values, HRESULT **ppErrors, Apply apply)
+{
+    if (!values) {
+        if (ppErrors)
+            *ppErrors = nullptr;
+        return E_INVALIDARG;
+    }
+    std::lock_guard guard(lock_);
+    return forEachItemLocked(
+        count, handles, ppErrors, [&](sOPCItem &item, DWORD i) { return apply(item, values[i]); });
+}
+
+HRESULT sOPCGroup::RemoveItems(DWORD dwCount, OPCHANDLE *phServer, HRESULT **ppErrors)
+{
+    return guarded([&]() -> HRESULT {
+        std::lock_guard guard(lock_);
+        const HRESULT result = forEachItemLocked(dwCount, phServer, ppErrors, [&](sOPCItem &item, DWORD i) {
+            itemsByHandle_.erase(phServer[i]);
+            items_.erase(std::find_if(items_.begin(), items_.end(),
+                [&item](const std::unique_ptr<sOPCItem> &held) { return held.get() == &item; }));
+            return S_OK;
+        });
+        if (SUCCEEDED(result) && items_.empty())
+            stopwatch_.stop();
+        return result;
+    });
+}
 
 HRESULT sOPCGroup::SetActiveState(DWORD dwCount, OPCHANDLE *phServer, BOOL bActive, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
         std::lock_guard guard(lock_);
-        return forEachItem(dwCount, phServer, ppErrors,
-            [this](OPCHANDLE handle) { return findItemLocked(handle); },
-            [&](sOPCItem &item, DWORD) { item.active = bActive != FALSE; });
+        return forEachItemLocked(dwCount, phServer, ppErrors, [&](sOPCItem &item, DWORD) {
+            item.active = bActive != FALSE;
+            return S_OK;
+        });
     });
 }
 
@@ -512,15 +517,10 @@ HRESULT sOPCGroup::SetClientHandles(
     DWORD dwCount, OPCHANDLE *phServer, OPCHANDLE *phClient, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (!phClient) {
-            if (ppErrors)
-                *ppErrors = nullptr;
-            return E_INVALIDARG;
-        }
-        std::lock_guard guard(lock_);
-        return forEachItem(dwCount, phServer, ppErrors,
-            [this](OPCHANDLE handle) { return findItemLocked(handle); },
-            [&](sOPCItem &item, DWORD i) { item.clientHandle = phClient[i]; });
+        return forEachItemValue(dwCount, phServer, phClient, ppErrors, [](sOPCItem &item, OPCHANDLE client) {
+            item.clientHandle = client;
+            return S_OK;
+        });
     });
 }
 
@@ -528,15 +528,11 @@ HRESULT sOPCGroup::SetDatatypes(
     DWORD dwCount, OPCHANDLE *phServer, VARTYPE *pRequestedDatatypes, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (!pRequestedDatatypes) {
-            if (ppErrors)
-                *ppErrors = nullptr;
-            return E_INVALIDARG;
-        }
-        std::lock_guard guard(lock_);
-        return forEachItem(dwCount, phServer, ppErrors,
-            [this](OPCHANDLE handle) { return findItemLocked(handle); },
-            [&](sOPCItem &item, DWORD i) { item.requestedType = pRequestedDatatypes[i]; });
+        return forEachItemValue(
+            dwCount, phServer, pRequestedDatatypes, ppErrors, [](sOPCItem &item, VARTYPE type) {
+                item.requestedType = type;
+                return S_OK;
+            });
     });
 }
 
@@ -596,13 +592,10 @@ HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE *phServ
             *ppErrors = nullptr;
         if (!ppItemValues || !ppErrors || dwCount == 0 || !phServer || !validSource(dwSource))
             return E_INVALIDARG;
-        auto *states = taskArray<OPCITEMSTATE>(dwCount);
-        auto *errors = taskArray<HRESULT>(dwCount);
-        if (!states || !errors) {
-            CoTaskMemFree(states);
-            CoTaskMemFree(errors);
+        OPCITEMSTATE *states = nullptr;
+        HRESULT *errors = nullptr;
+        if (!taskArrays(dwCount, states, errors))
             return E_OUTOFMEMORY;
-        }
         bool anyFailed = false;
         {
             std::lock_guard guard(lock_);
@@ -646,31 +639,13 @@ HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE *phServ
 HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValues, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (ppErrors)
-            *ppErrors = nullptr;
-        if (!ppErrors || dwCount == 0 || !phServer || !pItemValues)
-            return E_INVALIDARG;
-        auto *errors = taskArray<HRESULT>(dwCount);
-        if (!errors)
-            return E_OUTOFMEMORY;
-        bool anyFailed = false;
-        {
-            std::lock_guard guard(lock_);
-            for (DWORD i = 0; i < dwCount; ++i) {
-                sOPCItem *item = findItemLocked(phServer[i]);
-                if (!item)
-                    errors[i] = OPC_E_INVALIDHANDLE;
-                else if ((item->node().accessRights & OPC_WRITEABLE) == 0)
-                    errors[i] = OPC_E_BADRIGHTS;
-                else {
-                    server_.writeNode(item->node(), pItemValues[i]);
-                    errors[i] = S_OK;
-                }
-                anyFailed = anyFailed || errors[i] != S_OK;
-            }
-        }
-        *ppErrors = errors;
-        return anyFailed ? S_FALSE : S_OK;
+        return forEachItemValue(
+            dwCount, phServer, pItemValues, ppErrors, [&](sOPCItem &item, VARIANT &value) {
+                if ((item.node().accessRights & OPC_WRITEABLE) == 0)
+                    return OPC_E_BADRIGHTS;
+                server_.writeNode(item.node(), value);
+                return S_OK;
+            });
     });
 }
 
@@ -687,16 +662,31 @@ HRESULT sOPCGroup::queue(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelI
     return S_OK;
 }
 
+HRESULT sOPCGroup::beginAsync(DWORD *cancelId, HRESULT **ppErrors)
+{
+    if (ppErrors)
+        *ppErrors = nullptr;
+    if (cancelId)
+        *cancelId = 0;
+    return dataCallbackPoint_.connected() ? S_OK : CONNECT_E_NOCONNECTION;
+}
+
+HRESULT sOPCGroup::queueAccepted(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelId, HRESULT **ppErrors)
+{
+    auto *errors = taskArray<HRESULT>(operation->handles.size());
+    if (!errors)
+        return E_OUTOFMEMORY;
+    queue(std::move(operation), cancelId);
+    *ppErrors = errors; // zeroed: S_OK for every item
+    return S_OK;
+}
+
 HRESULT sOPCGroup::Read(
     DWORD dwCount, OPCHANDLE *phServer, DWORD dwTransactionID, DWORD *pdwCancelID, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (ppErrors)
-            *ppErrors = nullptr;
-        if (pdwCancelID)
-            *pdwCancelID = 0;
-        if (!dataCallbackPoint_.connected())
-            return CONNECT_E_NOCONNECTION;
+        if (const HRESULT begun = beginAsync(pdwCancelID, ppErrors); begun != S_OK)
+            return begun;
         if (dwCount == 0 || dwTransactionID == 0 || !phServer || !pdwCancelID || !ppErrors)
             return E_INVALIDARG;
         try {
@@ -704,12 +694,7 @@ HRESULT sOPCGroup::Read(
             operation->kind = sOPCAsyncIO2::Kind::Read;
             operation->transactionId = dwTransactionID;
             operation->handles.assign(phServer, phServer + dwCount);
-            auto *errors = taskArray<HRESULT>(dwCount);
-            if (!errors)
-                return E_OUTOFMEMORY;
-            queue(std::move(operation), pdwCancelID);
-            *ppErrors = errors; // zeroed: S_OK for every item
-            return S_OK;
+            return queueAccepted(std::move(operation), pdwCancelID, ppErrors);
         } catch (...) {
             return E_OUTOFMEMORY;
         }
@@ -720,12 +705,8 @@ HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValue
     DWORD *pdwCancelID, HRESULT **ppErrors)
 {
     return guarded([&]() -> HRESULT {
-        if (ppErrors)
-            *ppErrors = nullptr;
-        if (pdwCancelID)
-            *pdwCancelID = 0;
-        if (!dataCallbackPoint_.connected())
-            return CONNECT_E_NOCONNECTION;
+        if (const HRESULT begun = beginAsync(pdwCancelID, ppErrors); begun != S_OK)
+            return begun;
         if (dwCount == 0 || dwTransactionID == 0 || !phServer || !pItemValues || !pdwCancelID || !ppErrors)
             return E_INVALIDARG;
         try {
@@ -739,12 +720,7 @@ HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValue
             for (DWORD i = 0; i < dwCount; ++i)
                 if (FAILED(VariantCopy(&operation->values[i], &pItemValues[i])))
                     return E_OUTOFMEMORY;
-            auto *errors = taskArray<HRESULT>(dwCount);
-            if (!errors)
-                return E_OUTOFMEMORY;
-            queue(std::move(operation), pdwCancelID);
-            *ppErrors = errors;
-            return S_OK;
+            return queueAccepted(std::move(operation), pdwCancelID, ppErrors);
         } catch (...) {
             return E_OUTOFMEMORY;
         }
@@ -753,10 +729,8 @@ HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValue
 
 HRESULT sOPCGroup::Refresh2(OPCDATASOURCE dwSource, DWORD dwTransactionID, DWORD *pdwCancelID)
 {
-    if (pdwCancelID)
-        *pdwCancelID = 0;
-    if (!dataCallbackPoint_.connected())
-        return CONNECT_E_NOCONNECTION;
+    if (const HRESULT begun = beginAsync(pdwCancelID, nullptr); begun != S_OK)
+        return begun;
     if (dwTransactionID == 0 || !pdwCancelID || !validSource(dwSource))
         return E_INVALIDARG;
     {
@@ -799,11 +773,7 @@ HRESULT sOPCGroup::SetEnable(BOOL bEnable)
 
 HRESULT sOPCGroup::GetEnable(BOOL *pbEnable)
 {
-    if (!pbEnable)
-        return E_INVALIDARG;
-    std::lock_guard guard(lock_);
-    *pbEnable = enabled_ ? TRUE : FALSE;
-    return S_OK;
+    return copyFlag(enabled_, pbEnable);
 }
 
 // IConnectionPointContainer
@@ -898,44 +868,11 @@ void sOPCGroup::noteSinkResult(IOPCDataCallback *sink, HRESULT result, const cha
         server_.log().logMessage(std::string(call) + " failed: " + std::to_string(result));
 }
 
-void sOPCGroup::runRead(sOPCAsyncIO2 &operation)
+// The end of every queued operation: nothing reaches a disabled group's client or a group without
+// a sink; otherwise the client counts as served, and the callback goes out when an item succeeded.
+// A call that throws is logged and not counted as a sink result.
+template <typename Call> void sOPCGroup::callSink(bool enabled, bool anyOk, const char *call, Call callback)
 {
-    const std::size_t count = operation.handles.size();
-    CallbackValues out(count);
-    bool anyOk = false;
-    bool anyFailed = false;
-    bool enabled = false;
-    OPCHANDLE clientGroup = 0;
-    {
-        std::lock_guard guard(lock_);
-        for (std::size_t i = 0; i < count; ++i) {
-            sOPCItem *item = findItemLocked(operation.handles[i]);
-            if (!item) {
-                out.errors[i] = OPC_E_INVALIDHANDLE;
-                out.qualities[i] = OPC_QUALITY_BAD;
-            } else if (!item->active) {
-                out.clientHandles[i] = item->clientHandle;
-                out.errors[i] = E_FAIL;
-                out.qualities[i] = OPC_QUALITY_OUT_OF_SERVICE;
-            } else if ((item->node().accessRights & OPC_READABLE) == 0) {
-                out.clientHandles[i] = item->clientHandle;
-                out.errors[i] = OPC_E_BADRIGHTS;
-                out.qualities[i] = OPC_QUALITY_BAD;
-            } else {
-                std::uint64_t timestamp = 0;
-                out.clientHandles[i] = item->clientHandle;
-                readItemLocked(*item, true, &out.values[i], &out.qualities[i], &timestamp);
-                out.timestamps[i] = fileTimeFromTicks(timestamp);
-                out.errors[i] = S_OK;
-            }
-            if (out.errors[i] == S_OK)
-                anyOk = true;
-            else
-                anyFailed = true;
-        }
-        enabled = enabled_;
-        clientGroup = settings_.clientHandle;
-    }
     ComPtr<IOPCDataCallback> sink = dataCallbackPoint_.sink();
     if (!enabled || !sink)
         return;
@@ -944,14 +881,63 @@ void sOPCGroup::runRead(sOPCAsyncIO2 &operation)
         return;
     HRESULT result = E_FAIL;
     try {
-        result = sink->OnReadComplete(operation.transactionId, clientGroup, MasterQuality,
-            anyFailed ? S_FALSE : S_OK, static_cast<DWORD>(count), out.clientHandles.data(),
-            out.values.data(), out.qualities.data(), out.timestamps.data(), out.errors.data());
+        result = callback(*sink.get());
     } catch (...) {
-        logCaught("OnReadComplete");
+        logCaught(call);
         return;
     }
-    noteSinkResult(sink.get(), result, "OnReadComplete");
+    noteSinkResult(sink.get(), result, call);
+}
+
+// The items of a queued read or write, under lock_: `visit(index, item)` (item null for a handle
+// without an item) gives each one's result. The group's enabled flag and client handle are taken at
+// the same moment.
+template <typename Visit>
+sOPCGroup::OperationItems sOPCGroup::visitOperationItems(const sOPCAsyncIO2 &operation, Visit visit)
+{
+    OperationItems result;
+    std::lock_guard guard(lock_);
+    for (std::size_t i = 0; i < operation.handles.size(); ++i) {
+        if (visit(i, findItemLocked(operation.handles[i])) == S_OK)
+            result.anyOk = true;
+        else
+            result.anyFailed = true;
+    }
+    result.enabled = enabled_;
+    result.clientGroup = settings_.clientHandle;
+    return result;
+}
+
+void sOPCGroup::runRead(sOPCAsyncIO2 &operation)
+{
+    const std::size_t count = operation.handles.size();
+    CallbackValues out(count);
+    const OperationItems items = visitOperationItems(operation, [&](std::size_t i, sOPCItem *item) {
+        if (!item) {
+            out.errors[i] = OPC_E_INVALIDHANDLE;
+            out.qualities[i] = OPC_QUALITY_BAD;
+        } else if (!item->active) {
+            out.clientHandles[i] = item->clientHandle;
+            out.errors[i] = E_FAIL;
+            out.qualities[i] = OPC_QUALITY_OUT_OF_SERVICE;
+        } else if ((item->node().accessRights & OPC_READABLE) == 0) {
+            out.clientHandles[i] = item->clientHandle;
+            out.errors[i] = OPC_E_BADRIGHTS;
+            out.qualities[i] = OPC_QUALITY_BAD;
+        } else {
+            std::uint64_t timestamp = 0;
+            out.clientHandles[i] = item->clientHandle;
+            readItemLocked(*item, true, &out.values[i], &out.qualities[i], &timestamp);
+            out.timestamps[i] = fileTimeFromTicks(timestamp);
+            out.errors[i] = S_OK;
+        }
+        return out.errors[i];
+    });
+    callSink(items.enabled, items.anyOk, "OnReadComplete", [&](IOPCDataCallback &sink) {
+        return sink.OnReadComplete(operation.transactionId, items.clientGroup, MasterQuality,
+            items.anyFailed ? S_FALSE : S_OK, static_cast<DWORD>(count), out.clientHandles.data(),
+            out.values.data(), out.qualities.data(), out.timestamps.data(), out.errors.data());
+    });
 }
 
 void sOPCGroup::runWrite(sOPCAsyncIO2 &operation)
@@ -959,48 +945,24 @@ void sOPCGroup::runWrite(sOPCAsyncIO2 &operation)
     const std::size_t count = operation.handles.size();
     std::vector<OPCHANDLE> clientHandles(count, 0);
     std::vector<HRESULT> errors(count, S_OK);
-    bool anyOk = false;
-    bool anyFailed = false;
-    bool enabled = false;
-    OPCHANDLE clientGroup = 0;
-    {
-        std::lock_guard guard(lock_);
-        for (std::size_t i = 0; i < count; ++i) {
-            sOPCItem *item = findItemLocked(operation.handles[i]);
-            if (!item) {
-                errors[i] = OPC_E_INVALIDHANDLE;
-            } else {
-                clientHandles[i] = item->clientHandle;
-                if (!item->active)
-                    errors[i] = E_FAIL;
-                else if ((item->node().accessRights & OPC_WRITEABLE) == 0)
-                    errors[i] = OPC_E_BADRIGHTS;
-                else
-                    server_.writeNode(item->node(), operation.values[i]);
-            }
-            if (errors[i] == S_OK)
-                anyOk = true;
+    const OperationItems items = visitOperationItems(operation, [&](std::size_t i, sOPCItem *item) {
+        if (!item) {
+            errors[i] = OPC_E_INVALIDHANDLE;
+        } else {
+            clientHandles[i] = item->clientHandle;
+            if (!item->active)
+                errors[i] = E_FAIL;
+            else if ((item->node().accessRights & OPC_WRITEABLE) == 0)
+                errors[i] = OPC_E_BADRIGHTS;
             else
-                anyFailed = true;
+                server_.writeNode(item->node(), operation.values[i]);
         }
-        enabled = enabled_;
-        clientGroup = settings_.clientHandle;
-    }
-    ComPtr<IOPCDataCallback> sink = dataCallbackPoint_.sink();
-    if (!enabled || !sink)
-        return;
-    touchOwner();
-    if (!anyOk)
-        return;
-    HRESULT result = E_FAIL;
-    try {
-        result = sink->OnWriteComplete(operation.transactionId, clientGroup, anyFailed ? S_FALSE : S_OK,
-            static_cast<DWORD>(count), clientHandles.data(), errors.data());
-    } catch (...) {
-        logCaught("OnWriteComplete");
-        return;
-    }
-    noteSinkResult(sink.get(), result, "OnWriteComplete");
+        return errors[i];
+    });
+    callSink(items.enabled, items.anyOk, "OnWriteComplete", [&](IOPCDataCallback &sink) {
+        return sink.OnWriteComplete(operation.transactionId, items.clientGroup,
+            items.anyFailed ? S_FALSE : S_OK, static_cast<DWORD>(count), clientHandles.data(), errors.data());
+    });
 }
 
 void sOPCGroup::runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWORD transactionId)
@@ -1051,18 +1013,9 @@ void sOPCGroup::runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWO
         enabled = enabled_;
         clientGroup = settings_.clientHandle;
     }
-    ComPtr<IOPCDataCallback> sink = dataCallbackPoint_.sink();
-    if (!enabled || !sink)
-        return;
-    touchOwner();
-    HRESULT result = E_FAIL;
-    try {
-        result = sink->OnDataChange(subscription ? 0 : transactionId, clientGroup, MasterQuality, S_OK,
+    callSink(enabled, true, "OnDataChange", [&](IOPCDataCallback &sink) {
+        return sink.OnDataChange(subscription ? 0 : transactionId, clientGroup, MasterQuality, S_OK,
             static_cast<DWORD>(out->clientHandles.size()), out->clientHandles.data(), out->values.data(),
             out->qualities.data(), out->timestamps.data(), out->errors.data());
-    } catch (...) {
-        logCaught("OnDataChange");
-        return;
-    }
-    noteSinkResult(sink.get(), result, "OnDataChange");
+    });
 }

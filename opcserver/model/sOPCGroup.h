@@ -114,16 +114,40 @@ private:
     ~sOPCGroup();
 
     sOPCItem *findItemLocked(OPCHANDLE handle) const;
+    // The per-item loop of the calls that take a list of server handles (lock_ held).
+    template <typename Apply>
+    HRESULT forEachItemLocked(DWORD count, const OPCHANDLE *handles, HRESULT **ppErrors, Apply apply);
+    // The same for the calls that bring one value per handle (takes lock_).
+    template <typename Value, typename Apply>
+    HRESULT forEachItemValue(
+        DWORD count, const OPCHANDLE *handles, Value *values, HRESULT **ppErrors, Apply apply);
     void readItemLocked(sOPCItem &item, bool device, VARIANT *value, WORD *quality, std::uint64_t *timestamp);
     HRESULT queue(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelId);
+    // The start of every asynchronous call: its [out] arguments cleared (either may be null), then
+    // CONNECT_E_NOCONNECTION while no client callback is advised, else S_OK.
+    HRESULT beginAsync(DWORD *cancelId, HRESULT **ppErrors);
+    // Queues an accepted read or write; its per-item errors go back all S_OK.
+    HRESULT queueAccepted(std::unique_ptr<sOPCAsyncIO2> operation, DWORD *cancelId, HRESULT **ppErrors);
     void runOperation(sOPCAsyncIO2 &operation);
+    // What the items of a queued read or write came to, and the group state their callback carries.
+    struct OperationItems {
+        bool anyOk = false;
+        bool anyFailed = false;
+        bool enabled = false;
+        OPCHANDLE clientGroup = 0;
+    };
+    template <typename Visit> OperationItems visitOperationItems(const sOPCAsyncIO2 &operation, Visit visit);
     void runRead(sOPCAsyncIO2 &operation);
     void runWrite(sOPCAsyncIO2 &operation);
     void runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWORD transactionId);
     void touchOwner();
     // Counts a sink failure; after DeadSinkLimit "client gone" failures in a row the sink is let go.
     void noteSinkResult(IOPCDataCallback *sink, HRESULT result, const char *call);
+    // Hands a finished operation to the client's sink through `callback(IOPCDataCallback &)`.
+    template <typename Call> void callSink(bool enabled, bool anyOk, const char *call, Call callback);
     void logCaught(const char *what);
+    // One of the group's flags (guarded by lock_) handed out as a BOOL.
+    HRESULT copyFlag(const bool &flag, BOOL *out) const;
 
     // Declared first, so it ends last: counts the group out once all else is gone.
     struct LiveCount {
