@@ -221,7 +221,7 @@ void ConfigModel::putFlag(const QString &name, bool on)
 
 void ConfigModel::putEdit(const QString &control, const QString &value)
 {
-    if (!store_.read(RegRoot::LocalMachine, editFieldKeyPath(), control).isValid()
+    if (!store_.read(RegRoot::LocalMachine, store_.editFieldKeyPath(), control).isValid()
         || settings_.editField(control) != value)
         write(settings_.setEditField(control, value));
 }

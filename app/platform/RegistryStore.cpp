@@ -142,17 +142,8 @@ int RegistryStore::toInt(const QVariant &read, bool *ok)
     return converted ? n : 0;
 }
 
-namespace
+QString runningExecutableKeyName()
 {
-
-QString executableNameOverride;
-
-} // namespace
-
-QString executableKeyName()
-{
-    if (!executableNameOverride.isEmpty())
-        return executableNameOverride;
     if (!QCoreApplication::instance())
         return QStringLiteral("Tintor");
     QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -161,9 +152,14 @@ QString executableKeyName()
     return name.isEmpty() ? QStringLiteral("Tintor") : name;
 }
 
-void setExecutableKeyName(const QString &name)
+QString RegistryStore::executableKeyName() const
 {
-    executableNameOverride = name;
+    return executableName_.isEmpty() ? runningExecutableKeyName() : executableName_;
+}
+
+void RegistryStore::setExecutableKeyName(const QString &name)
+{
+    executableName_ = name;
 }
 
 QString programRegistrationKeyPath(const QString &programName)
@@ -176,12 +172,12 @@ QString programKeyPath()
     return QStringLiteral("Software\\Ferovan\\Tintor");
 }
 
-QString editFieldKeyPath()
+QString RegistryStore::editFieldKeyPath() const
 {
     return programRegistrationKeyPath(executableKeyName());
 }
 
-QString windowKeyPath(const QString &component)
+QString RegistryStore::windowKeyPath(const QString &component) const
 {
     return QStringLiteral("Software\\Ferovan\\%1\\Window\\%2").arg(executableKeyName(), component);
 }

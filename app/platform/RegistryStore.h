@@ -80,17 +80,30 @@ public:
     // and for text that is not a whole number; `ok` tells which).
     static QString toText(const QVariant &read);
     static int toInt(const QVariant &read, bool *ok = nullptr);
+
+    // The executable's name as it appears in the edit-field and window keys: by default the file
+    // name of the running program without a ".exe" ending ("Tintor"); a store kept for another
+    // program is given that program's name. Empty restores the running program's name.
+    QString executableKeyName() const;
+    void setExecutableKeyName(const QString &name);
+
+    // Key paths that carry the executable name: Software\Ferovan\<executable name> and
+    // Software\Ferovan\<executable name>\Window\<component>.
+    QString editFieldKeyPath() const;
+    QString windowKeyPath(const QString &component) const;
+
+private:
+    QString executableName_;
 };
 
-// Key paths of the three locations.
+// Key paths of the program key and of a program's registration; the edit-field and window keys
+// depend on the executable name and come from the store (RegistryStore::editFieldKeyPath,
+// RegistryStore::windowKeyPath).
 QString programKeyPath(); // Software\Ferovan\Tintor
-QString editFieldKeyPath(); // Software\Ferovan\<executable name>
-QString windowKeyPath(const QString &component); // Software\Ferovan\<executable name>\Window\<component>
 QString programRegistrationKeyPath(const QString &programName); // Software\Ferovan\<program name>
 
-// The executable's name as it appears in the edit-field and window keys: the file name of the
-// running program without a ".exe" ending ("Tintor"). Tests may set another name.
-QString executableKeyName();
-void setExecutableKeyName(const QString &name); // empty restores the real name
+// The file name of the running program without a ".exe" ending; "Tintor" before the application
+// object exists.
+QString runningExecutableKeyName();
 
 } // namespace tintor

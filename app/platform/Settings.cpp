@@ -224,7 +224,7 @@ QString Settings::tablePassword() const
 
 QString Settings::editField(const QString &controlName) const
 {
-    return RegistryStore::toText(store_.read(RegRoot::LocalMachine, editFieldKeyPath(), controlName));
+    return RegistryStore::toText(store_.read(RegRoot::LocalMachine, store_.editFieldKeyPath(), controlName));
 }
 
 QString Settings::editFieldOrDefault(const QString &controlName) const
@@ -235,7 +235,7 @@ QString Settings::editFieldOrDefault(const QString &controlName) const
 
 RegWriteResult Settings::setEditField(const QString &controlName, const QString &text)
 {
-    return store_.write(RegRoot::LocalMachine, editFieldKeyPath(), controlName, text, regcode::Binary);
+    return store_.write(RegRoot::LocalMachine, store_.editFieldKeyPath(), controlName, text, regcode::Binary);
 }
 
 QString Settings::editFieldDefault(const QString &controlName)

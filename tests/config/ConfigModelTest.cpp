@@ -480,7 +480,9 @@ TEST_F(ConfigModelTest, PressControlRulesOfTheSaveOrder)
     EXPECT_EQ(settings.editField(QStringLiteral("eAniloxDelta")), QStringLiteral("20"));
     EXPECT_EQ(settings.editField(QStringLiteral("eIP")), QStringLiteral("192.168.1.2"));
     EXPECT_FALSE(
-        settings.store().read(RegRoot::LocalMachine, editFieldKeyPath(), QStringLiteral("eSlot")).isValid());
+        settings.store()
+            .read(RegRoot::LocalMachine, settings.store().editFieldKeyPath(), QStringLiteral("eSlot"))
+            .isValid());
     EXPECT_EQ(model.text(QStringLiteral("eSlot")), QStringLiteral("0"));
     model.setValue(QStringLiteral("eSendTime"), QStringLiteral("-50"));
     model.ok();

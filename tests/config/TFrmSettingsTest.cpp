@@ -232,7 +232,7 @@ TEST_F(TFrmSettingsTest, UsersPageAddsAUser)
 TEST_F(TFrmSettingsTest, WindowPositionIsKeptUnderTheWindowKey)
 {
     visit([this] { screen.move(40, 30); });
-    const QString key = windowKeyPath(QStringLiteral("FrmSettings"));
+    const QString key = home.store.windowKeyPath(QStringLiteral("FrmSettings"));
     const QPoint stored(
         RegistryStore::toInt(home.store.read(RegRoot::CurrentUser, key, QStringLiteral("Left"))),
         RegistryStore::toInt(home.store.read(RegRoot::CurrentUser, key, QStringLiteral("Top"))));

@@ -221,8 +221,11 @@ TEST(ProgressWindow, CancelStopsTheLoopAfterTheCurrentStep)
     EXPECT_EQ(stepsDone, 4);
     EXPECT_EQ(progress.ProgressBar->value(), 40);
     EXPECT_TRUE(progress.isVisible()) << "Cancel does not close the window";
+    EXPECT_TRUE(progress.cancelRequested());
+    TFrmProgress other;
+    EXPECT_FALSE(other.cancelRequested()) << "the flag is the window's own";
     progress.finish();
-    EXPECT_FALSE(TFrmProgress::cancelFlag());
+    EXPECT_FALSE(progress.cancelRequested());
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

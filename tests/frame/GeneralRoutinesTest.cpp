@@ -141,7 +141,7 @@ TEST_F(GeneralRoutinesTest, OpenFileWarnsAboutMissingFiles)
 
 TEST_F(GeneralRoutinesTest, RegistryBackedEditField)
 {
-    setExecutableKeyName(QStringLiteral("Tintor"));
+    store.setExecutableKeyName(QStringLiteral("Tintor"));
     TVRegEdit edit(nullptr, store);
     edit.setObjectName(QStringLiteral("eSlot"));
     edit.setDefaultValue(QStringLiteral("0"));
@@ -152,7 +152,8 @@ TEST_F(GeneralRoutinesTest, RegistryBackedEditField)
     EXPECT_EQ(edit.text(), QStringLiteral("0"));
     edit.setText(QStringLiteral("4"));
     ASSERT_TRUE(edit.save());
-    const auto stored = store.value(RegRoot::LocalMachine, editFieldKeyPath(), QStringLiteral("eslot"));
+    const auto stored = store.value(
+        RegRoot::LocalMachine, QStringLiteral("Software\\Ferovan\\Tintor"), QStringLiteral("eslot"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->type, RegType::Binary);
     EXPECT_EQ(stored->bytes, QByteArray("4"));
@@ -160,5 +161,4 @@ TEST_F(GeneralRoutinesTest, RegistryBackedEditField)
     other.setObjectName(QStringLiteral("eSlot"));
     other.loadWithDefault();
     EXPECT_EQ(other.text(), QStringLiteral("4"));
-    setExecutableKeyName({});
 }

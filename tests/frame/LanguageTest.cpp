@@ -163,7 +163,7 @@ TEST_F(LanguageDb, EnglishDeutschEnglishRestoresEveryTaggedCaption)
 
     int fixedRuns = 0;
     int lastCode = 0;
-    LanguageLoader::registerFixedCaptions(&window, [&](int code) {
+    QObject::connect(&texts_, &LanguageTexts::languageApplied, &window, [&](int code) {
         ++fixedRuns;
         lastCode = code;
     });
@@ -195,10 +195,36 @@ TEST_F(LanguageDb, EnglishDeutschEnglishRestoresEveryTaggedCaption)
 TEST_F(LanguageDb, MissingTablesReportWhichStepFailed)
 {
     QWidget window;
+    int fixedRuns = 0;
+    QObject::connect(&texts_, &LanguageTexts::languageApplied, &window, [&](int) { ++fixedRuns; });
     EXPECT_EQ(LanguageLoader::apply(texts_, 1, db_, { &window }).messageNumber(), 220);
     QSqlQuery(db_).exec(
         QStringLiteral("create table L1 (tag integer, type integer, text varchar(255), lang integer)"));
     EXPECT_EQ(LanguageLoader::apply(texts_, 1, db_, { &window }).messageNumber(), 221);
+    EXPECT_EQ(fixedRuns, 0) << "the fixed captions follow a complete load only";
+}
+
+TEST_F(LanguageDb, FixedCaptionsRunInConnectionOrderWhileTheirScreenLives)
+{
+    ASSERT_TRUE(LanguageTables::installBuiltIn(db_).ok);
+    QWidget window;
+    QStringList runs;
+    auto *closed = new QObject;
+    QObject::connect(&texts_, &LanguageTexts::languageApplied, &window,
+        [&](int code) { runs.append(QStringLiteral("first %1").arg(code)); });
+    QObject::connect(&texts_, &LanguageTexts::languageApplied, closed,
+        [&](int code) { runs.append(QStringLiteral("closed %1").arg(code)); });
+    QObject::connect(&texts_, &LanguageTexts::languageApplied, &window,
+        [&](int code) { runs.append(QStringLiteral("last %1").arg(code)); });
+
+    ASSERT_EQ(LanguageLoader::apply(texts_, 2, db_, { &window }).failure, LanguageLoader::Failure::None);
+    EXPECT_EQ(runs,
+        (QStringList { QStringLiteral("first 2"), QStringLiteral("closed 2"), QStringLiteral("last 2") }));
+
+    runs.clear();
+    delete closed;
+    ASSERT_EQ(LanguageLoader::apply(texts_, 1, db_, { &window }).failure, LanguageLoader::Failure::None);
+    EXPECT_EQ(runs, (QStringList { QStringLiteral("first 1"), QStringLiteral("last 1") }));
 }
 
 TEST(CaptionFit, LongCaptionShrinksOnePointAtATimeDownToEight)

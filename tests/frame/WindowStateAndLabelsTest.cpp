@@ -14,7 +14,7 @@ TEST(WindowStateTest, GeometryRoundTripsUnderTheWindowKey)
 {
     test::TempHome home;
     FileRegistryStore store;
-    setExecutableKeyName(QStringLiteral("Tintor"));
+    store.setExecutableKeyName(QStringLiteral("Tintor"));
     QWidget window;
     window.setObjectName(QStringLiteral("FrmService"));
     window.setGeometry(40, 50, 300, 200);
@@ -40,7 +40,6 @@ TEST(WindowStateTest, GeometryRoundTripsUnderTheWindowKey)
     ASSERT_TRUE(WindowState(store).restore(positionOnly, true));
     EXPECT_EQ(positionOnly.pos(), QPoint(1, 2));
     EXPECT_EQ(positionOnly.size(), QSize(1024, 768));
-    setExecutableKeyName({});
 }
 
 TEST(MemoLabelsTest, LabelFileRoundTripsAndDefaultsToHidden)

@@ -332,19 +332,27 @@ TEST_F(RegistryStoreTest, HandEnteredTypesAreRead)
 
 TEST_F(RegistryStoreTest, EditFieldAndWindowKeysFollowTheExecutableName)
 {
-    setExecutableKeyName(QStringLiteral("Tintor"));
+    store.setExecutableKeyName(QStringLiteral("Tintor"));
     Settings settings(store);
     ASSERT_TRUE(settings.setEditField(QStringLiteral("eIP"), QStringLiteral("10.0.0.1")));
     ASSERT_TRUE(settings.setMkcount(3));
-    EXPECT_EQ(editFieldKeyPath(), QStringLiteral("Software\\Ferovan\\Tintor"));
-    EXPECT_EQ(windowKeyPath(QStringLiteral("FrmService")),
+    EXPECT_EQ(store.editFieldKeyPath(), QStringLiteral("Software\\Ferovan\\Tintor"));
+    EXPECT_EQ(store.windowKeyPath(QStringLiteral("FrmService")),
         QStringLiteral("Software\\Ferovan\\Tintor\\Window\\FrmService"));
 
-    setExecutableKeyName(QStringLiteral("Tintor2"));
+    store.setExecutableKeyName(QStringLiteral("Tintor2"));
     EXPECT_EQ(settings.editField(QStringLiteral("eIP")), QString());
     EXPECT_EQ(settings.editFieldOrDefault(QStringLiteral("eIP")), QStringLiteral("192.168.1.2"));
     EXPECT_EQ(settings.mkcount(), 3); // named settings stay
-    setExecutableKeyName({});
+
+    // The name belongs to the one store: another on the same files keeps the running program's.
+    FileRegistryStore other;
+    EXPECT_EQ(other.executableKeyName(), runningExecutableKeyName());
+    EXPECT_FALSE(runningExecutableKeyName().endsWith(QLatin1String(".exe"), Qt::CaseInsensitive));
+    EXPECT_EQ(other.editFieldKeyPath(), programRegistrationKeyPath(runningExecutableKeyName()));
+    EXPECT_EQ(Settings(other).editField(QStringLiteral("eIP")), QString());
+    store.setExecutableKeyName({});
+    EXPECT_EQ(store.executableKeyName(), runningExecutableKeyName());
 }
 
 TEST_F(RegistryStoreTest, WritersOfTwoProgramsKeepEachOthersValues)

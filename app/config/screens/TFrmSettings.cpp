@@ -2,7 +2,6 @@
 
 #include "AppTermination.h"
 #include "ConfigModel.h"
-#include "LanguageLoader.h"
 #include "LanguageTexts.h"
 #include "LoginSession.h"
 #include "LoginSettings.h"
@@ -88,11 +87,12 @@ TFrmSettings::TFrmSettings(ConfigModel &model, const FrameDialogs &dialogs, QWid
             showValues();
     });
     connect(&model_, &ConfigModel::focusRequested, this, &TFrmSettings::focusControl);
-    LanguageLoader::registerFixedCaptions(this, [this](int code) {
+    connect(&model_.context().texts, &LanguageTexts::languageApplied, this, [this](int code) {
         setWindowTitle(QStringLiteral("Tintor - ") + model_.context().message(162));
         cbLang->setCurrentIndex(languagePosition(code));
         for (int column = 1; column <= 4; ++column)
-            sgPaper->setHorizontalHeaderItem(column, new QTableWidgetItem(model_.context().message(99 + column)));
+            sgPaper->setHorizontalHeaderItem(
+                column, new QTableWidgetItem(model_.context().message(99 + column)));
     });
 }
 

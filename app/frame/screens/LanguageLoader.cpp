@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlError>
@@ -24,17 +23,6 @@ namespace tintor
 
 namespace
 {
-
-struct FixedCaptionWork {
-    QPointer<QObject> owner;
-    std::function<void(int)> work;
-};
-
-QList<FixedCaptionWork> &fixedCaptionWork()
-{
-    static QList<FixedCaptionWork> list;
-    return list;
-}
 
 // A page of a tab widget: its caption is the tab's text.
 QTabWidget *tabWidgetOfPage(QWidget *page)
@@ -153,18 +141,8 @@ LanguageLoader::Result LanguageLoader::apply(
             messages.value(0).toInt(), LanguageTexts::expandLineBreaks(messages.value(1).toString()));
 
     // Step 3: fixed captions of the screens.
-    auto &work = fixedCaptionWork();
-    work.removeIf([](const FixedCaptionWork &item) { return item.owner.isNull(); });
-    const auto snapshot = work;
-    for (const auto &item : snapshot)
-        if (!item.owner.isNull())
-            item.work(code);
+    emit texts.languageApplied(code);
     return result;
-}
-
-void LanguageLoader::registerFixedCaptions(QObject *owner, std::function<void(int code)> work)
-{
-    fixedCaptionWork().append({ owner, std::move(work) });
 }
 
 } // namespace tintor

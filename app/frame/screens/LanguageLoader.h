@@ -7,14 +7,13 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
-#include <functional>
 
 namespace tintor
 {
 
 // Applies a language to the screens: (1) captions and hints of tagged controls from L1,
 // (2) the message table from L2, (3) the fixed captions that screens set from messages.
-// Screens register their step-3 work with registerFixedCaptions; it runs after every load.
+// Step 3 is LanguageTexts::languageApplied: screens connect to it with themselves as context.
 class LanguageLoader
 {
 public:
@@ -36,10 +35,6 @@ public:
 
     // Step 1 alone: applies rows (all of one language) to the roots and their children.
     static void applyControlTexts(const QList<ControlTextRow> &rows, const QList<QObject *> &roots);
-
-    // Step 3: work run after each load, in order of registration, until the owner is destroyed.
-    // The code is the language just applied (the configuration screen sets its list from it).
-    static void registerFixedCaptions(QObject *owner, std::function<void(int code)> work);
 };
 
 } // namespace tintor

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
+#include "MessageDialog.h"
 
 namespace tintor
 {
 
 // The confirmation box: a Yes/No question, shown modally.
-class TFrmConfirm : public QDialog
+class TFrmConfirm : public MessageDialog
 {
     Q_OBJECT
 public:
@@ -18,18 +15,11 @@ public:
     // Sets the question, shows modally; true when answered Yes.
     bool ask(const QString &text);
 
-    QLabel *ImgTop = nullptr;
     QLabel *ImgQuestion = nullptr;
-    QLabel *lInfo = nullptr;
-    QPushButton *btnOk = nullptr;
     QPushButton *btnCancel = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
 };
 
 } // namespace tintor

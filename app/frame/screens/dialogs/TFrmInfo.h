@@ -1,18 +1,14 @@
 #pragma once
 
 #include "DialogRules.h"
-
-#include <QDialog>
-
-class QLabel;
-class QPushButton;
+#include "MessageDialog.h"
 
 namespace tintor
 {
 
 // The information box: a message with an OK button in three styles. Information and error style
 // are shown modally; wait style is shown without waiting and hidden by its caller when done.
-class TFrmInfo : public QDialog
+class TFrmInfo : public MessageDialog
 {
     Q_OBJECT
 public:
@@ -27,19 +23,12 @@ public:
     // Wait style: shows the text and returns at once.
     void showWait(const QString &text);
 
-    QLabel *ImgTop = nullptr;
     QLabel *ImgInfo = nullptr;
     QLabel *ImgError = nullptr;
-    QLabel *lInfo = nullptr;
     QLabel *lAdditional = nullptr;
-    QPushButton *btnOk = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
 };
 
 } // namespace tintor

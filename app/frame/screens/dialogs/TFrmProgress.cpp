@@ -42,16 +42,10 @@ TFrmProgress::TFrmProgress(QWidget *parent)
     connect(btnDelete, &QPushButton::clicked, this, &TFrmProgress::btnDeleteClick);
 }
 
-bool &TFrmProgress::cancelFlag()
-{
-    static bool flag = false;
-    return flag;
-}
-
 void TFrmProgress::btnDeleteClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    cancelFlag() = true;
+    cancelRequested_ = true;
 }
 
 void TFrmProgress::begin(const QString &jobName)
@@ -66,12 +60,12 @@ bool TFrmProgress::stepDone(int step, int count)
 {
     ProgressBar->setValue(ProgressPercent(step, count));
     QApplication::processEvents();
-    return !cancelFlag();
+    return !cancelRequested_;
 }
 
 void TFrmProgress::finish()
 {
-    cancelFlag() = false;
+    cancelRequested_ = false;
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     if (isVisible())

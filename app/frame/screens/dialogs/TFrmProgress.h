@@ -9,16 +9,16 @@ class QPushButton;
 namespace tintor
 {
 
-// The progress window of long loops, with the process-wide cancel flag. "Cancel" only sets the
-// flag; the loop checks it after each step, so it stops between steps.
+// The progress window of long loops, with its cancel flag. "Cancel" only sets the flag; the loop
+// checks it after each step, so it stops between steps.
 class TFrmProgress : public QDialog
 {
     Q_OBJECT
 public:
     explicit TFrmProgress(QWidget *parent = nullptr);
 
-    // The process-wide cancel flag, cleared by the loop that consumes it.
-    static bool &cancelFlag();
+    // Whether the operator pressed "Cancel" since the loop began; finish() clears it.
+    bool cancelRequested() const { return cancelRequested_; }
 
     // Loop helpers: show and paint at once with the job's name ("not found" when empty);
     // after each step set the bar and tell whether to go on; at the end clear the flag,
@@ -32,6 +32,9 @@ public:
     QPushButton *btnDelete = nullptr;
 
     void btnDeleteClick();
+
+private:
+    bool cancelRequested_ = false;
 };
 
 } // namespace tintor

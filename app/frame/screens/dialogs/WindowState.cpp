@@ -12,7 +12,7 @@ WindowState::WindowState(RegistryStore &store)
 
 RegWriteResult WindowState::save(const QWidget &window) const
 {
-    const QString key = windowKeyPath(window.objectName());
+    const QString key = store_.windowKeyPath(window.objectName());
     const QRect geometry
         = window.isMaximized() || window.isMinimized() ? window.normalGeometry() : window.geometry();
     const int state = window.isMinimized() ? 1 : window.isMaximized() ? 2 : 0;
@@ -29,7 +29,7 @@ RegWriteResult WindowState::save(const QWidget &window) const
 
 bool WindowState::restore(QWidget &window, bool positionOnly) const
 {
-    const QString key = windowKeyPath(window.objectName());
+    const QString key = store_.windowKeyPath(window.objectName());
     int values[5] = {};
     const char *names[5] = { "Left", "Top", "Width", "Height", "State" };
     for (int i = 0; i < 5; ++i) {
