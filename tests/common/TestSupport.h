@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace tintor::test {
@@ -23,6 +26,18 @@ private:
     QByteArray previous_;
     bool hadPrevious_ = false;
 };
+
+// Runs the event loop until the condition holds or the time is up (a bound, not a measurement).
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 // Folder of small fixtures kept beside the tests.
 QString dataFile(const QString &name);

@@ -29,7 +29,6 @@
 
 using namespace tintor;
 using test::ManualTimer;
-using test::RecordingHeadPort;
 using test::waitUntil;
 
 namespace
@@ -81,22 +80,10 @@ void addStrips(StripTables &tables)
 }
 
 // The console on the engine, with either the emulator's pseudo-terminal or a recording device.
-struct ConsoleFixture : ::testing::Test {
+struct ConsoleFixture : ::testing::Test, test::ProtocolStackOn<test::SchedulingClock> {
     explicit ConsoleFixture(bool emulated = false)
+        : ProtocolStackOn(emulated ? test::StackDevice::EmulatorTerminal : test::StackDevice::Recording)
     {
-        if (emulated) {
-            tty = std::make_unique<TtyHeadPort>(
-                TtyHeadPort::Kind::PseudoTerminal, QStringList { dir.filePath("heads") });
-            auto device = std::make_unique<RecordingHeadPort>(clock, tty.get());
-            port = device.get();
-            api.setDevice(std::move(device));
-        } else {
-            auto device = std::make_unique<RecordingHeadPort>(clock);
-            port = device.get();
-            api.setDevice(std::move(device));
-        }
-        api.setReportErrors(false);
-        protocol.setServiceLogFolder(home.path());
         addStrips(model.tables);
         job.clearHeads(5, 9);
         job.paperLength = 1000;
@@ -163,17 +150,6 @@ struct ConsoleFixture : ::testing::Test {
         return arms;
     }
 
-    test::TempHome home;
-    QTemporaryDir dir;
-    test::SchedulingClock clock;
-    std::unique_ptr<TtyHeadPort> tty;
-    RecordingHeadPort *port = nullptr;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    FrameProcessor frames { model };
-    HeadProtocol protocol { link, status, model, frames };
     JobRecipe job;
     FixedConsoleSettings settings;
     LanguageTexts texts;
@@ -195,14 +171,14 @@ struct EmulatedRun : ConsoleFixture {
         : ConsoleFixture(true)
     {
     }
-    test::Emulator emulator;
+    test::HeadEmulatorProcess emulator;
 };
 
 } // namespace
 
 TEST_F(EmulatedRun, RunArmsEveryHeadLastTriggerFirstAndFramesOfAllTriggersArrive)
 {
-    ASSERT_TRUE(emulator.start(dir.filePath("heads"), { "--heads", "2" }));
+    ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "2" }));
     link.start();
     ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
     cycle->show();
@@ -267,7 +243,7 @@ TEST_F(EmulatedRun, StopEndsTheRunAndTheJobRow)
         job, model, link, protocol, clock, settings, texts, upd, start, multi, outputs);
     cycle->create(0, false, 2, 3);
 
-    ASSERT_TRUE(emulator.start(dir.filePath("heads"), { "--heads", "2" }));
+    ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "2" }));
     link.start();
     ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
     run();
