@@ -68,4 +68,10 @@ NamespaceRun runCurrentTestInMountNamespace(const QString &setup, const QString 
 // The folder the parent prepared, when this process is such a child; empty otherwise.
 QString mountedFolder();
 
+// For a test that fills a small file system. In the test program the test runs again in a child
+// with a 1 MiB file system mounted, its result counts for the test (or the test is skipped with
+// the reason), and the folder returned is empty: the test returns. In the child it returns the
+// mounted folder, where the test goes on.
+QString smallFileSystem();
+
 } // namespace tintor::test

@@ -211,16 +211,9 @@ TEST_F(TintorToolRecordTest, LinkLostDuringTheRecordingIsReported)
 // that records were lost.
 TEST_F(TintorToolRecordTest, FullMeasurementFolderIsReportedWithItsOwnStatus)
 {
-    if (test::mountedFolder().isEmpty()) {
-        QTemporaryDir place;
-        const auto run = test::runCurrentTestInMountNamespace(
-            QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\""), place.path());
-        if (!run.skipReason.isEmpty())
-            GTEST_SKIP() << run.skipReason.toStdString();
-        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-        return;
-    }
-    const QString folder = test::mountedFolder();
+    const QString folder = test::smallFileSystem();
+    if (folder.isEmpty())
+        return; // ran in a child on the small file system
     FileRegistryStore store;
     ASSERT_TRUE(Settings(store).setNexomeas(folder + "/"));
     QProcess emulator;
