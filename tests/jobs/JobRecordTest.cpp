@@ -3,6 +3,7 @@
 #include "FileRegistryStore.h"
 #include "FixedWallClock.h"
 #include "JobColumns.h"
+#include "JobTestSupport.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "StripTables.h"
@@ -214,14 +215,8 @@ TEST_F(JobRecordTest, CreatedEndedAndLoadedBackWithEveryBlockEqual)
             EXPECT_EQ(y.colour, x.colour);
             EXPECT_EQ(y.reference, x.reference);
             EXPECT_EQ(y.filter, x.filter);
-            // a field without spectral reference is stored as 31 pairs of "0" and loads so
-            ASSERT_EQ(y.spectrum.pointCount, SpectralPoints);
-            for (int j = x.spectrum.pointCount; j < y.spectrum.pointCount; ++j)
-                EXPECT_EQ(y.spectrum.wavelength[j] + y.spectrum.density[j], 0) << f << " " << j;
-            for (int j = 0; j < x.spectrum.pointCount; ++j) {
-                EXPECT_EQ(y.spectrum.wavelength[j], x.spectrum.wavelength[j]);
-                EXPECT_DOUBLE_EQ(y.spectrum.density[j], x.spectrum.density[j]);
-            }
+            SCOPED_TRACE(f);
+            ASSERT_NO_FATAL_FAILURE(test::expectStoredSpectrum(x.spectrum, y.spectrum));
         }
     }
 }

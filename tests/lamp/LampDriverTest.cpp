@@ -24,7 +24,7 @@ namespace
 
 using Levels = std::array<int, 5>;
 
-class LampDriverTest : public ::testing::Test
+class LampDriverTest : public ::testing::Test, protected test::SimulatedLamp
 {
 protected:
     void SetUp() override
@@ -78,14 +78,6 @@ protected:
         return fresh;
     }
 
-    test::TempHome home;
-    test::SimulatedTowers towers { home.file(QStringLiteral("tower.log")) };
-    FileRegistryStore store;
-    Settings settings { store };
-    SettingsLampOptions options { settings };
-    test::ManualLampTimer timer;
-    SigTowerLibrary library { test::binFile(QStringLiteral("libsigtower.so")) };
-    LampDriver lamp { library, options, timer };
     size_t seen = 0;
 };
 
@@ -96,7 +88,8 @@ constexpr Levels alarm { 0, 0, 100, 0, 0 };
 constexpr Levels alarmSounding { 0, 0, 65, 65, 0 };
 constexpr Levels productionStop { 0, 65, 65, 0, 0 };
 
-void everyEvent(LampDriver &lamp)
+// Every event that switches the lights to a state of the run.
+void everyStateEvent(LampDriver &lamp)
 {
     lamp.statusAlarm();
     lamp.statusPreAlarm();
@@ -105,6 +98,11 @@ void everyEvent(LampDriver &lamp)
     lamp.continueTimeout();
     lamp.measurementsResumed();
     lamp.machineStopTimeout();
+}
+
+void everyEvent(LampDriver &lamp)
+{
+    everyStateEvent(lamp);
     lamp.AlarmTimerTimer();
     lamp.consoleReset();
     lamp.programExit();
@@ -249,13 +247,7 @@ TEST_F(LampDriverTest, WithLampOnOffOnlyTheResetSwitches)
     lamp.statusOk();
     newReports();
     settings.setLampOn(false); // read at each use
-    lamp.statusAlarm();
-    lamp.statusPreAlarm();
-    lamp.statusOk();
-    lamp.jobStarted();
-    lamp.continueTimeout();
-    lamp.measurementsResumed();
-    lamp.machineStopTimeout();
+    everyStateEvent(lamp);
     EXPECT_TRUE(newReports().empty());
     EXPECT_EQ(timer.starts, 0);
     EXPECT_EQ(lamp.lightsText(), QStringLiteral("Signal tower: OK"));

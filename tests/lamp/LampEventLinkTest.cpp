@@ -21,7 +21,7 @@ using namespace tintor;
 namespace
 {
 
-class LampEventLinkTest : public ::testing::Test
+class LampEventLinkTest : public ::testing::Test, protected test::SimulatedLamp
 {
 protected:
     void SetUp() override
@@ -31,14 +31,6 @@ protected:
         towers.simulate("1");
     }
 
-    test::TempHome home;
-    test::SimulatedTowers towers { home.file(QStringLiteral("tower.log")) };
-    FileRegistryStore store;
-    Settings settings { store };
-    SettingsLampOptions options { settings };
-    test::ManualLampTimer timer;
-    SigTowerLibrary library { test::binFile(QStringLiteral("libsigtower.so")) };
-    LampDriver lamp { library, options, timer };
     LampMaskEvents events { lamp };
     ConsoleLampLink console { events };
     AlarmLampLink alarms { events };

@@ -1,8 +1,14 @@
 #pragma once
-// The signal lamp's stand-ins for the tests: its alarm timer on the test's clock, and the towers
-// that libsigtower simulates.
+// The signal lamp's stand-ins for the tests: its alarm timer on the test's clock, the towers that
+// libsigtower simulates, and the driver on them.
 
+#include "FileRegistryStore.h"
+#include "LampDriver.h"
+#include "LampOptions.h"
 #include "LampTimer.h"
+#include "Settings.h"
+#include "SigTowerLibrary.h"
+#include "TestSupport.h"
 
 #include <QString>
 #include <cstdlib>
@@ -68,6 +74,19 @@ public:
 
 private:
     QString log_;
+};
+
+// The lamp driver on the real libsigtower (built beside the test program), with simulated towers
+// logging into a fresh program folder and the settings of that folder.
+struct SimulatedLamp {
+    TempHome home;
+    SimulatedTowers towers { home.file(QStringLiteral("tower.log")) };
+    FileRegistryStore store;
+    Settings settings { store };
+    SettingsLampOptions options { settings };
+    ManualLampTimer timer;
+    SigTowerLibrary library { binFile(QStringLiteral("libsigtower.so")) };
+    LampDriver lamp { library, options, timer };
 };
 
 } // namespace tintor::test
