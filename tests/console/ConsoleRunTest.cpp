@@ -61,22 +61,20 @@ void addStrips(StripTables &tables)
         t.enabled = true;
         return t;
     };
+    const auto strip = [](int number, const QString &name, std::array<int, TriggersPerStrip> triggers) {
+        TStrip s;
+        s.stripNo = static_cast<int16_t>(number);
+        s.stripName = name;
+        s.triggerNo = triggers;
+        s.enabled = true;
+        return s;
+    };
     tables.addTrigger(trigger(1, 8, 0));
     tables.addTrigger(trigger(2, 8, 0));
     tables.addTrigger(trigger(3, 6, 3000));
     tables.addTrigger(trigger(4, 4, 6000));
-    TStrip one;
-    one.stripNo = 1;
-    one.stripName = QStringLiteral("One");
-    one.triggerNo = { 1, 0, 0, 0, 0 };
-    one.enabled = true;
-    tables.addStrip(one);
-    TStrip three;
-    three.stripNo = 2;
-    three.stripName = QStringLiteral("Three");
-    three.triggerNo = { 2, 3, 4, 0, 0 };
-    three.enabled = true;
-    tables.addStrip(three);
+    tables.addStrip(strip(1, QStringLiteral("One"), { 1, 0, 0, 0, 0 }));
+    tables.addStrip(strip(2, QStringLiteral("Three"), { 2, 3, 4, 0, 0 }));
 }
 
 // The console on the engine, with either the emulator's pseudo-terminal or a recording device.
