@@ -9,6 +9,7 @@
 #include "StripTables.h"
 #include "TTinDataDm.h"
 #include "TestSupport.h"
+#include "tests/common/JobDatabaseFolder.h"
 #include "tests/common/TestContext.h"
 
 #include <QDir>
@@ -33,13 +34,9 @@ StripTables testStrips()
     return tables;
 }
 
-class JobRecordTest : public ::testing::Test
+class JobRecordTest : public ::testing::Test, protected test::JobDatabaseFolder
 {
 protected:
-    test::TempHome home;
-    FileRegistryStore store;
-    test::TestContext ctx { store };
-    std::unique_ptr<TTinDataDm> dm;
     const StripTables strips = testStrips();
     const StripTableNumbering numbering { strips };
     test::FixedWallClock clock { QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3)) };
@@ -50,9 +47,7 @@ protected:
 
     void SetUp() override
     {
-        QDir().mkpath(logFolder());
-        dm = std::make_unique<TTinDataDm>(ctx);
-        ASSERT_TRUE(dm->create()) << dm->lastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(createDatabase());
         record = std::make_unique<JobRecord>(dm->db(), numbering, clock);
         QObject::connect(record.get(), &JobRecord::failureReported,
             [this](int message, const QString &) { messages << message; });

@@ -3,31 +3,24 @@
 // database, the job record, the paper table, the demo strip tables and a reference scan on
 // recording heads.
 
-#include "FileRegistryStore.h"
 #include "FixedWallClock.h"
 #include "JobRecord.h"
 #include "PaperTable.h"
-#include "ProgramFolder.h"
 #include "ScanFixture.h"
 #include "Settings.h"
-#include "TTinDataDm.h"
-#include "TestSupport.h"
-#include "tests/common/TestContext.h"
+#include "tests/common/JobDatabaseFolder.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace tintor::test
 {
 
-struct RecipeEditorParts {
+struct RecipeEditorParts : JobDatabaseFolder {
     // Creates the database and what works on it.
     void openParts()
     {
-        QDir().mkpath(logFolder());
-        dm = std::make_unique<TTinDataDm>(ctx);
-        ASSERT_TRUE(dm->create()) << dm->lastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(createDatabase());
         record = std::make_unique<JobRecord>(dm->db(), numbering, wallClock);
         papers = std::make_unique<PaperTable>(dm->db());
         demoTables(tables);
@@ -41,11 +34,7 @@ struct RecipeEditorParts {
         dm.reset();
     }
 
-    TempHome home;
-    FileRegistryStore store;
     Settings settings { store };
-    TestContext ctx { store };
-    std::unique_ptr<TTinDataDm> dm;
     std::unique_ptr<JobRecord> record;
     std::unique_ptr<PaperTable> papers;
     JobRecipe job;
