@@ -3,6 +3,7 @@
 // the link's full rate is about seven million readings).
 #include "AlarmLampSwitch.h"
 #include "AlarmRegistry.h"
+#include "BenchMain.h"
 #include "JobRecipe.h"
 #include "LanguageTexts.h"
 #include "LogScreenRows.h"
@@ -230,9 +231,5 @@ BENCHMARK(BM_ShiftMemory)->Arg(7'000'000)->Iterations(1)->Unit(benchmark::kSecon
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tintor::bench::runCoreBenchmarks(argc, argv);
 }

@@ -1,18 +1,15 @@
 // The console's update tick during a run with four heads and 64 fields each: the supervision
 // alone, and the supervision with the screen drawing the picture of 64 colour panels.
 #include "ConsoleCycle.h"
-#include "FrameProcessor.h"
 #include "HeadClock.h"
-#include "HeadLink.h"
-#include "HeadPortApi.h"
-#include "HeadProtocol.h"
+#include "HeadService.h"
 #include "LanguageTexts.h"
 #include "MeasurementModel.h"
 #include "ProgramServices.h"
+#include "ScreenBenchMain.h"
 #include "ShutdownSequence.h"
 #include "SingleInstance.h"
 #include "SystemCommands.h"
-#include "ServiceStatusBar.h"
 #include "TFrmMain.h"
 
 #include <QApplication>
@@ -43,8 +40,7 @@ private:
 struct RunningConsole {
     RunningConsole()
     {
-        qputenv("TINTOR_HOME", home.path().toLocal8Bit());
-        api.setReportErrors(false);
+        heads.api().setReportErrors(false);
         for (int h = 1; h <= 4; ++h) {
             job.head(h).strip = 1;
             job.head(h).fieldCount = 64;
@@ -57,7 +53,7 @@ struct RunningConsole {
         for (int message : { 270, 271, 272, 273 })
             texts.setMessage(message, QStringLiteral("Message %1").arg(message));
         cycle = std::make_unique<ConsoleCycle>(
-            job, model, link, protocol, clock, settings, texts, upd, start, multi, ConsoleCycle::Outputs {});
+            job, model, heads.link(), heads.protocol(), clock, settings, texts, upd, start, multi, ConsoleCycle::Outputs {});
         cycle->create(0, false, 4, 7); // four heads, 16 colour units
         cycle->acceptJob(QStringLiteral("Bench"), QStringLiteral("1"));
         // The running state without arming: job running, recording, measuring.
@@ -66,7 +62,7 @@ struct RunningConsole {
         state.recording = true;
         cycle->ShowMode(2);
         for (int h = 0; h < 4; ++h)
-            protocol.setHeadPresent(h, true);
+            heads.protocol().setHeadPresent(h, true);
     }
 
     // Every head delivered data just now, as during production, and every one of the 64 panels
@@ -88,13 +84,11 @@ struct RunningConsole {
     int round = 0;
 
     QTemporaryDir home;
+    // The program folder is the temporary one before anything below looks for it.
+    const bool homeChosen = qputenv("TINTOR_HOME", home.path().toLocal8Bit());
     BenchClock clock;
-    HeadPortApi api;
-    ServiceStatusBar status;
     MeasurementModel model;
-    HeadLink link { api, clock, status };
-    FrameProcessor frames { model };
-    HeadProtocol protocol { link, status, model, frames };
+    HeadService heads { model, &clock }; // the head link as the program composes it
     JobRecipe job;
     FixedConsoleSettings settings;
     LanguageTexts texts;
@@ -138,12 +132,5 @@ BENCHMARK(BM_UpdateTickWithScreen)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tintor::bench::runScreenBenchmarks(argc, argv);
 }

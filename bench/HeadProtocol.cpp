@@ -1,6 +1,7 @@
 // Throughput of the stages from the link's bytes to the readings on a recorded head stream, in
 // bytes per second: line assembler, line dispatcher (frames cut once), frame processing, consumer.
 // The link delivers at most about 25 000 bytes per second.
+#include "BenchMain.h"
 #include "HeadProtocol.h"
 
 #include "HeadClock.h"
@@ -127,9 +128,5 @@ BENCHMARK_TEMPLATE(AssembleAndDispatch, true)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tintor::bench::runCoreBenchmarks(argc, argv);
 }

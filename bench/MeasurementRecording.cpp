@@ -1,5 +1,6 @@
 // Recorded frames per second into a job's measurement table: append, complete and the flush that
 // writes them in one transaction. The link delivers at most about 248 frames per second.
+#include "BenchMain.h"
 #include "MeasurementTable.h"
 
 #include <QCoreApplication>
@@ -53,9 +54,5 @@ BENCHMARK(RecordFrames)->Arg(1240)->Arg(10000)->Unit(benchmark::kMillisecond)->U
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tintor::bench::runCoreBenchmarks(argc, argv);
 }

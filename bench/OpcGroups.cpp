@@ -166,6 +166,25 @@ struct Client {
     std::vector<ComPtr<IOPCItemMgt>> groups;
 };
 
+// One latency sink per group, each timing the changes of the same change clock.
+struct GroupSinks {
+    GroupSinks()
+    {
+        for (int g = 0; g < GroupCount; ++g)
+            all.push_back(std::make_unique<LatencySink>(changes));
+    }
+    std::vector<LatencySink *> pointers() const
+    {
+        std::vector<LatencySink *> result;
+        for (const auto &sink : all)
+            result.push_back(sink.get());
+        return result;
+    }
+
+    ChangeClock changes;
+    std::vector<std::unique_ptr<LatencySink>> all;
+};
+
 class SteppedClock final : public OpcClock
 {
 public:
@@ -184,23 +203,17 @@ void BM_SubscriptionTick10x1280(benchmark::State &benchState)
     SteppedClock clock;
     NullLog log;
     ManualTickDriver ticks;
-    ChangeClock changes;
-    std::vector<std::unique_ptr<LatencySink>> sinks;
-    std::vector<LatencySink *> sinkPointers;
-    for (int g = 0; g < GroupCount; ++g) {
-        sinks.push_back(std::make_unique<LatencySink>(changes));
-        sinkPointers.push_back(sinks.back().get());
-    }
+    GroupSinks sinks;
     {
         OpcServerState state(store, clock, log, ticks);
         state.run();
-        Client client(state, sinkPointers);
+        Client client(state, sinks.pointers());
         for (auto _ : benchState) {
             clock.advance(101);
             ticks.tickAll();
         }
         benchState.counters["items_per_s"] = benchmark::Counter(
-            static_cast<double>(sinks[0]->itemsDelivered()) * GroupCount, benchmark::Counter::kIsRate);
+            static_cast<double>(sinks.all[0]->itemsDelivered()) * GroupCount, benchmark::Counter::kIsRate);
     }
 }
 BENCHMARK(BM_SubscriptionTick10x1280)->Unit(benchmark::kMillisecond);
@@ -221,13 +234,7 @@ void BM_LiveGroups10x1280(benchmark::State &benchState)
         SystemOpcClock clock;
         NullLog log;
         ThreadTickDriver threads;
-        ChangeClock changes;
-        std::vector<std::unique_ptr<LatencySink>> sinks;
-        std::vector<LatencySink *> sinkPointers;
-        for (int g = 0; g < GroupCount; ++g) {
-            sinks.push_back(std::make_unique<LatencySink>(changes));
-            sinkPointers.push_back(sinks.back().get());
-        }
+        GroupSinks sinks;
         OpcServerState state(store, clock, log, threads);
         state.run();
         std::vector<double> latencies;
@@ -235,20 +242,20 @@ void BM_LiveGroups10x1280(benchmark::State &benchState)
         double wall = 0;
         long callbacks = 0;
         {
-            Client client(state, sinkPointers);
+            Client client(state, sinks.pointers());
             std::this_thread::sleep_for(std::chrono::milliseconds(300)); // settle
             const double cpuStart = processCpuSeconds();
             const auto wallStart = SteadyClock::now();
-            const long callbacksStart = sinks[0]->callbacks();
+            const long callbacksStart = sinks.all[0]->callbacks();
             for (int change = 1; change <= 24; ++change) {
-                changes.changeTimes[static_cast<std::size_t>(change)].store(nowMicroseconds());
+                sinks.changes.changeTimes[static_cast<std::size_t>(change)].store(nowMicroseconds());
                 store.StoreRecord(1, 1, 1, change, 0, change, 0);
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
             }
             cpu = processCpuSeconds() - cpuStart;
             wall = std::chrono::duration<double>(SteadyClock::now() - wallStart).count();
-            callbacks = sinks[0]->callbacks() - callbacksStart;
-            for (auto &sink : sinks)
+            callbacks = sinks.all[0]->callbacks() - callbacksStart;
+            for (auto &sink : sinks.all)
                 for (double l : sink->latencies())
                     latencies.push_back(l);
         }

@@ -1,5 +1,6 @@
 // Pipe transactions end to end: Tintor's client code -> local socket -> the OPC server's
 // listener -> hand-over to the user-interface thread -> patch value store.
+#include "BenchMain.h"
 #include "ListenerClock.h"
 #include "LocalPipeTransport.h"
 #include "PatchValueStore.h"
@@ -104,8 +105,5 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     BenchServer bench;
     server = &bench;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tintor::bench::runBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 #include "DisplayCheck.h"
 #include "FrameDialogs.h"
 #include "ProgramServices.h"
+#include "ScreenBenchMain.h"
 #include "ScreenDialogs.h"
 #include "ShutdownSequence.h"
 #include "SingleInstance.h"
@@ -139,12 +140,5 @@ BENCHMARK(BM_FirstStartToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tintor::bench::runScreenBenchmarks(argc, argv);
 }

@@ -3,34 +3,15 @@
 #include "FileRegistryStore.h"
 #include "LanguageTexts.h"
 #include "LoginSession.h"
-#include "OperatorDialogs.h"
 #include "ProcessFlags.h"
 #include "ProgramContext.h"
 #include "ProgramLogs.h"
+#include "RecordingDialogs.h"
 
 #include <QStringList>
 
 namespace tintor::test
 {
-
-// Records what would be shown to the operator; confirmations get a fixed answer.
-class RecordingDialogs final : public OperatorDialogs
-{
-public:
-    explicit RecordingDialogs(bool answer = true)
-        : answer(answer)
-    {
-    }
-    void information(const QString &text) override { shown.append(QStringLiteral("info: ") + text); }
-    void error(const QString &text) override { shown.append(QStringLiteral("error: ") + text); }
-    bool confirm(const QString &text) override
-    {
-        shown.append(QStringLiteral("confirm: ") + text);
-        return answer;
-    }
-    QStringList shown;
-    bool answer = true;
-};
 
 // A fresh program context for one test: the settings store in the test's program folder (or the
 // store given), its own flags and language texts, dialogs that record (questions are answered No

@@ -87,4 +87,26 @@ QString mountedFolder()
     return qEnvironmentVariable("TINTOR_TEST_MOUNTED");
 }
 
+namespace
+{
+void runAgainOnSmallFileSystem()
+{
+    QTemporaryDir place;
+    const auto run = runCurrentTestInMountNamespace(
+        QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\""), place.path());
+    if (!run.skipReason.isEmpty())
+        GTEST_SKIP() << run.skipReason.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+}
+} // namespace
+
+QString smallFileSystem()
+{
+    if (mountedFolder().isEmpty()) {
+        runAgainOnSmallFileSystem();
+        return {};
+    }
+    return mountedFolder();
+}
+
 } // namespace tintor::test

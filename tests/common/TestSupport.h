@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace tintor::test {
@@ -23,6 +26,18 @@ private:
     QByteArray previous_;
     bool hadPrevious_ = false;
 };
+
+// Runs the event loop until the condition holds or the time is up (a bound, not a measurement).
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
 
 // Folder of small fixtures kept beside the tests.
 QString dataFile(const QString &name);
@@ -52,5 +67,11 @@ NamespaceRun runCurrentTestInMountNamespace(const QString &setup, const QString 
 
 // The folder the parent prepared, when this process is such a child; empty otherwise.
 QString mountedFolder();
+
+// For a test that fills a small file system. In the test program the test runs again in a child
+// with a 1 MiB file system mounted, its result counts for the test (or the test is skipped with
+// the reason), and the folder returned is empty: the test returns. In the child it returns the
+// mounted folder, where the test goes on.
+QString smallFileSystem();
 
 } // namespace tintor::test

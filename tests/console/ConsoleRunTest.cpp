@@ -29,7 +29,6 @@
 
 using namespace tintor;
 using test::ManualTimer;
-using test::RecordingHeadPort;
 using test::waitUntil;
 
 namespace
@@ -62,41 +61,27 @@ void addStrips(StripTables &tables)
         t.enabled = true;
         return t;
     };
+    const auto strip = [](int number, const QString &name, std::array<int, TriggersPerStrip> triggers) {
+        TStrip s;
+        s.stripNo = static_cast<int16_t>(number);
+        s.stripName = name;
+        s.triggerNo = triggers;
+        s.enabled = true;
+        return s;
+    };
     tables.addTrigger(trigger(1, 8, 0));
     tables.addTrigger(trigger(2, 8, 0));
     tables.addTrigger(trigger(3, 6, 3000));
     tables.addTrigger(trigger(4, 4, 6000));
-    TStrip one;
-    one.stripNo = 1;
-    one.stripName = QStringLiteral("One");
-    one.triggerNo = { 1, 0, 0, 0, 0 };
-    one.enabled = true;
-    tables.addStrip(one);
-    TStrip three;
-    three.stripNo = 2;
-    three.stripName = QStringLiteral("Three");
-    three.triggerNo = { 2, 3, 4, 0, 0 };
-    three.enabled = true;
-    tables.addStrip(three);
+    tables.addStrip(strip(1, QStringLiteral("One"), { 1, 0, 0, 0, 0 }));
+    tables.addStrip(strip(2, QStringLiteral("Three"), { 2, 3, 4, 0, 0 }));
 }
 
 // The console on the engine, with either the emulator's pseudo-terminal or a recording device.
-struct ConsoleFixture : ::testing::Test {
+struct ConsoleFixture : ::testing::Test, test::ProtocolStackOn<test::SchedulingClock> {
     explicit ConsoleFixture(bool emulated = false)
+        : ProtocolStackOn(emulated ? test::StackDevice::EmulatorTerminal : test::StackDevice::Recording)
     {
-        if (emulated) {
-            tty = std::make_unique<TtyHeadPort>(
-                TtyHeadPort::Kind::PseudoTerminal, QStringList { dir.filePath("heads") });
-            auto device = std::make_unique<RecordingHeadPort>(clock, tty.get());
-            port = device.get();
-            api.setDevice(std::move(device));
-        } else {
-            auto device = std::make_unique<RecordingHeadPort>(clock);
-            port = device.get();
-            api.setDevice(std::move(device));
-        }
-        api.setReportErrors(false);
-        protocol.setServiceLogFolder(home.path());
         addStrips(model.tables);
         job.clearHeads(5, 9);
         job.paperLength = 1000;
@@ -163,17 +148,6 @@ struct ConsoleFixture : ::testing::Test {
         return arms;
     }
 
-    test::TempHome home;
-    QTemporaryDir dir;
-    test::SchedulingClock clock;
-    std::unique_ptr<TtyHeadPort> tty;
-    RecordingHeadPort *port = nullptr;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    FrameProcessor frames { model };
-    HeadProtocol protocol { link, status, model, frames };
     JobRecipe job;
     FixedConsoleSettings settings;
     LanguageTexts texts;
@@ -195,14 +169,14 @@ struct EmulatedRun : ConsoleFixture {
         : ConsoleFixture(true)
     {
     }
-    test::Emulator emulator;
+    test::HeadEmulatorProcess emulator;
 };
 
 } // namespace
 
 TEST_F(EmulatedRun, RunArmsEveryHeadLastTriggerFirstAndFramesOfAllTriggersArrive)
 {
-    ASSERT_TRUE(emulator.start(dir.filePath("heads"), { "--heads", "2" }));
+    ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "2" }));
     link.start();
     ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
     cycle->show();
@@ -267,7 +241,7 @@ TEST_F(EmulatedRun, StopEndsTheRunAndTheJobRow)
         job, model, link, protocol, clock, settings, texts, upd, start, multi, outputs);
     cycle->create(0, false, 2, 3);
 
-    ASSERT_TRUE(emulator.start(dir.filePath("heads"), { "--heads", "2" }));
+    ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "2" }));
     link.start();
     ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
     run();

@@ -29,12 +29,9 @@ using namespace tintor;
 namespace
 {
 
-struct ScreenFixture : ::testing::Test {
+struct ScreenFixture : ::testing::Test, test::ProtocolStackOn<test::SchedulingClock> {
     ScreenFixture()
     {
-        auto device = std::make_unique<test::RecordingHeadPort>(clock);
-        api.setDevice(std::move(device));
-        api.setReportErrors(false);
         job.head(1).strip = 0;
         job.head(1).panelSlots[0] = 1;
         job.field(1, 1).colour = 0x0000FF;
@@ -44,14 +41,6 @@ struct ScreenFixture : ::testing::Test {
         screen.attachConsole(cycle.get());
     }
 
-    test::TempHome home;
-    test::SchedulingClock clock;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    FrameProcessor frames { model };
-    HeadProtocol protocol { link, status, model, frames };
     JobRecipe job;
     FixedConsoleSettings settings;
     test::ManualTimer upd { clock, 150 };

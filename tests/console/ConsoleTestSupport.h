@@ -1,6 +1,6 @@
 #pragma once
 // The console's run logic on a clock of the tests: timers fire when the clock passes their time,
-// waits advance the clock, and the head emulator runs on a real pseudo-terminal.
+// waits advance the clock; stand-ins for what the console drives.
 
 #include "ConsoleOutputs.h"
 #include "ConsoleTimer.h"
@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QProcess>
 #include <QStringList>
 #include <algorithm>
 #include <memory>
@@ -105,52 +104,6 @@ inline void ManualTimer::start()
     active_ = true;
     due_ = clock_.tick() + static_cast<uint32_t>(interval_);
 }
-
-// The head emulator as a process on a pseudo-terminal, with its trace.
-class Emulator
-{
-public:
-    bool start(const QString &link, const QStringList &extra)
-    {
-        process_ = std::make_unique<QProcess>();
-        QObject::connect(process_.get(), &QProcess::readyReadStandardError,
-            [this] { trace_ += process_->readAllStandardError(); });
-        process_->start(binFile("tintor-headsim"),
-            QStringList { "--trace", "--link", link, "--speed", "50", "--repeat-length", "1000",
-                "--standstill-interval", "50" }
-                + extra);
-        if (!process_->waitForStarted(10000))
-            return false;
-        if (!waitUntil([this] { return process_->canReadLine(); }))
-            return false;
-        path_ = QString::fromLocal8Bit(process_->readLine()).trimmed();
-        return !path_.isEmpty();
-    }
-    void control(const QByteArray &line) { process_->write(line + "\n"); }
-    ~Emulator()
-    {
-        if (process_ && process_->state() != QProcess::NotRunning) {
-            process_->kill();
-            process_->waitForFinished(5000);
-        }
-    }
-    // The commands the emulator understood, in order ("CMD arm 1 2 ...").
-    QStringList commands() const
-    {
-        QStringList lines;
-        for (const QByteArray &line : trace_.split('\n'))
-            if (line.startsWith("CMD "))
-                lines.append(QString::fromLatin1(line.mid(4)));
-        return lines;
-    }
-    bool traced(const QByteArray &text) const { return trace_.contains(text); }
-    QByteArray trace() const { return trace_; }
-
-private:
-    std::unique_ptr<QProcess> process_;
-    QByteArray trace_;
-    QString path_;
-};
 
 // Answers the console's questions as the test says and keeps what it was told.
 class ScriptedDialogs final : public ConsoleDialogs

@@ -21,26 +21,7 @@ using test::waitUntil;
 namespace
 {
 
-struct EmulatorLink : ::testing::Test {
-    EmulatorLink()
-    {
-        auto device = std::make_unique<test::RecordingHeadPort>(clock, &tty);
-        port = device.get();
-        api.setDevice(std::move(device));
-        api.setReportErrors(false);
-        protocol.setServiceLogFolder(home.path());
-        model.headCount = 2;
-        model.modes.Measuring = true;
-        model.setConsumer(ConsumerMode::Measuring, &collector);
-    }
-
-    void start(const QStringList &extra = {})
-    {
-        ASSERT_TRUE(emulator.start(dir.filePath("heads"), QStringList { "--heads", "2" } + extra));
-        link.start();
-        ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
-    }
-
+struct EmulatorLink : test::EmulatedHeads {
     // As the console arms: the first command sent to a head stops it, the further ones do not.
     void arm(int head, int trigger, int patches, bool suppressStop = false)
     {
@@ -54,28 +35,13 @@ struct EmulatorLink : ::testing::Test {
 
     // Repeat counter (columns 4 to 11) of a frame line.
     static int counterOf(std::string_view line) { return std::stoi(std::string(line.substr(3, 8))); }
-
-    test::TempHome home;
-    QTemporaryDir dir;
-    test::ManualHeadClock clock;
-    TtyHeadPort tty { TtyHeadPort::Kind::PseudoTerminal, { dir.filePath("heads") } };
-    test::RecordingHeadPort *port = nullptr;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    FrameProcessor frames { model };
-    HeadProtocol protocol { link, status, model, frames };
-    test::ReadingCollector collector;
-    std::vector<PatchReading> &readings = collector.readings;
-    test::Emulator emulator;
 };
 
 } // namespace
 
 TEST_F(EmulatorLink, ArmingATriggerKeepsTheOthers)
 {
-    start();
+    startHeads();
     arm(1, 1, 3);
     arm(1, 0, 2, true); // with stop suppressed: trigger 1 stays armed
     ASSERT_TRUE(waitUntil([this] {
@@ -94,7 +60,7 @@ TEST_F(EmulatorLink, ArmingATriggerKeepsTheOthers)
 
 TEST_F(EmulatorLink, SetPositionIsCheckedToItsLastByte)
 {
-    start();
+    startHeads();
     // Without the link's trailing zero byte: reported and ignored.
     const auto command = HeadCommands::setPosition(1, 8, 62, 2);
     uint32_t written = 0;
@@ -111,7 +77,7 @@ TEST_F(EmulatorLink, SetPositionIsCheckedToItsLastByte)
 
 TEST_F(EmulatorLink, CountersStandWithTheWebAndAreNotInStep)
 {
-    start();
+    startHeads();
     arm(1, 0, 1);
     arm(2, 0, 1);
     ASSERT_TRUE(
@@ -132,7 +98,7 @@ TEST_F(EmulatorLink, CountersStandWithTheWebAndAreNotInStep)
 
 TEST_F(EmulatorLink, ADtrPulseMakesTheHeadsIdentifyThemselvesAgain)
 {
-    start();
+    startHeads();
     ASSERT_TRUE(waitUntil([this] { return protocol.ServiceMemo().count() >= 2; }));
     const int before = protocol.ServiceMemo().count();
     ASSERT_EQ(port->setDtr(), FT_OK);
@@ -144,7 +110,7 @@ TEST_F(EmulatorLink, ADtrPulseMakesTheHeadsIdentifyThemselvesAgain)
 
 TEST_F(EmulatorLink, InkSetsTheSolidDensityOfAPatch)
 {
-    start();
+    startHeads();
     arm(1, 0, 2);
     ASSERT_TRUE(waitUntil([this] { return readings.size() >= 6; }));
     const auto densityOfPatch1 = [this](size_t from) {

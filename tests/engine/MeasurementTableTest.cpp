@@ -278,16 +278,9 @@ TEST_F(MeasurementTableTest, AfterAFlushTheTableFileAloneHoldsTheRecords)
 // The measurement folder on a small file system that fills up while recording.
 TEST_F(MeasurementTableTest, FullDiskKeepsRecordsUntilSpaceIsFreed)
 {
-    if (test::mountedFolder().isEmpty()) {
-        QTemporaryDir place;
-        const auto run = test::runCurrentTestInMountNamespace(
-            QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\""), place.path());
-        if (!run.skipReason.isEmpty())
-            GTEST_SKIP() << run.skipReason.toStdString();
-        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-        return;
-    }
-    const QString folder = test::mountedFolder();
+    const QString folder = test::smallFileSystem();
+    if (folder.isEmpty())
+        return; // ran in a child on the small file system
     QStringList flushFailures;
     QStringList status;
     QObject::connect(

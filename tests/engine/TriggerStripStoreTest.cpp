@@ -5,6 +5,7 @@
 #include "ProgramLogs.h"
 #include "TTinDataDm.h"
 #include "TestSupport.h"
+#include "tests/common/JobDatabaseFolder.h"
 #include "tests/common/TestContext.h"
 
 #include <QDir>
@@ -16,21 +17,12 @@ using namespace tintor;
 namespace
 {
 
-class TriggerStripStoreTest : public ::testing::Test
+class TriggerStripStoreTest : public ::testing::Test, protected test::JobDatabaseFolder
 {
 protected:
-    test::TempHome home;
-    FileRegistryStore store;
-    test::TestContext ctx { store };
-    std::unique_ptr<TTinDataDm> dm;
     QList<int> messages;
 
-    void SetUp() override
-    {
-        QDir().mkpath(logFolder());
-        dm = std::make_unique<TTinDataDm>(ctx);
-        ASSERT_TRUE(dm->create()) << dm->lastError().toStdString();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(createDatabase()); }
     void TearDown() override
     {
         dm.reset();

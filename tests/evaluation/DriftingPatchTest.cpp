@@ -12,11 +12,11 @@
 #include "FrameProcessor.h"
 #include "ServiceStatusBar.h"
 #include "TtyHeadPort.h"
+#include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/TestContext.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -30,15 +30,9 @@ using namespace tintor::test;
 namespace
 {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
+bool waitFor(const std::function<bool()> &condition)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return waitUntil(condition, 15000);
 }
 
 TEST(DriftingPatchTest, WalksFromToleranceThroughPrealarmIntoAlarm)
@@ -47,12 +41,10 @@ TEST(DriftingPatchTest, WalksFromToleranceThroughPrealarmIntoAlarm)
     QTemporaryDir dir;
     const QString linkPath = dir.filePath(QStringLiteral("heads"));
 
-    QProcess emulator;
+    HeadEmulatorProcess emulator;
+    emulator.options = { "--speed", "50", "--repeat-length", "1000" };
     // patch 2 of the head at position 0 darkens by 0.30 density per second
-    emulator.start(binFile(QStringLiteral("tintor-headsim")),
-        { "--link", linkPath, "--speed", "50", "--repeat-length", "1000", "--drift", "0:2:18" });
-    ASSERT_TRUE(emulator.waitForStarted(10000));
-    ASSERT_TRUE(waitFor([&] { return emulator.canReadLine(); }));
+    ASSERT_TRUE(emulator.start(linkPath, { "--drift", "0:2:18" }, 15000));
 
     EventLoopHeadClock headClock;
     HeadPortApi api;
@@ -121,8 +113,7 @@ TEST(DriftingPatchTest, WalksFromToleranceThroughPrealarmIntoAlarm)
     EXPECT_TRUE(prealarmRow);
     EXPECT_TRUE(alarmRow);
 
-    emulator.write("quit\n");
-    emulator.waitForFinished(5000);
+    emulator.quit();
     link.ConnTimer().stop();
     link.ComTimer().stop();
     ASSERT_TRUE(table.flush());

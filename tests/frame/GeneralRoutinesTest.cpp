@@ -5,6 +5,7 @@
 #include "OperatorDialogs.h"
 #include "ProgramFolder.h"
 #include "TVRegEdit.h"
+#include "tests/common/RecordingDialogs.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
@@ -17,16 +18,6 @@ using namespace tintor;
 namespace
 {
 
-// The failure messages shown to the operator.
-class RecordingDisplay final : public OperatorDialogs
-{
-public:
-    void information(const QString &text) override { messages << text; }
-    void error(const QString &text) override { messages << text; }
-    bool confirm(const QString &) override { return false; }
-    QStringList messages;
-};
-
 class GeneralRoutinesTest : public ::testing::Test
 {
 protected:
@@ -38,7 +29,7 @@ protected:
 
     test::TempHome home;
     FileRegistryStore store;
-    RecordingDisplay display;
+    test::RecordingDialogs display { false };
     LanguageTexts texts;
 };
 
@@ -104,7 +95,7 @@ TEST_F(GeneralRoutinesTest, RegisterProgramAndSubfolder)
 
     EXPECT_EQ(programSubfolder(QStringLiteral("LOG"), QStringLiteral("Tintor"), store, display, texts), logFolder());
     EXPECT_TRUE(QFileInfo(logFolder()).isDir());
-    EXPECT_TRUE(display.messages.isEmpty());
+    EXPECT_TRUE(display.shown.isEmpty());
 
     // A PrgDir that cannot hold folders: message 218 with the error code, nothing else happens.
     QFile blocker(home.file(QStringLiteral("file")));
@@ -113,9 +104,9 @@ TEST_F(GeneralRoutinesTest, RegisterProgramAndSubfolder)
     ASSERT_TRUE(store.write(RegRoot::LocalMachine, programRegistrationKeyPath(QStringLiteral("Other")),
         QStringLiteral("PrgDir"), home.file(QStringLiteral("file")), regcode::Sz));
     programSubfolder(QStringLiteral("LOG"), QStringLiteral("Other"), store, display, texts);
-    ASSERT_EQ(display.messages.size(), 1);
-    EXPECT_TRUE(display.messages[0].startsWith(QStringLiteral("Text218 ")))
-        << display.messages[0].toStdString();
+    ASSERT_EQ(display.shown.size(), 1);
+    EXPECT_TRUE(display.shown[0].startsWith(QStringLiteral("error: Text218 ")))
+        << display.shown[0].toStdString();
 }
 
 TEST_F(GeneralRoutinesTest, OpenFileWarnsAboutMissingFiles)
@@ -132,11 +123,11 @@ TEST_F(GeneralRoutinesTest, OpenFileWarnsAboutMissingFiles)
     } opener;
     const QString missing = home.file(QStringLiteral("tool.sh"));
     EXPECT_TRUE(openFile(opener, missing, QStringLiteral("-a \"b c\""), true, display, texts));
-    ASSERT_EQ(display.messages.size(), 1);
-    EXPECT_EQ(display.messages[0], QStringLiteral("Text217 ") + missing + QStringLiteral("."));
+    ASSERT_EQ(display.shown.size(), 1);
+    EXPECT_EQ(display.shown[0], QStringLiteral("error: Text217 ") + missing + QStringLiteral("."));
     EXPECT_EQ(opener.opened, QStringList { missing + QStringLiteral("|-a,b c") });
     openFile(opener, missing, {}, false, display, texts);
-    EXPECT_EQ(display.messages.size(), 1);
+    EXPECT_EQ(display.shown.size(), 1);
 }
 
 TEST_F(GeneralRoutinesTest, RegistryBackedEditField)

@@ -4,6 +4,7 @@
 #include "LanguageTables.h"
 #include "LanguageTexts.h"
 #include "Tag.h"
+#include "tests/common/MemoryDatabase.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -12,7 +13,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QUuid>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -26,26 +26,14 @@ namespace
 class LanguageDb : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        name_ = QUuid::createUuid().toString();
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db_.setDatabaseName(QStringLiteral(":memory:"));
-        ASSERT_TRUE(db_.open());
-    }
-    void TearDown() override
-    {
-        db_.close();
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
-    }
+    void SetUp() override { ASSERT_TRUE(db_.isOpen()); }
     int count(const QString &sql)
     {
         QSqlQuery q(db_);
         return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
     }
-    QString name_;
-    QSqlDatabase db_;
+    test::MemoryDatabase memory_;
+    QSqlDatabase &db_ = memory_.db;
     LanguageTexts texts_;
 };
 

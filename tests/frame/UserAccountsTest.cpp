@@ -7,10 +7,10 @@
 #include "RandomSource.h"
 #include "Settings.h"
 #include "TestSupport.h"
+#include "tests/common/MemoryDatabase.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -25,10 +25,7 @@ class UserAccountsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        name_ = QUuid::createUuid().toString();
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db_.setDatabaseName(QStringLiteral(":memory:"));
-        ASSERT_TRUE(db_.open());
+        ASSERT_TRUE(db_.isOpen());
         QSqlQuery(db_).exec(QStringLiteral(
             "create table mfp (tinuser varchar(30), pass varchar(128), tingroup varchar(10))"));
         SystemRandomSource random;
@@ -43,9 +40,6 @@ protected:
     void TearDown() override
     {
         accounts_.reset();
-        db_.close();
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
     }
     void addRow(const QString &user, const QByteArray &pass, const QString &group)
     {
@@ -64,8 +58,8 @@ protected:
         return q.exec() && q.next() ? q.value(0).toString().toLatin1() : QByteArray("<none>");
     }
 
-    QString name_;
-    QSqlDatabase db_;
+    test::MemoryDatabase memory_;
+    QSqlDatabase &db_ = memory_.db;
     PasswordHash hasher_ { PasswordHash::Cost::Minimum };
     QByteArray serviceHash_;
     std::unique_ptr<UserAccounts> accounts_;

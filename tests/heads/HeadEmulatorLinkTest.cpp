@@ -15,82 +15,12 @@
 #include <memory>
 
 using namespace tintor;
-using tintor::test::ManualHeadClock;
-using tintor::test::RecordingHeadPort;
 using tintor::test::waitUntil;
 
 namespace
 {
 
-class Emulator
-{
-public:
-    bool start(const QString &link, const QStringList &extra)
-    {
-        process_ = std::make_unique<QProcess>();
-        QObject::connect(process_.get(), &QProcess::readyReadStandardError,
-            [this] { trace_ += process_->readAllStandardError(); });
-        process_->start(tintor::test::binFile("tintor-headsim"),
-            QStringList { "--trace", "--link", link, "--speed", "50", "--repeat-length", "1000",
-                "--standstill-interval", "50" }
-                + extra);
-        if (!process_->waitForStarted(10000))
-            return false;
-        if (!waitUntil([this] { return process_->canReadLine(); }))
-            return false;
-        path_ = QString::fromLocal8Bit(process_->readLine()).trimmed();
-        return !path_.isEmpty();
-    }
-    void control(const QByteArray &line) { process_->write(line + "\n"); }
-    void kill()
-    {
-        process_->kill();
-        process_->waitForFinished(5000);
-    }
-    ~Emulator()
-    {
-        if (process_ && process_->state() != QProcess::NotRunning)
-            kill();
-    }
-    // Every byte the emulator received, as hex, in order.
-    QString receivedHex() const
-    {
-        QStringList parts;
-        for (const QByteArray &line : trace_.split('\n'))
-            if (line.startsWith("RX "))
-                parts.append(QString::fromLatin1(line.mid(3)));
-        return parts.join(' ');
-    }
-    bool traced(const QByteArray &text) const { return trace_.contains(text); }
-    QString path() const { return path_; }
-
-private:
-    std::unique_ptr<QProcess> process_;
-    QByteArray trace_;
-    QString path_;
-};
-
-struct EmulatorFixture : ::testing::Test {
-    EmulatorFixture()
-    {
-        auto device = std::make_unique<RecordingHeadPort>(clock, &tty);
-        port = device.get();
-        api.setDevice(std::move(device));
-        api.setReportErrors(false);
-        protocol.setServiceLogFolder(home.path());
-        model.headCount = 2;
-        model.modes.Measuring = true;
-        model.setConsumer(ConsumerMode::Measuring, &collector);
-    }
-
-    QString linkPath() const { return dir.filePath("heads"); }
-
-    void connectLink()
-    {
-        link.start();
-        ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
-    }
-
+struct EmulatorFixture : tintor::test::EmulatedHeads {
     ArmFields threePatches() const
     {
         ArmFields fields;
@@ -104,21 +34,6 @@ struct EmulatorFixture : ::testing::Test {
         return static_cast<int>(std::count_if(
             readings.begin(), readings.end(), [head](const PatchReading &r) { return r.head == head; }));
     }
-
-    tintor::test::TempHome home;
-    QTemporaryDir dir;
-    ManualHeadClock clock;
-    TtyHeadPort tty { TtyHeadPort::Kind::PseudoTerminal, { dir.filePath("heads") } };
-    RecordingHeadPort *port = nullptr;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    FrameProcessor frames { model };
-    HeadProtocol protocol { link, status, model, frames };
-    tintor::test::ReadingCollector collector;
-    std::vector<PatchReading> &readings = collector.readings;
-    Emulator emulator;
 };
 
 } // namespace
@@ -128,7 +43,7 @@ TEST_F(EmulatorFixture, ConnectSequenceReachesTheHeads)
     ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "2" }));
     connectLink();
     EXPECT_EQ(status.text(ServiceStatusBar::Device), "Device 1");
-    EXPECT_EQ(tty.description(), linkPath());
+    EXPECT_EQ(tty->description(), linkPath());
     port->calls.clear();
     const uint32_t start = clock.tick();
     protocol.Connect();
@@ -139,8 +54,8 @@ TEST_F(EmulatorFixture, ConnectSequenceReachesTheHeads)
     for (size_t i = 0; i < port->calls.size() && i < std::size(ticks); ++i)
         EXPECT_EQ(port->calls[i].tick - start, ticks[i]) << i;
     EXPECT_EQ(clock.tick() - start, 2120u);
-    EXPECT_TRUE(tty.rts());
-    EXPECT_FALSE(tty.dtr());
+    EXPECT_TRUE(tty->rts());
+    EXPECT_FALSE(tty->dtr());
 
     ASSERT_TRUE(waitUntil([this] { return emulator.traced("CMD stop 3"); }));
     EXPECT_EQ(
@@ -236,7 +151,7 @@ TEST_F(EmulatorFixture, LinkIsLostAndFoundAgain)
     EXPECT_TRUE(link.ConnTimer().isActive());
     EXPECT_FALSE(link.ComTimer().isActive());
 
-    Emulator restarted;
+    tintor::test::HeadEmulatorProcess restarted;
     ASSERT_TRUE(restarted.start(linkPath(), { "--heads", "1" }));
     ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
     EXPECT_EQ(up, 2);

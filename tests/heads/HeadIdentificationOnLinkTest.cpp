@@ -2,6 +2,7 @@
 #include "HeadIdentificationOnLink.h"
 
 #include "FrameProcessor.h"
+#include "HeadAssignment.h"
 #include "HeadLink.h"
 #include "HeadPositionQuery.h"
 #include "HeadProtocol.h"
@@ -11,8 +12,6 @@
 #include "TestSupport.h"
 #include "TtyHeadPort.h"
 
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -33,30 +32,18 @@ bool serviceShows(HeadProtocol &protocol, const QString &text)
 
 TEST(HeadIdentificationOnLink, MisplacedHeadIsMovedAndThenConfirmed)
 {
-    test::TempHome home;
+    test::ProtocolStack heads(test::StackDevice::EmulatorTerminal);
+    HeadLink &link = heads.link;
+    HeadProtocol &protocol = heads.protocol;
+    MeasurementModel &model = heads.model;
     HeadAssignment assignment;
     assignment.serial[2] = QStringLiteral("61"); // the head with serial 61 belongs at position 2
     ASSERT_TRUE(assignment.SaveHeadAssignment());
 
-    QTemporaryDir dir;
-    const QString linkPath = dir.filePath(QStringLiteral("heads"));
-    QProcess emulator;
-    emulator.start(test::binFile(QStringLiteral("tintor-headsim")),
-        { QStringLiteral("--heads"), QStringLiteral("1"), QStringLiteral("--link"), linkPath,
-            QStringLiteral("--trace") });
-    ASSERT_TRUE(emulator.waitForStarted(10000) && emulator.waitForReadyRead(10000));
+    test::HeadEmulatorProcess emulator;
+    emulator.options = { "--trace" }; // the emulator's own speed and repeat length
+    ASSERT_TRUE(emulator.start(heads.linkPath(), { "--heads", "1" }));
 
-    test::ManualHeadClock clock;
-    TtyHeadPort tty { TtyHeadPort::Kind::PseudoTerminal, { linkPath } };
-    HeadPortApi api;
-    api.setDevice(std::make_unique<test::RecordingHeadPort>(clock, &tty));
-    api.setReportErrors(false);
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    FrameProcessor frames { model };
-    HeadProtocol protocol { link, status, model, frames };
-    protocol.setServiceLogFolder(home.path());
     HeadIdentificationOnLink identification(protocol, link, model);
     QStringList unknown;
     QObject::connect(&identification, &HeadIdentificationOnLink::serialsUnknown,
@@ -77,11 +64,7 @@ TEST(HeadIdentificationOnLink, MisplacedHeadIsMovedAndThenConfirmed)
                 return serviceShows(
                     protocol, QStringLiteral("* re-program head:61  from Head position 0 to new position:2"));
             }));
-            QByteArray trace;
-            ASSERT_TRUE(waitUntil([&] {
-                trace += emulator.readAllStandardError();
-                return trace.contains("MOVE 61 2");
-            }));
+            ASSERT_TRUE(waitUntil([&] { return emulator.traced("MOVE 61 2"); }));
         }
     }
     ASSERT_TRUE(waitUntil([&] { return identification.identification().confirmed(2); }));
@@ -91,5 +74,4 @@ TEST(HeadIdentificationOnLink, MisplacedHeadIsMovedAndThenConfirmed)
     EXPECT_TRUE(unknown.isEmpty());
     EXPECT_EQ(identification.identification().seenSerials(), QStringList { QStringLiteral("61") });
     emulator.kill();
-    emulator.waitForFinished(5000);
 }

@@ -63,7 +63,6 @@ struct TestRunState final : HeadRunState, HeadSimulation {
 struct ProtocolFixture : ::testing::Test, tintor::test::ProtocolStack {
     ProtocolFixture()
     {
-        protocol.setServiceLogFolder(home.path());
         model.headCount = 2;
         model.modes.Measuring = true;
         model.setConsumer(ConsumerMode::Measuring, &pipeline);
@@ -77,7 +76,6 @@ struct ProtocolFixture : ::testing::Test, tintor::test::ProtocolStack {
             reinterpret_cast<const uint8_t *>(bytes.constData()), static_cast<size_t>(bytes.size()));
     }
 
-    tintor::test::TempHome home;
     RecordingStages pipeline;
     const QString stamp = QStringLiteral("261213_010203");
 };

@@ -62,14 +62,9 @@ TEST(HeadService, MisplacedHeadIsMovedToItsPosition)
 
     QTemporaryDir dir;
     const QString link = dir.filePath("heads");
-    QProcess emulator;
-    QByteArray trace;
-    QObject::connect(
-        &emulator, &QProcess::readyReadStandardError, [&] { trace += emulator.readAllStandardError(); });
-    emulator.start(tintor::test::binFile("tintor-headsim"),
-        { "--heads", "1", "--serials", "62", "--trace", "--link", link });
-    ASSERT_TRUE(emulator.waitForStarted(10000));
-    ASSERT_TRUE(waitUntil([&] { return emulator.canReadLine(); }));
+    tintor::test::HeadEmulatorProcess emulator;
+    emulator.options = { "--trace" }; // the emulator's own speed and repeat length
+    ASSERT_TRUE(emulator.start(link, { "--heads", "1", "--serials", "62" }));
 
     ManualHeadClock clock;
     MeasurementModel model;
@@ -85,7 +80,7 @@ TEST(HeadService, MisplacedHeadIsMovedToItsPosition)
     service.protocol().Connect();
 
     service.protocol().SendPositionQuery(0);
-    ASSERT_TRUE(waitUntil([&] { return trace.contains("MOVE 62 2"); }));
+    ASSERT_TRUE(waitUntil([&] { return emulator.traced("MOVE 62 2"); }));
     EXPECT_FALSE(service.protocol().headPresent(0)); // the misplaced head's marks are reset
     EXPECT_TRUE(service.protocol().ServiceMemo().lines().contains(
         "* re-program head:62  from Head position 0 to new position:2"));
@@ -97,5 +92,4 @@ TEST(HeadService, MisplacedHeadIsMovedToItsPosition)
     EXPECT_TRUE(model.heads[2].positionConfirmed);
     EXPECT_TRUE(service.identification().identification().unknownSerials().isEmpty());
     emulator.kill();
-    emulator.waitForFinished();
 }

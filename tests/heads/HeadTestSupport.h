@@ -1,8 +1,10 @@
 #pragma once
-// Stand-ins for the head link's device and clock, shared by the head link and protocol tests.
+// Stand-ins for the head link's device and clock, and the protocol stack on them, shared by the
+// tests of the head link, the protocol and what runs on them.
 
 #include "FrameProcessor.h"
 #include "HeadClock.h"
+#include "HeadEmulatorProcess.h"
 #include "HeadLink.h"
 #include "HeadPortApi.h"
 #include "HeadPortDevice.h"
@@ -10,15 +12,17 @@
 #include "MeasurementModel.h"
 #include "ReadingConsumer.h"
 #include "ServiceStatusBar.h"
+#include "TestSupport.h"
+#include "TtyHeadPort.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdint>
-#include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -174,18 +178,6 @@ private:
     bool open_ = false;
 };
 
-// Runs the event loop until the condition holds or the time is up (a bound, not a measurement).
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 // A consumer that keeps every reading it is given.
 struct ReadingCollector final : ReadingConsumer {
     bool takeReading(const PatchReading &reading) override
@@ -196,17 +188,31 @@ struct ReadingCollector final : ReadingConsumer {
     std::vector<PatchReading> readings;
 };
 
-// The head protocol on a link to a recording device, with the frame processing behind it.
-struct ProtocolStack {
-    ProtocolStack()
+// Where the recording device of a protocol stack sends what it is asked: it answers itself, or
+// forwards every call to the pseudo-terminal that the head emulator opens at linkPath().
+enum class StackDevice { Recording, EmulatorTerminal };
+
+// The head protocol on a link to a recording device, with the frame processing behind it, in a
+// fresh program folder that keeps the protocol's service log. Clock: the clock of the test.
+template <class Clock>
+struct ProtocolStackOn {
+    explicit ProtocolStackOn(StackDevice device = StackDevice::Recording)
     {
-        auto device = std::make_unique<RecordingHeadPort>(clock);
-        port = device.get();
-        api.setDevice(std::move(device));
+        if (device == StackDevice::EmulatorTerminal)
+            tty = std::make_unique<TtyHeadPort>(TtyHeadPort::Kind::PseudoTerminal, QStringList { linkPath() });
+        auto recording = std::make_unique<RecordingHeadPort>(clock, tty.get());
+        port = recording.get();
+        api.setDevice(std::move(recording));
         api.setReportErrors(false);
+        protocol.setServiceLogFolder(home.path());
     }
 
-    ManualHeadClock clock;
+    QString linkPath() const { return dir.filePath("heads"); }
+
+    TempHome home;
+    QTemporaryDir dir;
+    Clock clock;
+    std::unique_ptr<TtyHeadPort> tty; // with StackDevice::EmulatorTerminal
     RecordingHeadPort *port = nullptr;
     HeadPortApi api;
     ServiceStatusBar status;
@@ -214,6 +220,38 @@ struct ProtocolStack {
     HeadLink link { api, clock, status };
     FrameProcessor frames { model };
     HeadProtocol protocol { link, status, model, frames };
+};
+
+using ProtocolStack = ProtocolStackOn<ManualHeadClock>;
+
+// The protocol stack on the head emulator's pseudo-terminal: two heads, measuring into a collector.
+// Each test starts the emulator with its own options.
+struct EmulatedHeads : ::testing::Test, ProtocolStack {
+    EmulatedHeads()
+        : ProtocolStackOn(StackDevice::EmulatorTerminal)
+    {
+        model.headCount = 2;
+        model.modes.Measuring = true;
+        model.setConsumer(ConsumerMode::Measuring, &collector);
+    }
+
+    // Starts the search for the link and waits until it is connected.
+    void connectLink()
+    {
+        link.start();
+        ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
+    }
+
+    // Starts two emulated heads with the extra options and connects the link to them.
+    void startHeads(const QStringList &extra = {})
+    {
+        ASSERT_TRUE(emulator.start(linkPath(), QStringList { "--heads", "2" } + extra));
+        connectLink();
+    }
+
+    ReadingCollector collector;
+    std::vector<PatchReading> &readings = collector.readings;
+    HeadEmulatorProcess emulator;
 };
 
 // A measurement frame in the heads' layout.

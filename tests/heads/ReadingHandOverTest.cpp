@@ -21,7 +21,6 @@ namespace
 struct HandOverFixture : ::testing::Test, tintor::test::ProtocolStack {
     HandOverFixture()
     {
-        protocol.setServiceLogFolder(home.path());
         model.headCount = 2;
         model.setConsumer(ConsumerMode::StripScanActive, &strip);
         model.setConsumer(ConsumerMode::RecipeMeasuring, &recipe);
@@ -71,7 +70,6 @@ struct HandOverFixture : ::testing::Test, tintor::test::ProtocolStack {
             reinterpret_cast<const uint8_t *>(bytes.constData()), static_cast<size_t>(bytes.size()));
     }
 
-    tintor::test::TempHome home;
     Consumer strip { *this, "strip" }, recipe { *this, "recipe" }, production { *this, "production" },
         scan { *this, "scan" }, replay { *this, "replay" };
     std::vector<std::string> consumers;

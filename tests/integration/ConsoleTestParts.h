@@ -17,6 +17,7 @@
 #include "Settings.h"
 #include "SigTowerLibrary.h"
 #include "tests/common/TestSupport.h"
+#include "tests/lamp/LampTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -38,17 +39,6 @@ public:
     uint32_t ms = 1000;
 };
 
-class IdleLampTimer final : public LampTimer
-{
-public:
-    void start(int) override { active_ = true; }
-    void stop() override { active_ = false; }
-    bool isActive() const override { return active_; }
-
-private:
-    bool active_ = false;
-};
-
 // The signal lamp without a library and the press sender on the named pipe.
 struct LampAndPress {
     LampAndPress(const TempHome &home, const Settings &settings, const QString &pipeName, int pipeTimeLimitMs = 2000)
@@ -61,7 +51,7 @@ struct LampAndPress {
 
     const Settings lampSettings;
     SettingsLampOptions lampOptions { lampSettings };
-    IdleLampTimer lampTimer;
+    ManualLampTimer lampTimer; // idle: no alarm sounds without a tower
     SigTowerLibrary noLibrary;
     LampDriver lamp { noLibrary, lampOptions, lampTimer };
     SteadyPressClock pressClock;

@@ -17,12 +17,12 @@
 #include "SigTowerLibrary.h"
 #include "TFrmMain.h"
 #include "TTinDataDm.h"
+#include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/PipeTestServer.h"
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QSqlQuery>
@@ -38,13 +38,7 @@ namespace
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return waitUntil(condition, timeoutMs);
 }
 
 TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
@@ -64,12 +58,10 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
 
     QTemporaryDir dir;
     const QString link = dir.filePath(QStringLiteral("heads"));
-    QProcess emulator;
+    HeadEmulatorProcess emulator;
+    emulator.options = { "--speed", "50", "--repeat-length", "1000" };
     // patch 1 of head 1 (the cyan panel) darkens by 0.033 density a second
-    emulator.start(binFile(QStringLiteral("tintor-headsim")),
-        { "--heads", "2", "--link", link, "--speed", "50", "--repeat-length", "1000", "--drift", "0:1:2" });
-    ASSERT_TRUE(emulator.waitForStarted(10000));
-    ASSERT_TRUE(waitFor([&] { return emulator.canReadLine(); }));
+    ASSERT_TRUE(emulator.start(link, { "--heads", "2", "--drift", "0:1:2" }, 30000));
 
     TTinDataDm data { parts.ctx };
     ASSERT_TRUE(data.create()) << data.lastError().toStdString();
@@ -136,8 +128,7 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
     // pre-alarm, alarm.
     const QString folder = parts.ctx.settings().measFolder();
     console.cycle().StopJob();
-    emulator.write("quit\n");
-    emulator.waitForFinished(5000);
+    emulator.quit();
     QStringList recorded;
     {
         const QStringList files = QDir(folder).entryList({ QStringLiteral("*.DB") }, QDir::Files, QDir::Time);

@@ -2,6 +2,7 @@
 
 #include "JobBlocks.h"
 #include "JobColumns.h"
+#include "JobTestSupport.h"
 #include "StripTables.h"
 
 #include <QSqlField>
@@ -129,15 +130,10 @@ TEST(JobLoader, LoadsEveryBlockOfTheHeadsWithStrips)
             EXPECT_EQ(b.colour, a.colour);
             EXPECT_EQ(b.reference, a.reference);
             EXPECT_EQ(b.filter, a.filter);
-            // a field without spectral reference is stored as 31 pairs of "0" and loads so
-            EXPECT_EQ(b.spectrum.pointCount, SpectralPoints);
-            for (int j = a.spectrum.pointCount; j < b.spectrum.pointCount; ++j)
-                EXPECT_EQ(b.spectrum.wavelength[j] + b.spectrum.density[j], 0) << f << " " << j;
-            for (int j = 0; j < a.spectrum.pointCount; ++j) {
-                EXPECT_EQ(b.spectrum.wavelength[j], a.spectrum.wavelength[j]);
-                EXPECT_DOUBLE_EQ(b.spectrum.density[j], a.spectrum.density[j]);
+            SCOPED_TRACE(f);
+            test::expectStoredSpectrum(a.spectrum, b.spectrum);
+            for (int j = 0; j < a.spectrum.pointCount; ++j)
                 EXPECT_DOUBLE_EQ(b.spectrum.reflectance[j], std::pow(10.0, -a.spectrum.density[j]));
-            }
         }
     }
     // the shared blocks cover every head; heads without strip keep cleared colours

@@ -3,11 +3,13 @@
 #include "FileRegistryStore.h"
 #include "FixedWallClock.h"
 #include "JobColumns.h"
+#include "JobTestSupport.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "StripTables.h"
 #include "TTinDataDm.h"
 #include "TestSupport.h"
+#include "tests/common/JobDatabaseFolder.h"
 #include "tests/common/TestContext.h"
 
 #include <QDir>
@@ -32,13 +34,9 @@ StripTables testStrips()
     return tables;
 }
 
-class JobRecordTest : public ::testing::Test
+class JobRecordTest : public ::testing::Test, protected test::JobDatabaseFolder
 {
 protected:
-    test::TempHome home;
-    FileRegistryStore store;
-    test::TestContext ctx { store };
-    std::unique_ptr<TTinDataDm> dm;
     const StripTables strips = testStrips();
     const StripTableNumbering numbering { strips };
     test::FixedWallClock clock { QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3)) };
@@ -49,9 +47,7 @@ protected:
 
     void SetUp() override
     {
-        QDir().mkpath(logFolder());
-        dm = std::make_unique<TTinDataDm>(ctx);
-        ASSERT_TRUE(dm->create()) << dm->lastError().toStdString();
+        ASSERT_NO_FATAL_FAILURE(createDatabase());
         record = std::make_unique<JobRecord>(dm->db(), numbering, clock);
         QObject::connect(record.get(), &JobRecord::failureReported,
             [this](int message, const QString &) { messages << message; });
@@ -214,14 +210,8 @@ TEST_F(JobRecordTest, CreatedEndedAndLoadedBackWithEveryBlockEqual)
             EXPECT_EQ(y.colour, x.colour);
             EXPECT_EQ(y.reference, x.reference);
             EXPECT_EQ(y.filter, x.filter);
-            // a field without spectral reference is stored as 31 pairs of "0" and loads so
-            ASSERT_EQ(y.spectrum.pointCount, SpectralPoints);
-            for (int j = x.spectrum.pointCount; j < y.spectrum.pointCount; ++j)
-                EXPECT_EQ(y.spectrum.wavelength[j] + y.spectrum.density[j], 0) << f << " " << j;
-            for (int j = 0; j < x.spectrum.pointCount; ++j) {
-                EXPECT_EQ(y.spectrum.wavelength[j], x.spectrum.wavelength[j]);
-                EXPECT_DOUBLE_EQ(y.spectrum.density[j], x.spectrum.density[j]);
-            }
+            SCOPED_TRACE(f);
+            ASSERT_NO_FATAL_FAILURE(test::expectStoredSpectrum(x.spectrum, y.spectrum));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "Settings.h"
 #include "SigTowerLibrary.h"
 #include "tests/common/TestSupport.h"
+#include "tests/lamp/LampTestSupport.h"
 
 #include <QSignalSpy>
 #include <array>
@@ -23,37 +24,7 @@ namespace
 
 using Levels = std::array<int, 5>;
 
-// The alarm timer on the test's clock: advance() moves time and fires when the interval ran out.
-class ManualLampTimer final : public LampTimer
-{
-public:
-    void start(int milliseconds) override
-    {
-        interval_ = milliseconds;
-        elapsed_ = 0;
-        active_ = true;
-        ++starts;
-    }
-    void stop() override { active_ = false; }
-    bool isActive() const override { return active_; }
-    void advance(int milliseconds)
-    {
-        for (int ms = 0; ms < milliseconds && active_; ++ms)
-            if (++elapsed_ >= interval_) {
-                elapsed_ = 0;
-                emit timeout();
-            }
-    }
-    int interval() const { return interval_; }
-    int starts = 0;
-
-private:
-    int interval_ = 0;
-    int elapsed_ = 0;
-    bool active_ = false;
-};
-
-class LampDriverTest : public ::testing::Test
+class LampDriverTest : public ::testing::Test, protected test::SimulatedLamp
 {
 protected:
     void SetUp() override
@@ -61,20 +32,18 @@ protected:
         settings.setLampOn(true);
         settings.setLampSoundOn(true);
     }
-    void TearDown() override
+
+    void simulate(const char *count) { towers.simulate(count); }
+
+    // One simulated tower, started, with its start-up reports read.
+    void startOneTower()
     {
-        unsetenv("SIGTOWER_SIMULATE");
-        unsetenv("SIGTOWER_SIMULATE_LOG");
-        unsetenv("SIGTOWER_SIMULATE_UNPLUG_AFTER");
+        simulate("1");
+        ASSERT_TRUE(lamp.start());
+        newReports();
     }
 
-    void simulate(const char *towers)
-    {
-        setenv("SIGTOWER_SIMULATE", towers, 1);
-        setenv("SIGTOWER_SIMULATE_LOG", logPath().c_str(), 1);
-    }
-
-    std::string logPath() const { return home.file(QStringLiteral("tower.log")).toStdString(); }
+    std::string logPath() const { return towers.log().toStdString(); }
 
     // Levels of every "N" report the tower received, in order.
     std::vector<Levels> levelReports() const
@@ -109,13 +78,6 @@ protected:
         return fresh;
     }
 
-    test::TempHome home;
-    FileRegistryStore store;
-    Settings settings { store };
-    SettingsLampOptions options { settings };
-    ManualLampTimer timer;
-    SigTowerLibrary library { test::binFile(QStringLiteral("libsigtower.so")) };
-    LampDriver lamp { library, options, timer };
     size_t seen = 0;
 };
 
@@ -126,7 +88,8 @@ constexpr Levels alarm { 0, 0, 100, 0, 0 };
 constexpr Levels alarmSounding { 0, 0, 65, 65, 0 };
 constexpr Levels productionStop { 0, 65, 65, 0, 0 };
 
-void everyEvent(LampDriver &lamp)
+// Every event that switches the lights to a state of the run.
+void everyStateEvent(LampDriver &lamp)
 {
     lamp.statusAlarm();
     lamp.statusPreAlarm();
@@ -135,6 +98,11 @@ void everyEvent(LampDriver &lamp)
     lamp.continueTimeout();
     lamp.measurementsResumed();
     lamp.machineStopTimeout();
+}
+
+void everyEvent(LampDriver &lamp)
+{
+    everyStateEvent(lamp);
     lamp.AlarmTimerTimer();
     lamp.consoleReset();
     lamp.programExit();
@@ -187,9 +155,7 @@ TEST_F(LampDriverTest, StartSetsUpTheFirstTowerDark)
 
 TEST_F(LampDriverTest, EachEventSwitchesItsLights)
 {
-    simulate("1");
-    ASSERT_TRUE(lamp.start());
-    newReports();
+    ASSERT_NO_FATAL_FAILURE(startOneTower());
     struct Case {
         const char *name;
         void (LampDriver::*event)();
@@ -220,9 +186,7 @@ TEST_F(LampDriverTest, EachEventSwitchesItsLights)
 
 TEST_F(LampDriverTest, APersistingAlarmSoundsOnceForOneSecond)
 {
-    simulate("1");
-    ASSERT_TRUE(lamp.start());
-    newReports();
+    ASSERT_NO_FATAL_FAILURE(startOneTower());
     lamp.statusAlarm();
     EXPECT_EQ(newReports(), (std::vector<Levels> { alarm, alarmSounding }));
     EXPECT_EQ(lamp.lightsText(), QStringLiteral("Signal tower: alarm, sound"));
@@ -254,9 +218,7 @@ TEST_F(LampDriverTest, APersistingAlarmSoundsOnceForOneSecond)
 
 TEST_F(LampDriverTest, AnAlarmWithinTheSoundingSecondDoesNotRestartIt)
 {
-    simulate("1");
-    ASSERT_TRUE(lamp.start());
-    newReports();
+    ASSERT_NO_FATAL_FAILURE(startOneTower());
     lamp.statusAlarm();
     timer.advance(400);
     lamp.statusPreAlarm();
@@ -270,9 +232,7 @@ TEST_F(LampDriverTest, AnAlarmWithinTheSoundingSecondDoesNotRestartIt)
 TEST_F(LampDriverTest, WithoutLampSoundTheAlarmIsSilent)
 {
     settings.setLampSoundOn(false);
-    simulate("1");
-    ASSERT_TRUE(lamp.start());
-    newReports();
+    ASSERT_NO_FATAL_FAILURE(startOneTower());
     lamp.statusAlarm();
     EXPECT_EQ(newReports(), (std::vector<Levels> { alarm }));
     EXPECT_TRUE(timer.isActive());
@@ -283,19 +243,11 @@ TEST_F(LampDriverTest, WithoutLampSoundTheAlarmIsSilent)
 
 TEST_F(LampDriverTest, WithLampOnOffOnlyTheResetSwitches)
 {
-    simulate("1");
-    ASSERT_TRUE(lamp.start());
-    newReports();
+    ASSERT_NO_FATAL_FAILURE(startOneTower());
     lamp.statusOk();
     newReports();
     settings.setLampOn(false); // read at each use
-    lamp.statusAlarm();
-    lamp.statusPreAlarm();
-    lamp.statusOk();
-    lamp.jobStarted();
-    lamp.continueTimeout();
-    lamp.measurementsResumed();
-    lamp.machineStopTimeout();
+    everyStateEvent(lamp);
     EXPECT_TRUE(newReports().empty());
     EXPECT_EQ(timer.starts, 0);
     EXPECT_EQ(lamp.lightsText(), QStringLiteral("Signal tower: OK"));
@@ -306,9 +258,7 @@ TEST_F(LampDriverTest, WithLampOnOffOnlyTheResetSwitches)
 
 TEST_F(LampDriverTest, TheSoundEndsEvenWhenLampOnWasSwitchedOff)
 {
-    simulate("1");
-    ASSERT_TRUE(lamp.start());
-    newReports();
+    ASSERT_NO_FATAL_FAILURE(startOneTower());
     lamp.statusAlarm();
     newReports();
     settings.setLampOn(false);

@@ -9,6 +9,7 @@
 #include "Settings.h"
 #include "SigTowerLibrary.h"
 #include "tests/common/TestSupport.h"
+#include "tests/lamp/LampTestSupport.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -20,40 +21,16 @@ using namespace tintor;
 namespace
 {
 
-class IdleLampTimer final : public LampTimer
-{
-public:
-    void start(int) override { active_ = true; }
-    void stop() override { active_ = false; }
-    bool isActive() const override { return active_; }
-
-private:
-    bool active_ = false;
-};
-
-class LampEventLinkTest : public ::testing::Test
+class LampEventLinkTest : public ::testing::Test, protected test::SimulatedLamp
 {
 protected:
     void SetUp() override
     {
         settings.setLampOn(true);
         settings.setLampSoundOn(false);
-        setenv("SIGTOWER_SIMULATE", "1", 1);
-        setenv("SIGTOWER_SIMULATE_LOG", home.file(QStringLiteral("tower.log")).toLocal8Bit().constData(), 1);
-    }
-    void TearDown() override
-    {
-        unsetenv("SIGTOWER_SIMULATE");
-        unsetenv("SIGTOWER_SIMULATE_LOG");
+        towers.simulate("1");
     }
 
-    test::TempHome home;
-    FileRegistryStore store;
-    Settings settings { store };
-    SettingsLampOptions options { settings };
-    IdleLampTimer timer;
-    SigTowerLibrary library { test::binFile(QStringLiteral("libsigtower.so")) };
-    LampDriver lamp { library, options, timer };
     LampMaskEvents events { lamp };
     ConsoleLampLink console { events };
     AlarmLampLink alarms { events };

@@ -3,6 +3,7 @@
 #include "OperatorDialogs.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
+#include "tests/common/RecordingDialogs.h"
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
@@ -21,16 +22,6 @@ class FixedClock final : public WallClock
 public:
     QDateTime now() const override { return when; }
     QDateTime when { QDate(2026, 12, 11), QTime(14, 5, 33) };
-};
-
-// The failure messages shown to the operator.
-class RecordingDisplay final : public OperatorDialogs
-{
-public:
-    void information(const QString &text) override { messages << text; }
-    void error(const QString &text) override { messages << text; }
-    bool confirm(const QString &) override { return false; }
-    QStringList messages;
 };
 
 QStringList fileLines(const QString &path)
@@ -68,7 +59,7 @@ protected:
 
     test::TempHome home;
     FixedClock clock;
-    RecordingDisplay display;
+    test::RecordingDialogs display { false };
 };
 
 } // namespace
@@ -93,7 +84,7 @@ TEST_F(TLogTest, EntriesAreNumberedAndStamped)
     ASSERT_TRUE(again.open());
     ASSERT_TRUE(again.add(QStringLiteral("third")));
     EXPECT_EQ(fileLines(log.filePath()).last(), QStringLiteral("3\t") + stamp + QStringLiteral("\tthird"));
-    EXPECT_TRUE(display.messages.isEmpty());
+    EXPECT_TRUE(display.shown.isEmpty());
 }
 
 TEST_F(TLogTest, RotationMovesTheOldestLinesAtTwiceTheLimit)
@@ -196,18 +187,18 @@ TEST_F(TLogTest, MissingLogFolderShowsMessageAndGoesOn)
     TLog log = makeLog();
     log.setRotation(2);
     EXPECT_FALSE(log.open());
-    ASSERT_EQ(display.messages.size(), 1);
+    ASSERT_EQ(display.shown.size(), 1);
     EXPECT_EQ(
-        display.messages[0], QStringLiteral("Could not create ") + log.filePath() + QStringLiteral("!"));
+        display.shown[0], QStringLiteral("error: Could not create ") + log.filePath() + QStringLiteral("!"));
     EXPECT_FALSE(log.add(QStringLiteral("lost?")));
     EXPECT_EQ(
-        display.messages.last(), QStringLiteral("Could not save ") + log.filePath() + QStringLiteral("!"));
+        display.shown.last(), QStringLiteral("error: Could not save ") + log.filePath() + QStringLiteral("!"));
     for (int i = 0; i < 5; ++i)
         log.add(QStringLiteral("more"));
     // The archive cannot be written either: nothing is dropped from memory.
     EXPECT_EQ(log.lines().size(), 6);
-    EXPECT_TRUE(display.messages.contains(
-        QStringLiteral("Could not save ") + logFolder() + QStringLiteral("Errlog_old1.txt!")));
+    EXPECT_TRUE(display.shown.contains(
+        QStringLiteral("error: Could not save ") + logFolder() + QStringLiteral("Errlog_old1.txt!")));
 
     // Once the folder exists again the next entry writes everything.
     QDir().mkpath(logFolder());
@@ -228,7 +219,7 @@ TEST_F(TLogTest, UnreadableLogIsAppendedToNotReplaced)
     TLog log = makeLog();
     log.setRotation(1);
     EXPECT_FALSE(log.open());
-    EXPECT_EQ(display.messages.value(0), QStringLiteral("Could not open ") + path + QStringLiteral("!"));
+    EXPECT_EQ(display.shown.value(0), QStringLiteral("error: Could not open ") + path + QStringLiteral("!"));
     for (const char *text : { "a", "b", "c" })
         EXPECT_TRUE(log.add(QLatin1String(text)));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
@@ -264,7 +255,7 @@ TEST_F(TLogTest, LogNameHoldingALinkIsNeverWrittenThrough)
     TLog log = makeLog();
     log.setRotation(1);
     EXPECT_FALSE(log.open());
-    EXPECT_EQ(display.messages.value(0), QStringLiteral("Could not open ") + path + QStringLiteral("!"));
+    EXPECT_EQ(display.shown.value(0), QStringLiteral("error: Could not open ") + path + QStringLiteral("!"));
     for (const char *text : { "a", "b", "c" })
         EXPECT_FALSE(log.add(QLatin1String(text)));
     EXPECT_EQ(fileLines(target), QStringList { QStringLiteral("precious") });

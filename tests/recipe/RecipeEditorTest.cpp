@@ -8,6 +8,7 @@
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "RecipeInput.h"
+#include "RecipeEditorParts.h"
 #include "ScanFixture.h"
 #include "Settings.h"
 #include "TTinDataDm.h"
@@ -53,24 +54,9 @@ public:
     bool ready = false, normal = false;
 };
 
-class RecipeEditorTest : public ::testing::Test
+class RecipeEditorTest : public ::testing::Test, protected RecipeEditorParts
 {
 protected:
-    TempHome home;
-    FileRegistryStore store;
-    Settings settings { store };
-    test::TestContext ctx { store };
-    std::unique_ptr<TTinDataDm> dm;
-    std::unique_ptr<JobRecord> record;
-    std::unique_ptr<PaperTable> papers;
-    JobRecipe job;
-    StripTables tables;
-    StripTableNumbering numbering { tables };
-    test::FixedWallClock wallClock { QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3)) };
-    StepClock clock;
-    RecordingHeads heads { clock };
-    ConsumerModes modes;
-    std::unique_ptr<ReferenceScan> scan;
     Messages messages;
     Console console;
     QStringList failures;
@@ -78,17 +64,11 @@ protected:
 
     void SetUp() override
     {
-        QDir().mkpath(logFolder());
-        dm = std::make_unique<TTinDataDm>(ctx);
-        ASSERT_TRUE(dm->create()) << dm->lastError().toStdString();
-        record = std::make_unique<JobRecord>(dm->db(), numbering, wallClock);
+        ASSERT_NO_FATAL_FAILURE(openParts());
         QObject::connect(
             record.get(), &JobRecord::failureReported, [this](int message, const QString &detail) {
                 failures << QString::number(message) + " " + detail;
             });
-        papers = std::make_unique<PaperTable>(dm->db());
-        demoTables(tables);
-        scan = std::make_unique<ReferenceScan>(job, tables, heads, clock, modes);
         scan->repeatLength = 5000;
         editor = std::make_unique<RecipeEditor>(job, *record, *papers, *scan, messages, console);
         editor->config.headCount = 2;
@@ -97,9 +77,7 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        record.reset();
-        papers.reset();
-        dm.reset();
+        closeParts();
     }
 
     void addPaper(const QString &name, int prealarm, int alarm, int average)

@@ -23,39 +23,23 @@ using tintor::test::waitUntil;
 namespace
 {
 
-class ScanEmulatorTest : public ::testing::Test
+class ScanEmulatorTest : public ::testing::Test, public test::ProtocolStack
 {
 protected:
-    void SetUp() override
+    ScanEmulatorTest()
+        : ProtocolStackOn(test::StackDevice::EmulatorTerminal)
     {
-        api.setDevice(
-            std::make_unique<TtyHeadPort>(TtyHeadPort::Kind::PseudoTerminal, QStringList { linkPath() }));
-        api.setReportErrors(false);
-        protocol.setServiceLogFolder(home.path());
         model.headCount = 2;
         test::demoTables(model.tables);
         scan.settings.headCount = 2;
         scan.settings.eMaxColorDelta = 0;
         scan.repeatLength = 1000;
     }
-    void TearDown() override
-    {
-        if (emulator.state() != QProcess::NotRunning) {
-            emulator.kill();
-            emulator.waitForFinished(5000);
-        }
-    }
-    QString linkPath() const { return dir.filePath("heads"); }
 
     bool startEmulator(const QStringList &extra)
     {
-        emulator.start(test::binFile("tintor-headsim"),
-            QStringList { "--trace", "--heads", "2", "--link", linkPath(), "--speed", "50", "--repeat-length",
-                "1000", "--standstill-interval", "50" }
-                + extra);
-        if (!emulator.waitForStarted(10000) || !waitUntil([this] { return emulator.canReadLine(); }))
+        if (!emulator.start(linkPath(), QStringList { "--heads", "2" } + extra))
             return false;
-        emulator.readLine();
         link.start();
         if (!waitUntil([this] { return link.connected(); }))
             return false;
@@ -64,21 +48,12 @@ protected:
         return true;
     }
 
-    test::TempHome home;
-    QTemporaryDir dir;
-    ManualHeadClock clock;
-    HeadPortApi api;
-    ServiceStatusBar status;
-    MeasurementModel model;
-    HeadLink link { api, clock, status };
-    FrameProcessor frames { model };
-    HeadProtocol protocol { link, status, model, frames };
     HeadLinkScanControl heads { protocol, model };
     JobRecipe job;
     ReferenceScan scan { job, model.tables, heads, clock, model.modes };
     ScanConsumers consumers { model, scan };
     test::BasicTimerDriver<ManualHeadClock> timers { scan, clock };
-    QProcess emulator;
+    test::HeadEmulatorProcess emulator;
 };
 
 TEST_F(ScanEmulatorTest, EachHeadIsFoundOnTheStripItSeesAndTheTestShowsBothOkMarks)

@@ -7,6 +7,7 @@
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "RecipeEditor.h"
+#include "RecipeEditorParts.h"
 #include "ScanFixture.h"
 #include "Settings.h"
 #include "StripPictureGeometry.h"
@@ -65,24 +66,9 @@ public:
     int stripNumberOf(const QString &name) const override { return name == QLatin1String("Strip 2") ? 2 : 0; }
 };
 
-class TFrmRecipeTest : public ::testing::Test
+class TFrmRecipeTest : public ::testing::Test, protected RecipeEditorParts
 {
 protected:
-    TempHome home;
-    FileRegistryStore store;
-    Settings settings { store };
-    test::TestContext ctx { store };
-    std::unique_ptr<TTinDataDm> dm;
-    std::unique_ptr<JobRecord> record;
-    std::unique_ptr<PaperTable> papers;
-    JobRecipe job;
-    StripTables tables;
-    StripTableNumbering numbering { tables };
-    test::FixedWallClock wallClock { QDateTime(QDate(2026, 12, 13), QTime(1, 2, 3)) };
-    StepClock clock;
-    RecordingHeads heads { clock };
-    ConsumerModes modes;
-    std::unique_ptr<ReferenceScan> scan;
     SilentMessages messages;
     NoConsole console;
     std::unique_ptr<RecipeEditor> editor;
@@ -91,13 +77,7 @@ protected:
 
     void SetUp() override
     {
-        QDir().mkpath(logFolder());
-        dm = std::make_unique<TTinDataDm>(ctx);
-        ASSERT_TRUE(dm->create());
-        record = std::make_unique<JobRecord>(dm->db(), numbering, wallClock);
-        papers = std::make_unique<PaperTable>(dm->db());
-        demoTables(tables);
-        scan = std::make_unique<ReferenceScan>(job, tables, heads, clock, modes);
+        ASSERT_NO_FATAL_FAILURE(openParts());
         scan->settings.headCount = 2;
         scan->settings.eMaxColorDelta = 0;
         editor = std::make_unique<RecipeEditor>(job, *record, *papers, *scan, messages, console);
@@ -111,9 +91,7 @@ protected:
     {
         form.reset();
         editor.reset();
-        record.reset();
-        papers.reset();
-        dm.reset();
+        closeParts();
     }
     void shot(const QString &name)
     {

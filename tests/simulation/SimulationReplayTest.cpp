@@ -18,7 +18,6 @@ namespace
 struct ReplayFixture : ::testing::Test, test::ProtocolStack {
     ReplayFixture()
     {
-        protocol.setServiceLogFolder(home.path());
         model.headCount = 2;
         model.modes.Measuring = true;
         model.setConsumer(ConsumerMode::Measuring, &collector);
@@ -34,7 +33,6 @@ struct ReplayFixture : ::testing::Test, test::ProtocolStack {
         test::recordSimulationTable(home.file(QStringLiteral("Meas")), QStringLiteral("Sim01"), records);
     }
 
-    test::TempHome home;
     test::ReadingCollector collector;
     SimulationReplay replay { protocol, model };
 };

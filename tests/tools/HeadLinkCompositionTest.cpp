@@ -7,9 +7,9 @@
 #include "MeasurementModel.h"
 #include "Settings.h"
 #include "TestSupport.h"
+#include "tests/common/HeadEmulatorProcess.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -22,13 +22,7 @@ namespace
 
 bool waitFor(const std::function<bool()> &condition)
 {
-    QDeadlineTimer deadline(15000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return tintor::test::waitUntil(condition, 15000);
 }
 
 } // namespace
@@ -38,10 +32,9 @@ TEST(HeadLinkComposition, FindsTheEmulatedHeadsAndCountsTheirFrames)
     tintor::test::TempHome home;
     QTemporaryDir dir;
     const QString link = dir.filePath("heads.pty");
-    QProcess emulator;
-    emulator.start(tintor::test::binFile("tintor-headsim"), { "--heads", "2", "--link", link });
-    ASSERT_TRUE(emulator.waitForStarted(10000));
-    ASSERT_TRUE(waitFor([&] { return emulator.canReadLine(); }));
+    tintor::test::HeadEmulatorProcess emulator;
+    emulator.options = {}; // the emulator's own speed and repeat length
+    ASSERT_TRUE(emulator.start(link, { "--heads", "2" }, 15000));
 
     // As at the program's start: the device comes from the environment, the head count from the settings.
     qputenv("TINTOR_HEAD_DEVICE", link.toLocal8Bit());
@@ -73,7 +66,6 @@ TEST(HeadLinkComposition, FindsTheEmulatedHeadsAndCountsTheirFrames)
 
     // The emulator gone, the link is lost and the state says so.
     emulator.kill();
-    emulator.waitForFinished(5000);
     ASSERT_TRUE(waitFor([&] { return !service.link().connected(); }));
     EXPECT_TRUE(statusLine.text(model.headCount).startsWith("Device 1 | Not connected!"))
         << statusLine.text(model.headCount).toStdString();

@@ -51,6 +51,13 @@ protected:
 
     QString linkPath() const { return home.file("heads"); }
 
+    // Starts the tool recording strip 7 for the job, for the given seconds; the test waits for it.
+    void startRecording(QProcess &tool, const QString &job, int seconds)
+    {
+        tool.start(test::binFile("tintor-tool"),
+            { "record", "--port", linkPath(), "--job", job, "--strip", "7", "--seconds", QString::number(seconds) });
+    }
+
     // Runs the tool; returns its exit code with standard output and error.
     int record(const QStringList &arguments, QString &out, QString &err)
     {
@@ -172,8 +179,7 @@ TEST_F(TintorToolRecordTest, HeadsAtUnconfiguredPositionsAreCounted)
     ASSERT_TRUE(emulator.waitForStarted(10000) && emulator.waitForReadyRead(10000));
     emulator.readLine();
     QProcess tool;
-    tool.start(test::binFile("tintor-tool"),
-        { "record", "--port", linkPath(), "--job", "moved", "--strip", "7", "--seconds", "3" });
+    startRecording(tool, "moved", 3);
     ASSERT_TRUE(waitForTrace(emulator, "CMD arm 0 0").contains("CMD arm 0 0"));
     emulator.write("misplace 0 2\n"); // the head now answers as position 2 (head 3)
     ASSERT_TRUE(emulator.waitForBytesWritten(5000));
@@ -196,8 +202,7 @@ TEST_F(TintorToolRecordTest, LinkLostDuringTheRecordingIsReported)
     QProcess emulator;
     ASSERT_TRUE(startEmulator(emulator));
     QProcess tool;
-    tool.start(test::binFile("tintor-tool"),
-        { "record", "--port", linkPath(), "--job", "lost", "--strip", "7", "--seconds", "3" });
+    startRecording(tool, "lost", 3);
     ASSERT_TRUE(waitForTrace(emulator, "CMD arm 1 0").contains("CMD arm 1 0"));
     emulator.kill();
     emulator.waitForFinished(5000);
@@ -211,23 +216,15 @@ TEST_F(TintorToolRecordTest, LinkLostDuringTheRecordingIsReported)
 // that records were lost.
 TEST_F(TintorToolRecordTest, FullMeasurementFolderIsReportedWithItsOwnStatus)
 {
-    if (test::mountedFolder().isEmpty()) {
-        QTemporaryDir place;
-        const auto run = test::runCurrentTestInMountNamespace(
-            QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\""), place.path());
-        if (!run.skipReason.isEmpty())
-            GTEST_SKIP() << run.skipReason.toStdString();
-        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-        return;
-    }
-    const QString folder = test::mountedFolder();
+    const QString folder = test::smallFileSystem();
+    if (folder.isEmpty())
+        return; // ran in a child on the small file system
     FileRegistryStore store;
     ASSERT_TRUE(Settings(store).setNexomeas(folder + "/"));
     QProcess emulator;
     ASSERT_TRUE(startEmulator(emulator));
     QProcess tool;
-    tool.start(test::binFile("tintor-tool"),
-        { "record", "--port", linkPath(), "--job", "full", "--strip", "7", "--seconds", "2" });
+    startRecording(tool, "full", 2);
     ASSERT_TRUE(waitForTrace(emulator, "CMD arm 1 0").contains("CMD arm 1 0"));
     {
         QFile filler(folder + "/filler");
