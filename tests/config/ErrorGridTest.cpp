@@ -169,7 +169,7 @@ TEST_F(ErrorGridTest, GridOnTheScreenWritesNewRowsAndEditsAndRefusesAnEmptyText)
     grid->item(5, 2)->setText(QStringLiteral("Alarm"));
     EXPECT_EQ(tableRows().size(), 5); // no text yet: waiting
     grid->item(5, 1)->setText(QStringLiteral("Ink low"));
-    EXPECT_TRUE(test::processEventsUntil([&] { return grid->rowCount() == 7; }));
+    EXPECT_TRUE(test::waitUntil([&] { return grid->rowCount() == 7; }));
     EXPECT_TRUE(tableRows().contains(QStringLiteral("6 Ink low Alarm")));
     EXPECT_EQ(console.errorTexts.size(), 6);
 
@@ -182,14 +182,14 @@ TEST_F(ErrorGridTest, GridOnTheScreenWritesNewRowsAndEditsAndRefusesAnEmptyText)
     grid->item(1, 1)->setText(QString());
     EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + home.ctx.texts.message(111) });
     EXPECT_TRUE(
-        test::processEventsUntil([&] { return grid->item(1, 1)->text() == QStringLiteral("Head 2 lost"); }));
+        test::waitUntil([&] { return grid->item(1, 1)->text() == QStringLiteral("Head 2 lost"); }));
     EXPECT_TRUE(tableRows().contains(QStringLiteral("2 Head 2 lost Alarm")));
 
     // A number another row carries is refused.
     dialogs.shown.clear();
     grid->item(1, 0)->setText(QStringLiteral("4"));
     EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + home.ctx.texts.message(113) + QStringLiteral(" 4") });
-    EXPECT_TRUE(test::processEventsUntil([&] { return grid->item(1, 0)->text() == QStringLiteral("2"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return grid->item(1, 0)->text() == QStringLiteral("2"); }));
     EXPECT_EQ(tableRows().size(), 6);
     screen.hide();
 }
@@ -206,13 +206,13 @@ TEST_F(ErrorGridTest, LeavingTheGridWithASeverityButNoTextIsRefused)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
     QTableWidget *grid = screen.sgError;
     grid->setFocus();
-    ASSERT_TRUE(test::processEventsUntil([&] { return grid->hasFocus(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return grid->hasFocus(); }));
     grid->setCurrentCell(5, 2);
     grid->item(5, 2)->setText(QStringLiteral("Alarm"));
     screen.btnServiceOK->setFocus(); // leaves the grid
-    EXPECT_TRUE(test::processEventsUntil([&] { return !dialogs.shown.isEmpty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return !dialogs.shown.isEmpty(); }));
     EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + home.ctx.texts.message(111) });
-    EXPECT_TRUE(test::processEventsUntil([&] { return grid->item(5, 2)->text().isEmpty(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return grid->item(5, 2)->text().isEmpty(); }));
     EXPECT_EQ(tableRows().size(), 5);
     EXPECT_EQ(console.errorTexts.size(), 5);
     screen.hide();

@@ -5,10 +5,10 @@
 #include "SingleInstance.h"
 #include "StartupScreens.h"
 #include "SystemCommands.h"
+#include "TestSupport.h"
 #include "tests/common/TestContext.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QHash>
 #include <QUuid>
@@ -87,15 +87,6 @@ public:
     std::function<void()> closeMain;
 };
 
-// Processes events until the condition holds; a generous safety bound keeps a broken test from
-// hanging (the outcome is the condition, never the time taken).
-inline bool processEventsUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer guard(10000);
-    while (!condition() && !guard.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 // An in-memory language database with the built-in tables.
 QSqlDatabase languageDatabase(const QString &connection);

@@ -125,7 +125,7 @@ TEST(WheelToArrowFilter, WheelOverRegisteredGridBecomesArrowKeys)
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     grid->setFocus();
-    ASSERT_TRUE(test::processEventsUntil([&] { return QApplication::focusWidget() == grid; }));
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == grid; }));
 
     WheelToArrowFilter filter;
     filter.addWindow(&window);
@@ -158,7 +158,7 @@ TEST(WheelToArrowFilter, WheelOverRegisteredGridBecomesArrowKeys)
 
     keys.clear();
     other->setFocus();
-    test::processEventsUntil([&] { return QApplication::focusWidget() == other; });
+    test::waitUntil([&] { return QApplication::focusWidget() == other; });
     wheel(other, -120);
     EXPECT_TRUE(keys.isEmpty()) << "other controls keep their wheel";
     qApp->removeEventFilter(&filter);

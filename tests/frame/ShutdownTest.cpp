@@ -114,7 +114,7 @@ TEST(SystemCommands, PowerOffCommandIsASettingRunWithoutShell)
     ctx.settings().setText(QStringLiteral("Poweroffcmd"), QStringLiteral("touch \"%1\"").arg(marker));
     ProcessSystemCommands commands(ctx.fileStore);
     ASSERT_TRUE(commands.powerOff());
-    EXPECT_TRUE(test::processEventsUntil([&] { return QFile::exists(marker); }))
+    EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(marker); }))
         << "the quoted path is one argument";
     // Shell syntax is not interpreted.
     ctx.settings().setText(QStringLiteral("Poweroffcmd"), QStringLiteral("true; touch \"%1x\"").arg(marker));

@@ -56,7 +56,7 @@ TEST(SingleInstance, OneCopyPerProgramFolderWhateverTheTemporaryFolder)
         SingleInstance second(QStringLiteral("Tintor"));
         EXPECT_FALSE(second.acquire());
     }
-    EXPECT_TRUE(test::processEventsUntil([&] { return shows == 1; }));
+    EXPECT_TRUE(test::waitUntil([&] { return shows == 1; }));
     first.release();
 }
 
@@ -76,7 +76,7 @@ TEST(SingleInstance, CopiesOfOtherProgramFoldersRunSideBySide)
     int shows = 0;
     QObject::connect(&deepOne, &SingleInstance::showRequested, [&] { ++shows; });
     EXPECT_FALSE(deepTwo.acquire());
-    EXPECT_TRUE(test::processEventsUntil([&] { return shows == 1; }));
+    EXPECT_TRUE(test::waitUntil([&] { return shows == 1; }));
     deepOne.release();
     other.release();
     first.release();

@@ -174,7 +174,7 @@ TEST_F(StartupTest, SecondInstanceExitsAndRaisesTheFirst)
     secondScreens.screens.insert(QStringLiteral("TFrmMain"), [&] { ++createdBySecond; });
     EXPECT_EQ(duplicate.start(), StartupSequence::Outcome::SecondInstance);
     EXPECT_EQ(createdBySecond, 0) << "nothing else is created";
-    EXPECT_TRUE(test::processEventsUntil([&] { return shows == 1; }));
+    EXPECT_TRUE(test::waitUntil([&] { return shows == 1; }));
     EXPECT_EQ(createdByFirst, 1);
 
     // Once the first has ended, the next start runs.
@@ -284,7 +284,7 @@ TEST_F(StartupTest, SecondStartDuringAStartupBoxDoesNotShowTheMainWindow)
         if (duplicate.start() == StartupSequence::Outcome::SecondInstance)
             ++secondStarts;
         // the request is handled while the box is up
-        EXPECT_TRUE(test::processEventsUntil([&] { return requested; }));
+        EXPECT_TRUE(test::waitUntil([&] { return requested; }));
         return false;
     };
     StartupSequence running(ctx, access, instance, screens, services(&display));
