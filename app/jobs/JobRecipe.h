@@ -12,7 +12,7 @@ namespace tintor
 // The current job in memory: its definition as the recipe editor, the colour settings and the
 // console read and change it, loaded from and stored into a row of the Job table.
 struct JobRecipe {
-    static constexpr int PanelSlots = 16;
+    static constexpr int PanelSlots = ColourUnits;
     static constexpr int CustomStrip = 101;
     static constexpr int MemoCount = 5;
 

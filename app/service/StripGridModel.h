@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineLimits.h"
+
 #include <QString>
 #include <array>
 #include <vector>
@@ -12,7 +14,7 @@ namespace tintor
 class StripGridModel
 {
 public:
-    static constexpr int Triggers = 5;
+    static constexpr int Triggers = TriggersPerStrip;
     static constexpr int NoTrigger = 0; // an empty trigger field
 
     struct Row {

@@ -441,7 +441,7 @@ QWidget *TFrmSettings::buildHeadLocationPage()
     auto *layout = new QGridLayout(widget);
     auto *positions = new QGroupBox(QStringLiteral("Positions"), widget);
     auto *form = new QFormLayout(positions);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < HeadPositions; ++i) {
         E[i] = new QLineEdit(positions);
         E[i]->setObjectName(QStringLiteral("E%1").arg(i + 1));
         SetTag(E[i], i + 1);
@@ -922,7 +922,7 @@ void TFrmSettings::showHeadLocation()
     const QStringList found = model_.foundHeads();
     const QStringList all = model_.effectsFoundHeads();
     auto assignedFound = [&all](const QString &serial) { return all.contains(serial.trimmed()); };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < HeadPositions; ++i) {
         const QString serial = model_.headAssignment().serial[static_cast<size_t>(i)];
         const bool used = i < model_.heads();
         E[i]->setVisible(used);
@@ -1184,7 +1184,7 @@ bool TFrmSettings::eventFilter(QObject *watched, QEvent *event)
         dialogs_.keyboard->showFor(static_cast<QWidget *>(watched));
 
     // Head positions: a head dragged from the list is assigned; a double click frees the place.
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < HeadPositions; ++i) {
         if (watched != E[i])
             continue;
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {

@@ -2,6 +2,7 @@
 
 #include "ConfigLinks.h"
 #include "ConfigModel.h"
+#include "EngineLimits.h"
 #include "FrameDialogs.h"
 #include "UsersPage.h"
 
@@ -87,7 +88,7 @@ public:
     // Grids, head location, logo.
     QTableWidget *sgPaper = nullptr;
     QTableWidget *sgError = nullptr;
-    QLineEdit *E[4] = {};
+    QLineEdit *E[HeadPositions] = {};
     QListWidget *HeadList = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QLabel *ImgLogo = nullptr;

@@ -3,6 +3,7 @@
 #include "AlarmListModel.h"
 #include "AlarmSettings.h"
 #include "ClassifyField.h"
+#include "EngineLimits.h"
 #include "PanelReadingView.h"
 #include "TMFError.h"
 
@@ -37,8 +38,8 @@ public:
     static constexpr int PanelPrealarm = 3;
     static constexpr int PanelAlarm = 4;
     static constexpr int PanelSecond = 5;
-    static constexpr int Units = 16;
-    static constexpr int Heads = 4;
+    static constexpr int Units = ColourUnits;
+    static constexpr int Heads = HeadPositions;
     static constexpr int TimerAlarmMs = 1000;
 
     // Console status levels.

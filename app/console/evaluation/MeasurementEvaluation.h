@@ -64,7 +64,7 @@ class MeasurementEvaluation
 public:
     static constexpr int Heads = HeadPositions;
     static constexpr int Fields = PatchSlots;
-    static constexpr int Units = 16;
+    static constexpr int Units = ColourUnits;
     static constexpr int DeltaEHistory = 20;
     static constexpr int MaxStatisticsWindow = 100000;
 

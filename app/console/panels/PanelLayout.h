@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineLimits.h"
+
 #include <QRect>
 #include <array>
 
@@ -8,8 +10,8 @@ namespace tintor
 
 // Where the colour panels and the controls around them stand for the press settings.
 struct PanelLayout {
-    static constexpr int Units = 16;
-    static constexpr int Heads = 4;
+    static constexpr int Units = ColourUnits;
+    static constexpr int Heads = HeadPositions;
     static constexpr int ButtonHeight = 47;
     static constexpr int DeviationHeight = 28;
     static constexpr int DeviationOffset = 48; // deviation box top below the button top

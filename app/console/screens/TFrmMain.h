@@ -37,7 +37,7 @@ class TFrmMain : public QWidget, private FirstShowWindows
 {
     Q_OBJECT
 public:
-    static constexpr int Units = 16;
+    static constexpr int Units = ColourUnits;
     static constexpr int StopTag = 1015; // "Stop" (btnCont keeps 1012, "Continue")
 
     // commands: the tool program started on the first show.

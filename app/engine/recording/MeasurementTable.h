@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineLimits.h"
 #include "MeasurementRecord.h"
 #include "WallClock.h"
 
@@ -69,9 +70,9 @@ public:
     QTimer &WriteToDiskTimer() { return timer_; }
     int pendingRecords() const { return static_cast<int>(pending_.size()); }
     // Records taken per head position since the table was opened.
-    const std::array<qint64, 4> &recordsPerHead() const { return perHead_; }
+    const std::array<qint64, HeadPositions> &recordsPerHead() const { return perHead_; }
     // Records per head position actually written into the table since it was opened.
-    const std::array<qint64, 4> &storedPerHead() const { return storedPerHead_; }
+    const std::array<qint64, HeadPositions> &storedPerHead() const { return storedPerHead_; }
     // Records taken but never written: dropped while the file could not be written for long, or
     // still waiting when the table was closed.
     qint64 lostRecords() const { return lost_; }
@@ -119,8 +120,8 @@ private:
     bool lastIsPending_ = false;
     qint64 lastRowId_ = -1;
     MeasurementRecord lastFlushed_;
-    std::array<qint64, 4> perHead_ {};
-    std::array<qint64, 4> storedPerHead_ {};
+    std::array<qint64, HeadPositions> perHead_ {};
+    std::array<qint64, HeadPositions> storedPerHead_ {};
     qint64 lost_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineLimits.h"
 #include "ScanHeadControl.h"
 
 #include <array>
@@ -22,7 +23,7 @@ public:
     }
 
     // Heads the console has switched off (index head - 1).
-    std::array<bool, 4> consoleDisabled {};
+    std::array<bool, HeadPositions> consoleDisabled {};
 
     bool present(int head) const override;
     bool disabledOnConsole(int head) const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConsumerModes.h"
+#include "EngineLimits.h"
 #include "HeadClock.h"
 #include "JobRecipe.h"
 #include "PatchReading.h"
@@ -23,8 +24,8 @@ struct ScanSettings {
     int headCount = 1; // configured heads 1..4
     bool simulationActive = false;
     bool rawDensity = false; // density reference 0 instead of 1
-    std::array<int, 4> headDelay {}; // per-head "Timer" for the custom strip
-    std::array<int, 4> simulationPatches {}; // patch counts of the simulation's strip description
+    std::array<int, HeadPositions> headDelay {}; // per-head "Timer" for the custom strip
+    std::array<int, HeadPositions> simulationPatches {}; // patch counts of the simulation's strip description
 };
 
 // The recipe editor's reference scan ("Scan") and strip test ("Test"): which strip is armed on which

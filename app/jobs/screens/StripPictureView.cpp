@@ -1,5 +1,6 @@
 #include "StripPictureView.h"
 
+#include "EngineLimits.h"
 #include "StripPictureGeometry.h"
 
 #include <QMouseEvent>
@@ -40,8 +41,8 @@ void StripPictureView::paintEvent(QPaintEvent *)
     p.fillRect(QRect(0, 1, G::PictureWidth, G::WindowHeight), Qt::white);
     p.setPen(Qt::black);
     p.drawRect(QRect(0, 1, G::PictureWidth - 1, G::WindowHeight - 1));
-    std::array<int, 64> colours {}, solids {};
-    for (int k = 0; k < 64; ++k) {
+    std::array<int, PatchSlots> colours {}, solids {};
+    for (int k = 0; k < PatchSlots; ++k) {
         colours[size_t(k)] = job_.field(head_, k + 1).colour;
         solids[size_t(k)]
             = job_.field(head_, k + 1).solidField == 0 ? k + 1 : job_.field(head_, k + 1).solidField;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineLimits.h"
 #include "FieldInformation.h"
 #include "JobRecipe.h"
 #include "StripFileImport.h"
@@ -83,9 +84,9 @@ private:
     RecipeScreenServices s_;
     // Left half
     QWidget *stripesPanel_ = nullptr;
-    std::array<StripPictureView *, 4> pictures_ {};
-    std::array<QLabel *, 4> headLetters_ {}, stripLabels_ {}, equalLabels_ {}, okMarks_ {};
-    std::array<QToolButton *, 4> arrowsUp_ {}, arrowsDown_ {}, stripButtons_ {};
+    std::array<StripPictureView *, HeadPositions> pictures_ {};
+    std::array<QLabel *, HeadPositions> headLetters_ {}, stripLabels_ {}, equalLabels_ {}, okMarks_ {};
+    std::array<QToolButton *, HeadPositions> arrowsUp_ {}, arrowsDown_ {}, stripButtons_ {};
     QLabel *equalCaption_ = nullptr;
     QPushButton *btnScan = nullptr, *btnTest = nullptr, *btnEdit = nullptr, *btnExtra = nullptr;
     QWidget *extraPanel_ = nullptr;

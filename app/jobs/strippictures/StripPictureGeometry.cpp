@@ -38,7 +38,7 @@ int DrawnHeight(int fieldCount, int minlength)
 }
 
 std::vector<Box> FieldBoxes(
-    const std::array<int, 64> &colours, const std::array<int, 64> &solidFields, int fieldCount, int minlength)
+    const std::array<int, PatchSlots> &colours, const std::array<int, PatchSlots> &solidFields, int fieldCount, int minlength)
 {
     std::vector<Box> boxes;
     const int n = std::clamp(fieldCount, 0, 64);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineLimits.h"
+
 #include <QString>
 #include <array>
 #include <functional>
@@ -40,7 +42,7 @@ struct Box {
 
 // Boxes of the coloured fields (colour != -1) among 1..n, stacked from the image's bottom.
 // colours/solidFields are indexed by field - 1 (64 entries).
-std::vector<Box> FieldBoxes(const std::array<int, 64> &colours, const std::array<int, 64> &solidFields,
+std::vector<Box> FieldBoxes(const std::array<int, PatchSlots> &colours, const std::array<int, PatchSlots> &solidFields,
     int fieldCount, int minlength);
 
 // The field under image y (1-based), or 0 when the field height is 0.
