@@ -1,5 +1,7 @@
 #include "ConfigControls.h"
 
+#include "LanguageSource.h"
+
 #include <array>
 
 namespace tintor
@@ -135,13 +137,13 @@ QStringList languageEntries()
 
 int languageCode(int position)
 {
-    static constexpr std::array<int, 5> codes { 1, 2, 4, 5, 6 };
-    return position >= 0 && position < 5 ? codes[static_cast<size_t>(position)] : 1;
+    constexpr int count = static_cast<int>(languageCodes.size());
+    return position >= 0 && position < count ? languageCodes[static_cast<size_t>(position)] : 1;
 }
 
 int languagePosition(int code)
 {
-    for (int position = 0; position < 5; ++position)
+    for (int position = 0; position < static_cast<int>(languageCodes.size()); ++position)
         if (languageCode(position) == code)
             return position;
     return 0;

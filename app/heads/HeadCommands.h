@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineLimits.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,7 @@ struct ArmFields {
     uint8_t densityReference = 1; // 1 relative to paper, 0 raw density
     int patchLength = 0;
     int repeatLength = 0; // 0.1 mm
-    std::array<int, 5> distances {};
+    std::array<int, TriggersPerStrip> distances {}; // one per trigger of the strip
     int delay = 0;
 };
 
