@@ -43,8 +43,8 @@ public:
         , dialogs_(dialogs)
         , shutdown_(shutdown)
         , commands_(commands)
-        , commonDialogs(std::make_unique<CommonDialogScreens>(context, dialogs))
     {
+        commonDialogs = std::make_unique<CommonDialogScreens>(context, dialogs);
     }
     bool createScreen(const QString &className) override
     {
@@ -61,16 +61,15 @@ public:
     void showMainWindow() override { mainScreen->show(); }
     void closeMainScreen() override { mainScreen->close(); }
 
+    std::unique_ptr<CommonDialogScreens> commonDialogs;
+    std::unique_ptr<TTinDataDm> dataModule;
+    std::unique_ptr<TFrmMain> mainScreen;
+
 private:
     const ProgramContext &context_;
     FrameDialogs &dialogs_;
     ShutdownSequence &shutdown_;
     SystemCommands &commands_;
-
-public:
-    std::unique_ptr<CommonDialogScreens> commonDialogs;
-    std::unique_ptr<TTinDataDm> dataModule;
-    std::unique_ptr<TFrmMain> mainScreen;
 };
 
 class OnePrinter final : public PrinterList

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgramContext.h"
+#include "TableCatalogue.h"
 
 #include <QString>
 
@@ -32,7 +33,7 @@ public:
         const QString &databaseConnection = QStringLiteral("db"));
 
     // Number of fields the favourite job table must have.
-    static constexpr int favJobFieldCount = 56;
+    static constexpr int favJobFieldCount = kFavJobColumnCount;
 
     void run();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TableCatalogue.h"
+
 namespace tintor
 {
 
@@ -40,8 +42,8 @@ constexpr int Timer1 = 52; // .. 55
 constexpr int FieldMemo1 = 56; // .. 60
 constexpr int InfoAll = 61;
 
-constexpr int JobColumnCount = 62;
-constexpr int FavJobColumnCount = 56;
+constexpr int JobColumnCount = kJobColumnCount;
+constexpr int FavJobColumnCount = kFavJobColumnCount;
 
 } // namespace JobColumns
 
