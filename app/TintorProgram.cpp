@@ -39,8 +39,8 @@ TintorProgram::TintorProgram(ProgramServices &services, const QString &runTempla
     services_.dialogs().holdMessages();
     services_.dialogs().attach(&screenDialogs_);
     press_.setOptions(pressOptionsFrom(lampSettings_));
-    QObject::connect(
-        &shutdown_, &ShutdownSequence::stepReached, [this](ShutdownSequence::Step step) { shutdownStep(step); });
+    QObject::connect(&shutdown_, &ShutdownSequence::stepReached,
+        [this](ShutdownSequence::Step step) { shutdownStep(step); });
     startQuitTimer();
 }
 

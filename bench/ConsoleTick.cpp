@@ -52,8 +52,8 @@ struct RunningConsole {
         settings.pressType = 1;
         for (int message : { 270, 271, 272, 273 })
             texts.setMessage(message, QStringLiteral("Message %1").arg(message));
-        cycle = std::make_unique<ConsoleCycle>(
-            job, model, heads.link(), heads.protocol(), clock, settings, texts, upd, start, multi, ConsoleCycle::Outputs {});
+        cycle = std::make_unique<ConsoleCycle>(job, model, heads.link(), heads.protocol(), clock, settings,
+            texts, upd, start, multi, ConsoleCycle::Outputs {});
         cycle->create(0, false, 4, 7); // four heads, 16 colour units
         cycle->acceptJob(QStringLiteral("Bench"), QStringLiteral("1"));
         // The running state without arming: job running, recording, measuring.

@@ -1,14 +1,14 @@
 // Throughput of the stages from the link's bytes to the readings on a recorded head stream, in
 // bytes per second: line assembler, line dispatcher (frames cut once), frame processing, consumer.
 // The link delivers at most about 25 000 bytes per second.
-#include "BenchMain.h"
 #include "HeadProtocol.h"
 
+#include "BenchMain.h"
+#include "FrameInput.h"
+#include "FrameProcessor.h"
 #include "HeadClock.h"
 #include "HeadLink.h"
 #include "HeadPortApi.h"
-#include "FrameInput.h"
-#include "FrameProcessor.h"
 #include "MeasurementFrame.h"
 #include "MeasurementModel.h"
 #include "PatchReading.h"

@@ -430,8 +430,8 @@ void ConfigModel::unitLeft()
             = convertPaperLength(effects_->recipePaperLength(), LengthUnit(unitShown_), LengthUnit(unit));
         if (converted)
             effects_->setRecipePaperLength(*converted);
-        effects_->setRecipeLengthLabel(
-            context_.message(19) + QStringLiteral("  (") + lengthUnitName(LengthUnit(unit)) + QLatin1Char(')'));
+        effects_->setRecipeLengthLabel(context_.message(19) + QStringLiteral("  (")
+            + lengthUnitName(LengthUnit(unit)) + QLatin1Char(')'));
     }
     unitShown_ = unit;
 }

@@ -20,7 +20,6 @@ namespace tintor
 namespace
 {
 
-
 const char *const kConnections[] = { dbname::Data, dbname::Lang, dbname::Meas, dbname::Sim };
 
 QString schemaFor(const TableDef &table)
@@ -214,7 +213,8 @@ bool TTinDataDm::SetupAlias(const QString &alias)
             if (settings_.nexomeas().isEmpty()) {
                 const QString meas = programFolder_ + QStringLiteral("Meas/");
                 if (!QDir().mkpath(meas))
-                    context_.logs.writeErrlog(QStringLiteral("Cannot create the measurement folder %1").arg(meas));
+                    context_.logs.writeErrlog(
+                        QStringLiteral("Cannot create the measurement folder %1").arg(meas));
                 settings_.setText(QStringLiteral("NexoMeas"), meas);
             }
             folderText = settings_.text(alias);

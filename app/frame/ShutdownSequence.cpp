@@ -11,7 +11,8 @@
 namespace tintor
 {
 
-ShutdownSequence::ShutdownSequence(const ProgramContext &context, SystemCommands &commands, SingleInstance &instance)
+ShutdownSequence::ShutdownSequence(
+    const ProgramContext &context, SystemCommands &commands, SingleInstance &instance)
     : context_(context)
     , commands_(commands)
     , instance_(instance)

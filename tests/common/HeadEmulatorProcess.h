@@ -61,7 +61,8 @@ public:
 
     // How the emulator runs besides its link: by default traced, at 50 m/min with 1000 mm repeats,
     // a standing web reporting every 50 ms.
-    QStringList options { "--trace", "--speed", "50", "--repeat-length", "1000", "--standstill-interval", "50" };
+    QStringList options { "--trace", "--speed", "50", "--repeat-length", "1000", "--standstill-interval",
+        "50" };
 
 private:
     QStringList tracedLines(const QByteArray &prefix) const

@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-
 #include <gtest/gtest.h>
 
-namespace tintor::test {
+namespace tintor::test
+{
 
 TempHome::TempHome()
 {
@@ -40,7 +40,8 @@ NamespaceRun runInMountNamespace(
     NamespaceRun run;
     QProcess probe;
     probe.start(QStringLiteral("unshare"), { QStringLiteral("-m"), QStringLiteral("true") });
-    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0) {
+    if (!probe.waitForFinished(20000) || probe.exitStatus() != QProcess::NormalExit
+        || probe.exitCode() != 0) {
         run.skipReason = QStringLiteral("no private mount namespace here: ")
             + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed() + probe.errorString();
         return run;
@@ -74,10 +75,11 @@ NamespaceRun runCurrentTestInMountNamespace(const QString &setup, const QString 
     if (!mountedFolder().isEmpty())
         return {};
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.')
-        + QString::fromUtf8(info->name());
+    const QString filter
+        = QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.') + QString::fromUtf8(info->name());
     const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return runInMountNamespace(QStringLiteral("(") + setup + QStringLiteral(") || exit %1\n").arg(NamespaceSetupFailed)
+    return runInMountNamespace(QStringLiteral("(") + setup
+            + QStringLiteral(") || exit %1\n").arg(NamespaceSetupFailed)
             + QStringLiteral("exec \"$2\" --gtest_filter=\"$3\""),
         { folder, self, filter }, { QStringLiteral("TINTOR_TEST_MOUNTED=") + folder });
 }

@@ -4,14 +4,15 @@
 #include <QDeadlineTimer>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <functional>
 #include <memory>
 
-namespace tintor::test {
+namespace tintor::test
+{
 
 // A fresh program folder for one test: TINTOR_HOME points at it while the object lives.
-class TempHome {
+class TempHome
+{
 public:
     TempHome();
     ~TempHome();

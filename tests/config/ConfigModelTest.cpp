@@ -525,7 +525,8 @@ TEST_F(ConfigModelTest, BadFoldersAreRefusedAndKeepTheirOldValue)
         dialogs.shown.clear();
         okWith(QStringLiteral("eDBDirectory"), c.typed);
         ASSERT_EQ(dialogs.shown.size(), 1);
-        EXPECT_TRUE(dialogs.shown[0].contains(home.ctx.texts.message(c.message))) << dialogs.shown[0].toStdString();
+        EXPECT_TRUE(dialogs.shown[0].contains(home.ctx.texts.message(c.message)))
+            << dialogs.shown[0].toStdString();
         EXPECT_EQ(settings.nexodata(), good);
         EXPECT_EQ(model.text(QStringLiteral("eDBDirectory")), good);
     }

@@ -128,7 +128,8 @@ TEST_F(ErrorGridTest, BadRowsAreRefusedWithTheirMessageAndTheOldRowsStay)
             c.row, QString::fromUtf8(c.nr), QString::fromUtf8(c.comment), QString::fromUtf8(c.alarm)))
             << c.nr << " " << c.comment;
         ASSERT_EQ(dialogs.shown.size(), 1);
-        EXPECT_TRUE(dialogs.shown[0].startsWith(QStringLiteral("error: ") + home.ctx.texts.message(c.message)))
+        EXPECT_TRUE(
+            dialogs.shown[0].startsWith(QStringLiteral("error: ") + home.ctx.texts.message(c.message)))
             << dialogs.shown[0].toStdString();
         EXPECT_EQ(tableRows(), before);
         EXPECT_EQ(model.errorRows().size(), 5);
@@ -136,8 +137,8 @@ TEST_F(ErrorGridTest, BadRowsAreRefusedWithTheirMessageAndTheOldRowsStay)
     dialogs.shown.clear();
     EXPECT_FALSE(
         model.storeError(-1, QStringLiteral("6"), QString(201, QLatin1Char('x')), QStringLiteral("Alarm")));
-    EXPECT_EQ(
-        dialogs.shown, QStringList { QStringLiteral("error: ") + home.ctx.texts.message(114) + QStringLiteral(" 200") });
+    EXPECT_EQ(dialogs.shown,
+        QStringList { QStringLiteral("error: ") + home.ctx.texts.message(114) + QStringLiteral(" 200") });
     EXPECT_EQ(tableRows(), before);
 }
 
@@ -181,14 +182,14 @@ TEST_F(ErrorGridTest, GridOnTheScreenWritesNewRowsAndEditsAndRefusesAnEmptyText)
     dialogs.shown.clear();
     grid->item(1, 1)->setText(QString());
     EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + home.ctx.texts.message(111) });
-    EXPECT_TRUE(
-        test::waitUntil([&] { return grid->item(1, 1)->text() == QStringLiteral("Head 2 lost"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return grid->item(1, 1)->text() == QStringLiteral("Head 2 lost"); }));
     EXPECT_TRUE(tableRows().contains(QStringLiteral("2 Head 2 lost Alarm")));
 
     // A number another row carries is refused.
     dialogs.shown.clear();
     grid->item(1, 0)->setText(QStringLiteral("4"));
-    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + home.ctx.texts.message(113) + QStringLiteral(" 4") });
+    EXPECT_EQ(dialogs.shown,
+        QStringList { QStringLiteral("error: ") + home.ctx.texts.message(113) + QStringLiteral(" 4") });
     EXPECT_TRUE(test::waitUntil([&] { return grid->item(1, 0)->text() == QStringLiteral("2"); }));
     EXPECT_EQ(tableRows().size(), 6);
     screen.hide();

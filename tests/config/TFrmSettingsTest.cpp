@@ -42,10 +42,7 @@ protected:
         home.ctx.login.user = QStringLiteral("SERVICE");
         home.ctx.login.group = QStringLiteral("Service");
     }
-    void TearDown() override
-    {
-        home.ctx.login.clear();
-    }
+    void TearDown() override { home.ctx.login.clear(); }
     // One visit; `act` runs while the screen is shown.
     void visit(const std::function<void()> &act)
     {

@@ -4,6 +4,7 @@
 #include "ConsoleTestSupport.h"
 #include "FileRegistryStore.h"
 #include "FixedWallClock.h"
+#include "FrameProcessor.h"
 #include "HeadLink.h"
 #include "HeadPortApi.h"
 #include "HeadProtocol.h"
@@ -12,7 +13,6 @@
 #include "JobRecordRows.h"
 #include "LanguageTexts.h"
 #include "MeasurementModel.h"
-#include "FrameProcessor.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "ServiceStatusBar.h"
@@ -455,7 +455,8 @@ TEST_F(ConsoleFixture, AHeadFoundSilentByTheProtocolIsMarkedLostOnceWithItsError
     texts.setMessage(95, QStringLiteral("No data from "));
     texts.setMessage(1, QStringLiteral("head"));
     QStringList errorTexts;
-    QObject::connect(cycle.get(), &ConsoleCycle::errorTextChanged, [&](const QString &t) { errorTexts << t; });
+    QObject::connect(
+        cycle.get(), &ConsoleCycle::errorTextChanged, [&](const QString &t) { errorTexts << t; });
     cycle->show();
     present(true, true);
     model.heads[0].silenceCounter = 3; // head 1 delivered nothing for three checks

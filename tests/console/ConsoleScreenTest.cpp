@@ -1,6 +1,7 @@
 // The console screen on its logic: controls, captions in every language, accessible names.
 #include "ConsoleCycle.h"
 #include "ConsoleTestSupport.h"
+#include "FrameDialogs.h"
 #include "FrameProcessor.h"
 #include "HeadLink.h"
 #include "HeadPortApi.h"
@@ -9,10 +10,9 @@
 #include "LanguageSource.h"
 #include "MeasurementModel.h"
 #include "ServiceStatusBar.h"
+#include "ShutdownSequence.h"
 #include "TFrmMain.h"
 #include "Tag.h"
-#include "FrameDialogs.h"
-#include "ShutdownSequence.h"
 #include "tests/common/TestContext.h"
 #include "tests/frame/FrameTestSupport.h"
 
@@ -35,8 +35,8 @@ struct ScreenFixture : ::testing::Test, test::ProtocolStackOn<test::SchedulingCl
         job.head(1).strip = 0;
         job.head(1).panelSlots[0] = 1;
         job.field(1, 1).colour = 0x0000FF;
-        cycle = std::make_unique<ConsoleCycle>(
-            job, model, link, protocol, clock, settings, context.texts, upd, start, multi, ConsoleCycle::Outputs {});
+        cycle = std::make_unique<ConsoleCycle>(job, model, link, protocol, clock, settings, context.texts,
+            upd, start, multi, ConsoleCycle::Outputs {});
         cycle->create(0, false, 2, 3);
         screen.attachConsole(cycle.get());
     }

@@ -1,12 +1,12 @@
 // The head emulator as the console relies on it, on a real pseudo-terminal: triggers kept,
 // set-position checks, counters standing with the web and not in step, the DTR reset, "ink".
 #include "ConsoleTestSupport.h"
+#include "FrameProcessor.h"
 #include "HeadCommands.h"
 #include "HeadLink.h"
 #include "HeadPortApi.h"
 #include "HeadProtocol.h"
 #include "MeasurementModel.h"
-#include "FrameProcessor.h"
 #include "PatchReading.h"
 #include "ServiceStatusBar.h"
 #include "TtyHeadPort.h"

@@ -12,9 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -348,7 +348,8 @@ TEST_F(TTinDataDmTest, ReadOnlyDataFolderOnDisk)
     EXPECT_FALSE(dm.create());
     EXPECT_FALSE(ctx.flags.databaseMissing);
     EXPECT_TRUE(dm.lastError().contains(data)) << dm.lastError().toStdString();
-    EXPECT_TRUE(dm.lastError().contains(QStringLiteral("Read-only file system"))) << dm.lastError().toStdString();
+    EXPECT_TRUE(dm.lastError().contains(QStringLiteral("Read-only file system")))
+        << dm.lastError().toStdString();
     EXPECT_EQ(settings.nexodata(), data);
     EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("Data"))));
 }

@@ -285,7 +285,8 @@ TEST_F(MeasurementTableTest, FullDiskKeepsRecordsUntilSpaceIsFreed)
     QStringList status;
     QObject::connect(
         &table, &MeasurementTable::flushFailed, [&](const QString &detail) { flushFailures << detail; });
-    QObject::connect(&table, &MeasurementTable::flushTimeChanged, [&](const QString &text) { status << text; });
+    QObject::connect(
+        &table, &MeasurementTable::flushTimeChanged, [&](const QString &text) { status << text; });
     table.setFolder(folder);
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("full")));
     // fill the file system
@@ -294,8 +295,7 @@ TEST_F(MeasurementTableTest, FullDiskKeepsRecordsUntilSpaceIsFreed)
         QFile filler(fillerPath);
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        while (filler.write(block) == block.size() && filler.flush()) { }
     }
     const int count = 3000;
     for (int i = 0; i < count; ++i)

@@ -23,10 +23,7 @@ protected:
     QList<int> messages;
 
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(createDatabase()); }
-    void TearDown() override
-    {
-        dm.reset();
-    }
+    void TearDown() override { dm.reset(); }
     std::unique_ptr<TriggerStripStore> makeStore()
     {
         auto s = std::make_unique<TriggerStripStore>(dm->db());

@@ -2,6 +2,7 @@
 // the measurement table and the evaluation: in tolerance, then pre-alarm, then alarm, on the panel
 // and in the recorded rows.
 #include "EvaluationFixture.h"
+#include "FrameProcessor.h"
 #include "HeadClock.h"
 #include "HeadCommands.h"
 #include "HeadLink.h"
@@ -9,12 +10,11 @@
 #include "HeadProtocol.h"
 #include "MeasurementTable.h"
 #include "MeasurementTableRecorder.h"
-#include "FrameProcessor.h"
 #include "ServiceStatusBar.h"
 #include "TtyHeadPort.h"
 #include "tests/common/HeadEmulatorProcess.h"
-#include "tests/common/TestSupport.h"
 #include "tests/common/TestContext.h"
+#include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -70,7 +70,10 @@ TEST(DriftingPatchTest, WalksFromToleranceThroughPrealarmIntoAlarm)
     model.headCount = 1;
     model.modes.Measuring = true;
     struct Evaluating final : ReadingConsumer {
-        explicit Evaluating(MeasurementEvaluation &evaluation) : evaluation(evaluation) { }
+        explicit Evaluating(MeasurementEvaluation &evaluation)
+            : evaluation(evaluation)
+        {
+        }
         bool takeReading(const PatchReading &reading) override
         {
             evaluation.AddReading(reading);

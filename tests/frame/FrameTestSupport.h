@@ -11,10 +11,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
-#include <QUuid>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <functional>
 
 namespace tintor::test
@@ -86,7 +86,6 @@ public:
     std::function<void()> showMain;
     std::function<void()> closeMain;
 };
-
 
 // An in-memory language database with the built-in tables.
 QSqlDatabase languageDatabase(const QString &connection);

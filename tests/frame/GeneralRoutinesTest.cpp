@@ -93,7 +93,8 @@ TEST_F(GeneralRoutinesTest, RegisterProgramAndSubfolder)
     EXPECT_EQ(store.value(RegRoot::LocalMachine, programKeyPath(), QStringLiteral("Version"))->text,
         programVersionText(4));
 
-    EXPECT_EQ(programSubfolder(QStringLiteral("LOG"), QStringLiteral("Tintor"), store, display, texts), logFolder());
+    EXPECT_EQ(programSubfolder(QStringLiteral("LOG"), QStringLiteral("Tintor"), store, display, texts),
+        logFolder());
     EXPECT_TRUE(QFileInfo(logFolder()).isDir());
     EXPECT_TRUE(display.shown.isEmpty());
 

@@ -168,7 +168,8 @@ TEST_F(LanguageDb, EnglishDeutschEnglishRestoresEveryTaggedCaption)
     EXPECT_EQ(label->text(), QStringLiteral("Sind Sie sicher?"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Benutzer"));
     EXPECT_EQ(texts_.message(1), QStringLiteral("Kopf"));
-    EXPECT_EQ(texts_.message(999), QStringLiteral("two\r\nlines")) << "a number missing in Deutsch keeps its text";
+    EXPECT_EQ(texts_.message(999), QStringLiteral("two\r\nlines"))
+        << "a number missing in Deutsch keeps its text";
     EXPECT_EQ(lastCode, 2);
 
     ASSERT_EQ(LanguageLoader::apply(texts_, 1, db_, roots).failure, LanguageLoader::Failure::None);

@@ -1,10 +1,10 @@
 #include "FrameTestSupport.h"
+#include "GeneralRoutines.h"
 #include "LanguageLoader.h"
 #include "LanguageTexts.h"
 #include "LoginSession.h"
 #include "LoginSettings.h"
 #include "ProcessFlags.h"
-#include "GeneralRoutines.h"
 #include "Settings.h"
 #include "TFrmConfirm.h"
 #include "TFrmInfo.h"
@@ -85,7 +85,8 @@ TEST(LoginWindow, WrongLoginStaysOpenRightLoginSetsUserAndGroup)
     EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("error: ") + parts.ctx.texts.message(63) });
     EXPECT_EQ(parts.ctx.login.user, QStringLiteral("admin"));
     EXPECT_EQ(parts.ctx.login.group, QStringLiteral("Admin"));
-    EXPECT_EQ(parts.ctx.settings().user(), QStringLiteral("admin")) << "the user field is kept for the next login";
+    EXPECT_EQ(parts.ctx.settings().user(), QStringLiteral("admin"))
+        << "the user field is kept for the next login";
 
     QTimer::singleShot(0, [&] { login.btnCancel->click(); });
     EXPECT_EQ(login.exec(), QDialog::Rejected);
@@ -217,7 +218,8 @@ TEST(Screens, RenderForInspection)
     keyboard.show();
     save(keyboard, "keyboard");
     TFrmPass login(parts.ctx, parts.dialogs);
-    LanguageLoader::apply(parts.ctx.texts, 2, test::languageDatabase(QStringLiteral("shotLang")), { &login, &confirm });
+    LanguageLoader::apply(
+        parts.ctx.texts, 2, test::languageDatabase(QStringLiteral("shotLang")), { &login, &confirm });
     save(login, "login");
     TFrmProgress progress;
     progress.begin(QStringLiteral("Job 4711"));

@@ -114,8 +114,7 @@ TEST(SystemCommands, PowerOffCommandIsASettingRunWithoutShell)
     ctx.settings().setText(QStringLiteral("Poweroffcmd"), QStringLiteral("touch \"%1\"").arg(marker));
     ProcessSystemCommands commands(ctx.fileStore);
     ASSERT_TRUE(commands.powerOff());
-    EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(marker); }))
-        << "the quoted path is one argument";
+    EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(marker); })) << "the quoted path is one argument";
     // Shell syntax is not interpreted.
     ctx.settings().setText(QStringLiteral("Poweroffcmd"), QStringLiteral("true; touch \"%1x\"").arg(marker));
     commands.powerOff();
@@ -230,5 +229,6 @@ TEST_F(MainScreenStartTest, FavouriteTableWithWrongFieldCountEndsAfterLogin)
     EXPECT_EQ(calls, (QStringList { "splash closed", "front", "login" }));
     EXPECT_TRUE(ctx.flags.terminationRequested);
     EXPECT_FALSE(withTable.checkFavJobWithMessage());
-    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("error: ") + ctx.texts.message(223) + QStringLiteral(" 2"));
+    EXPECT_EQ(
+        dialogs.shown.last(), QStringLiteral("error: ") + ctx.texts.message(223) + QStringLiteral(" 2"));
 }

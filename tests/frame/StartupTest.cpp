@@ -2,8 +2,8 @@
 #include "DisplayCheck.h"
 #include "FrameTestSupport.h"
 #include "LanguageTexts.h"
-#include "ProgramFolder.h"
 #include "ProcessFlags.h"
+#include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "Settings.h"
 #include "SingleInstance.h"
@@ -254,7 +254,8 @@ TEST_F(StartupTest, FirstStartConfiguration)
         StartupSequence startup(ctx, caseAccess, instance, screens, services(&display));
         bool mainClosed = false;
         screens.closeMain = [&] { mainClosed = true; };
-        screens.screens.insert(QStringLiteral("TFrmMain"), [this] { ctx.flags.configurationRequired = true; });
+        screens.screens.insert(
+            QStringLiteral("TFrmMain"), [this] { ctx.flags.configurationRequired = true; });
 
         EXPECT_EQ(startup.start(), StartupSequence::Outcome::Ended) << "no message loop";
         EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("info: ") + ctx.texts.message(21) });

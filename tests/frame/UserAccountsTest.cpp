@@ -37,10 +37,7 @@ protected:
         serviceHash_ = hasher_.hash("Service-1");
         accounts_ = std::make_unique<UserAccounts>(db_, PasswordScrambler(key), hasher_, serviceHash_);
     }
-    void TearDown() override
-    {
-        accounts_.reset();
-    }
+    void TearDown() override { accounts_.reset(); }
     void addRow(const QString &user, const QByteArray &pass, const QString &group)
     {
         QSqlQuery q(db_);

@@ -1,9 +1,9 @@
 // The head link and protocol against the head emulator on a real pseudo-terminal.
+#include "FrameProcessor.h"
 #include "HeadLink.h"
 #include "HeadProtocol.h"
 #include "HeadTestSupport.h"
 #include "MeasurementModel.h"
-#include "FrameProcessor.h"
 #include "PatchReading.h"
 #include "ServiceStatusBar.h"
 #include "TestSupport.h"

@@ -1,10 +1,10 @@
 #include "HeadProtocol.h"
 
+#include "FrameProcessor.h"
 #include "HeadLink.h"
 #include "HeadTestSupport.h"
 #include "LanguageTexts.h"
 #include "MeasurementFrame.h"
-#include "FrameProcessor.h"
 #include "MeasurementModel.h"
 #include "MeasurementRecorder.h"
 #include "PatchReading.h"
@@ -265,7 +265,8 @@ TEST_F(ProtocolFixture, ServiceLogIsArchivedAtItsLimitAndKeepsFewArchives)
         EXPECT_LE(QFileInfo(dir.filePath(name)).size(), 200) << name.toStdString();
         total += QFileInfo(dir.filePath(name)).size();
     }
-    EXPECT_LE(total, 200 * (1 + HeadProtocol::ServiceLogArchives)) << dir.entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_LE(total, 200 * (1 + HeadProtocol::ServiceLogArchives))
+        << dir.entryList(QDir::Files).join(' ').toStdString();
     for (int k = 1; k <= HeadProtocol::ServiceLogArchives; ++k)
         EXPECT_TRUE(dir.exists(QStringLiteral("Default_old%1.log").arg(k))) << k;
     EXPECT_FALSE(dir.exists(QStringLiteral("Default_old%1.log").arg(HeadProtocol::ServiceLogArchives + 1)));

@@ -194,12 +194,12 @@ enum class StackDevice { Recording, EmulatorTerminal };
 
 // The head protocol on a link to a recording device, with the frame processing behind it, in a
 // fresh program folder that keeps the protocol's service log. Clock: the clock of the test.
-template <class Clock>
-struct ProtocolStackOn {
+template <class Clock> struct ProtocolStackOn {
     explicit ProtocolStackOn(StackDevice device = StackDevice::Recording)
     {
         if (device == StackDevice::EmulatorTerminal)
-            tty = std::make_unique<TtyHeadPort>(TtyHeadPort::Kind::PseudoTerminal, QStringList { linkPath() });
+            tty = std::make_unique<TtyHeadPort>(
+                TtyHeadPort::Kind::PseudoTerminal, QStringList { linkPath() });
         auto recording = std::make_unique<RecordingHeadPort>(clock, tty.get());
         port = recording.get();
         api.setDevice(std::move(recording));

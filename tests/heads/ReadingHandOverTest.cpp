@@ -1,10 +1,10 @@
 // Frames received from the heads become readings, each handed to exactly one consumer.
+#include "FrameProcessor.h"
 #include "HeadLink.h"
 #include "HeadProtocol.h"
 #include "HeadTestSupport.h"
 #include "MeasurementFrame.h"
 #include "MeasurementModel.h"
-#include "FrameProcessor.h"
 #include "PatchReading.h"
 #include "ServiceStatusBar.h"
 #include "TestSupport.h"
@@ -31,7 +31,11 @@ struct HandOverFixture : ::testing::Test, tintor::test::ProtocolStack {
 
     // One consumer per mode, each naming itself.
     struct Consumer final : ReadingConsumer {
-        Consumer(HandOverFixture &fixture, const char *name) : fixture(fixture), name(name) { }
+        Consumer(HandOverFixture &fixture, const char *name)
+            : fixture(fixture)
+            , name(name)
+        {
+        }
         bool takeReading(const PatchReading &reading) override
         {
             fixture.take(name, reading);

@@ -33,7 +33,8 @@ class ConsoleRecipeEditorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
+        ASSERT_EQ(
+            QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
         ASSERT_TRUE(data.create()) << data.lastError().toStdString();
         measurements.headCount = 2;
         heads = std::make_unique<HeadService>(measurements, &clock);
@@ -45,12 +46,12 @@ protected:
         console->cycle().show();
     }
 
-    void TearDown() override
-    {
-        console.reset();
-    }
+    void TearDown() override { console.reset(); }
 
-    QPushButton *consoleButton(const char *name) { return screen.findChild<QPushButton *>(QLatin1String(name)); }
+    QPushButton *consoleButton(const char *name)
+    {
+        return screen.findChild<QPushButton *>(QLatin1String(name));
+    }
 
     // Runs the steps on the editor once its modal loop is running.
     template <typename Steps> void whenEditorOpen(Steps steps)
@@ -93,7 +94,9 @@ void acceptFromTemplate(TFrmRecipe &editor, const QString &name, const QString &
 TEST_F(ConsoleRecipeEditorTest, StartOpensTheEditorAndNewLeavesTheConsoleReadyWithTheJob)
 {
     ASSERT_TRUE(console->cycle().display().isVisible(C::btnStart));
-    whenEditorOpen([](TFrmRecipe &editor) { acceptFromTemplate(editor, QStringLiteral("Fresh1"), QStringLiteral("500")); });
+    whenEditorOpen([](TFrmRecipe &editor) {
+        acceptFromTemplate(editor, QStringLiteral("Fresh1"), QStringLiteral("500"));
+    });
     consoleButton("btnStart")->click();
 
     EXPECT_TRUE(editorSeen);
@@ -111,7 +114,9 @@ TEST_F(ConsoleRecipeEditorTest, StartOpensTheEditorAndNewLeavesTheConsoleReadyWi
 
     // "Back" opens the editor again; "Close" there leaves the console idle.
     editorSeen = false;
-    whenEditorOpen([](TFrmRecipe &editor) { editor.findChild<QPushButton *>(QStringLiteral("btnRecipeExit"))->click(); });
+    whenEditorOpen([](TFrmRecipe &editor) {
+        editor.findChild<QPushButton *>(QStringLiteral("btnRecipeExit"))->click();
+    });
     consoleButton("btnBack")->click();
     EXPECT_TRUE(editorSeen);
     EXPECT_TRUE(d.recipe.isEmpty());

@@ -32,7 +32,8 @@ TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
     LampAndPress around(home, parts.ctx.settings(), home.file(QStringLiteral("no-pipe")), 100);
     TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown, parts.commands };
     {
-        ConsoleAssembly console(parts.ctx, heads, measurements, data.db(), screen, around.surroundings(&data));
+        ConsoleAssembly console(
+            parts.ctx, heads, measurements, data.db(), screen, around.surroundings(&data));
         EXPECT_FALSE(console.TimerSim().isActive());
         QString error;
         ASSERT_TRUE(console.simulation().open(QStringLiteral("Sim01"), &error)) << error.toStdString();

@@ -41,7 +41,8 @@ public:
 
 // The signal lamp without a library and the press sender on the named pipe.
 struct LampAndPress {
-    LampAndPress(const TempHome &home, const Settings &settings, const QString &pipeName, int pipeTimeLimitMs = 2000)
+    LampAndPress(
+        const TempHome &home, const Settings &settings, const QString &pipeName, int pipeTimeLimitMs = 2000)
         : lampSettings(settings)
         , noLibrary(home.file(QStringLiteral("nowhere/libsigtower.so")))
         , pipe(pipeName, pressClock, pipeTimeLimitMs)

@@ -89,12 +89,15 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
         if (states.isEmpty() || states.last() != slot.panelState)
             states << slot.panelState;
         return slot.panelState == AlarmRegistry::PanelAlarm;
-    })) << "panel states seen: " << QStringList([&] {
-        QStringList s;
-        for (int v : states)
-            s << QString::number(v);
-        return s;
-    }()).join(' ').toStdString();
+    })) << "panel states seen: "
+        << QStringList([&] {
+               QStringList s;
+               for (int v : states)
+                   s << QString::number(v);
+               return s;
+           }())
+               .join(' ')
+               .toStdString();
     EXPECT_EQ(states.first(), 0);
     EXPECT_TRUE(states.contains(AlarmRegistry::PanelPrealarm));
     // Noise may carry the patch back across the alarm line for a moment; the drift brings it back.
@@ -140,8 +143,9 @@ TEST(WiredConsoleTest, DriftingPatchGoesIntoPrealarmAndAlarmEverywhere)
         ASSERT_TRUE(q.exec(QStringLiteral("select name from sqlite_master where type = 'table'")));
         ASSERT_TRUE(q.next());
         const QString table = q.value(0).toString();
-        ASSERT_TRUE(q.exec(
-            QStringLiteral("select alarm, prealarm from \"%1\" where FeldNr = 0 and MK = (select min(MK) from \"%1\") order by rowid").arg(table)));
+        ASSERT_TRUE(q.exec(QStringLiteral("select alarm, prealarm from \"%1\" where FeldNr = 0 and MK = "
+                                          "(select min(MK) from \"%1\") order by rowid")
+                               .arg(table)));
         while (q.next()) {
             const QString state = q.value(0).toInt() ? QStringLiteral("alarm")
                 : q.value(1).toInt()                 ? QStringLiteral("pre-alarm")

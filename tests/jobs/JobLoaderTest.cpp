@@ -272,7 +272,8 @@ TEST(JobLoader, FilterCodesOutsideTheSpectralPointsAndBlackAreRefused)
     const struct {
         const char *code;
         bool loaded;
-    } cases[] = { { "0", true }, { "30", true }, { "64", true }, { "31", false }, { "63", false }, { "200", false } };
+    } cases[] = { { "0", true }, { "30", true }, { "64", true }, { "31", false }, { "63", false },
+        { "200", false } };
     const JobRecipe job = sampleJob();
     for (const auto &c : cases) {
         QSqlRecord row = rowFor(job);

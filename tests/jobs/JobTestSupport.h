@@ -10,7 +10,8 @@ namespace tintor::test
 // A field's spectral reference as it loads after it was stored: all the points, those stored
 // equal, the others as pairs of 0 (a field without spectral reference is stored as 31 pairs of
 // "0" and loads so).
-inline void expectStoredSpectrum(const JobRecipe::SpectralReference &stored, const JobRecipe::SpectralReference &loaded)
+inline void expectStoredSpectrum(
+    const JobRecipe::SpectralReference &stored, const JobRecipe::SpectralReference &loaded)
 {
     ASSERT_EQ(loaded.pointCount, SpectralPoints);
     for (int j = stored.pointCount; j < loaded.pointCount; ++j)

@@ -217,15 +217,16 @@ TEST_F(RegistryStoreTest, SettingsFileThatIsALinkIsLeftAlone)
     const QString path = store.filePath(RegRoot::LocalMachine);
     QDir().mkpath(configFolder());
     const QString target = home.file(QStringLiteral("victim.txt"));
-    const QByteArray content = QStringLiteral(
-        "{\"format\":\"tintor-settings-1\",\"keys\":{\"%1\":{\"Unit\":{\"type\":\"REG_SZ\",\"data\":\"1\"}}}}")
+    const QByteArray content = QStringLiteral("{\"format\":\"tintor-settings-1\",\"keys\":{\"%1\":{\"Unit\":{"
+                                              "\"type\":\"REG_SZ\",\"data\":\"1\"}}}}")
                                    .arg(QString(key).replace(QLatin1String("\\"), QLatin1String("\\\\")))
                                    .toUtf8();
     writeFileAt(target, content);
     // the same content as a plain settings file gives the value
     QDir().mkpath(home.file(QStringLiteral("plain")));
     ASSERT_TRUE(QFile::copy(target, home.file(QStringLiteral("plain/HKEY_LOCAL_MACHINE.json"))));
-    ASSERT_TRUE(FileRegistryStore(home.file(QStringLiteral("plain"))).value(RegRoot::LocalMachine, key, QStringLiteral("Unit")));
+    ASSERT_TRUE(FileRegistryStore(home.file(QStringLiteral("plain")))
+                    .value(RegRoot::LocalMachine, key, QStringLiteral("Unit")));
     struct Case {
         const char *label;
         QString linkTo;

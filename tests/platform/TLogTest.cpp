@@ -45,10 +45,7 @@ void writeFile(const QString &path, const QByteArray &content)
 class TLogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        QDir().mkpath(logFolder());
-    }
+    void SetUp() override { QDir().mkpath(logFolder()); }
 
     TLog makeLog(const QString &name = QStringLiteral("Errlog"))
     {
@@ -191,8 +188,8 @@ TEST_F(TLogTest, MissingLogFolderShowsMessageAndGoesOn)
     EXPECT_EQ(
         display.shown[0], QStringLiteral("error: Could not create ") + log.filePath() + QStringLiteral("!"));
     EXPECT_FALSE(log.add(QStringLiteral("lost?")));
-    EXPECT_EQ(
-        display.shown.last(), QStringLiteral("error: Could not save ") + log.filePath() + QStringLiteral("!"));
+    EXPECT_EQ(display.shown.last(),
+        QStringLiteral("error: Could not save ") + log.filePath() + QStringLiteral("!"));
     for (int i = 0; i < 5; ++i)
         log.add(QStringLiteral("more"));
     // The archive cannot be written either: nothing is dropped from memory.
@@ -251,7 +248,8 @@ TEST_F(TLogTest, LogNameHoldingALinkIsNeverWrittenThrough)
     const QString path = logFolder() + QStringLiteral("Errlog.txt");
     ASSERT_TRUE(QFile::link(target, path));
     // an archive name that is a dangling link is skipped, not created through
-    ASSERT_TRUE(QFile::link(home.file(QStringLiteral("made.txt")), logFolder() + QStringLiteral("Errlog_old1.txt")));
+    ASSERT_TRUE(
+        QFile::link(home.file(QStringLiteral("made.txt")), logFolder() + QStringLiteral("Errlog_old1.txt")));
     TLog log = makeLog();
     log.setRotation(1);
     EXPECT_FALSE(log.open());

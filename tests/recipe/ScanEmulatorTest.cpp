@@ -1,10 +1,10 @@
 // The reference scan and the strip test against the head emulator on a real pseudo-terminal.
+#include "FrameProcessor.h"
 #include "HeadLink.h"
 #include "HeadLinkScanControl.h"
 #include "HeadProtocol.h"
 #include "HeadTestSupport.h"
 #include "MeasurementModel.h"
-#include "FrameProcessor.h"
 #include "ScanConsumers.h"
 #include "ScanFixture.h"
 #include "ServiceStatusBar.h"

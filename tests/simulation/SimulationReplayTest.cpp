@@ -54,10 +54,10 @@ TEST_F(ReplayFixture, RecordsReachReadingsThroughTheLineInputAndWrapAround)
     model.heads[1].active = true;
 
     QStringList progress;
-    QObject::connect(&replay, &SimulationReplay::progressChanged, [&](const QString &text) {
-        progress << text;
-    });
-    QObject::connect(&replay, &SimulationReplay::lastRecordReached, [&] { progress << QStringLiteral("last"); });
+    QObject::connect(
+        &replay, &SimulationReplay::progressChanged, [&](const QString &text) { progress << text; });
+    QObject::connect(
+        &replay, &SimulationReplay::lastRecordReached, [&] { progress << QStringLiteral("last"); });
     for (int tick = 0; tick < 4; ++tick)
         replay.TimerSimTimer();
     // Each tick steps first: the first record comes after the last.

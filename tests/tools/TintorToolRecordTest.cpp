@@ -10,10 +10,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -55,7 +55,8 @@ protected:
     void startRecording(QProcess &tool, const QString &job, int seconds)
     {
         tool.start(test::binFile("tintor-tool"),
-            { "record", "--port", linkPath(), "--job", job, "--strip", "7", "--seconds", QString::number(seconds) });
+            { "record", "--port", linkPath(), "--job", job, "--strip", "7", "--seconds",
+                QString::number(seconds) });
     }
 
     // Runs the tool; returns its exit code with standard output and error.
@@ -188,7 +189,8 @@ TEST_F(TintorToolRecordTest, HeadsAtUnconfiguredPositionsAreCounted)
     const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << out.toStdString();
     const TableCounts counts = readTable(QDir(programFolder() + "Meas").filePath("moved.DB"));
-    EXPECT_EQ(lines[1], QStringLiteral("head 1: %1 records").arg(counts.perHead.count(0) ? counts.perHead.at(0) : 0));
+    EXPECT_EQ(lines[1],
+        QStringLiteral("head 1: %1 records").arg(counts.perHead.count(0) ? counts.perHead.at(0) : 0));
     ASSERT_TRUE(counts.perHead.count(2));
     EXPECT_GT(counts.perHead.at(2), 0);
     EXPECT_EQ(lines[2], QStringLiteral("head 3: %1 records").arg(counts.perHead.at(2)));
@@ -230,8 +232,7 @@ TEST_F(TintorToolRecordTest, FullMeasurementFolderIsReportedWithItsOwnStatus)
         QFile filler(folder + "/filler");
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        while (filler.write(block) == block.size() && filler.flush()) { }
     }
     ASSERT_TRUE(tool.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
@@ -243,8 +244,10 @@ TEST_F(TintorToolRecordTest, FullMeasurementFolderIsReportedWithItsOwnStatus)
     const TableCounts counts = readTable(folder + "/full.DB");
     const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << out.toStdString();
-    EXPECT_EQ(lines[1], QStringLiteral("head 1: %1 records").arg(counts.perHead.count(0) ? counts.perHead.at(0) : 0));
-    EXPECT_EQ(lines[2], QStringLiteral("head 2: %1 records").arg(counts.perHead.count(1) ? counts.perHead.at(1) : 0));
+    EXPECT_EQ(lines[1],
+        QStringLiteral("head 1: %1 records").arg(counts.perHead.count(0) ? counts.perHead.at(0) : 0));
+    EXPECT_EQ(lines[2],
+        QStringLiteral("head 2: %1 records").arg(counts.perHead.count(1) ? counts.perHead.at(1) : 0));
     emulator.kill();
     emulator.waitForFinished(5000);
 }

@@ -1087,7 +1087,8 @@ void TFrmSettings::showEvent(QShowEvent *event)
     }
     restore(PageControlSystem, settings.pcControl());
     applyRights();
-    if (model_.context().flags.databaseMissing && PageControl->isTabVisible(PageControl->indexOf(tsCustomer))) {
+    if (model_.context().flags.databaseMissing
+        && PageControl->isTabVisible(PageControl->indexOf(tsCustomer))) {
         PageControl->setCurrentIndex(2);
         PageControlService->setCurrentIndex(3);
     }
@@ -1178,7 +1179,8 @@ void TFrmSettings::runVisit(bool onHeadLocation)
 bool TFrmSettings::eventFilter(QObject *watched, QEvent *event)
 {
     // Touch screen: pressing an edit field opens the on-screen keyboard for it.
-    if (event->type() == QEvent::MouseButtonPress && dialogs_.keyboard && model_.context().settings().touchscreen()
+    if (event->type() == QEvent::MouseButtonPress && dialogs_.keyboard
+        && model_.context().settings().touchscreen()
         && (qobject_cast<QLineEdit *>(watched) || qobject_cast<QPlainTextEdit *>(watched))
         && !static_cast<QWidget *>(watched)->property("readOnly").toBool())
         dialogs_.keyboard->showFor(static_cast<QWidget *>(watched));

@@ -2,7 +2,6 @@
 
 #include "AlarmListModel.h"
 #include "AlarmListView.h"
-
 #include "ConsoleCycle.h"
 #include "LanguageTexts.h"
 #include "MainScreenStart.h"
@@ -159,7 +158,8 @@ TFrmMain::TFrmMain(const ProgramContext &context, const FrameDialogs &dialogs, S
     , context_(context)
     , dialogs_(dialogs)
     , shutdown_(shutdown)
-    , firstShow_(std::make_unique<MainScreenStart>(context, dialogs, static_cast<FirstShowWindows &>(*this), commands))
+    , firstShow_(std::make_unique<MainScreenStart>(
+          context, dialogs, static_cast<FirstShowWindows &>(*this), commands))
 {
     FormCreate();
     // Before a restart or power off the screen goes out of sight.

@@ -65,7 +65,6 @@ public slots:
     void showPressError(const QString &text);
 
 public:
-
     QWidget *PanelStatus = nullptr;
     QWidget *PanelMain = nullptr;
     QWidget *PanelBottom = nullptr;

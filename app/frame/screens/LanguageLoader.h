@@ -30,8 +30,7 @@ public:
 
     // Runs the three steps for the language code on the given roots and everything they own;
     // with no roots, on every top-level widget of the application.
-    static Result apply(
-        LanguageTexts &texts, int code, QSqlDatabase db, const QList<QObject *> &roots = {});
+    static Result apply(LanguageTexts &texts, int code, QSqlDatabase db, const QList<QObject *> &roots = {});
 
     // Step 1 alone: applies rows (all of one language) to the roots and their children.
     static void applyControlTexts(const QList<ControlTextRow> &rows, const QList<QObject *> &roots);

@@ -18,7 +18,7 @@ public:
     // None by default.
     virtual void createReportScreen(const QString &className) { Q_UNUSED(className) }
     // Registers the report engine's preview, after every screen. None by default.
-    virtual void registerPreview() {}
+    virtual void registerPreview() { }
     // Shows and raises the main window: when the message loop starts, and when a second start
     // asks for it.
     virtual void showMainWindow() = 0;

@@ -3,6 +3,7 @@
 #include "AppTermination.h"
 #include "ConfigurationAccess.h"
 #include "DisplayCheck.h"
+#include "GeneralRoutines.h"
 #include "LanguageLoader.h"
 #include "LanguageTables.h"
 #include "LanguageTexts.h"
@@ -10,15 +11,14 @@
 #include "ProcessFlags.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
-#include "GeneralRoutines.h"
 #include "Settings.h"
 #include "SingleInstance.h"
 #include "TfrmSplash.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QSqlDatabase>
 #include <QPrinterInfo>
+#include <QSqlDatabase>
 #include <exception>
 
 namespace tintor
@@ -108,8 +108,8 @@ void StartupSequence::registerProgram()
     // The program key records where and which version runs; the log folder is created beside it
     // (a folder that cannot be created is reported to the operator).
     ::tintor::registerProgram(QStringLiteral("Tintor"), context_.settingsStore);
-    programSubfolder(
-        QStringLiteral("LOG"), QStringLiteral("Tintor"), context_.settingsStore, context_.dialogs, context_.texts);
+    programSubfolder(QStringLiteral("LOG"), QStringLiteral("Tintor"), context_.settingsStore,
+        context_.dialogs, context_.texts);
 }
 
 StartupSequence::Outcome StartupSequence::start()

@@ -40,8 +40,8 @@ public:
 
     // access: the login and configuration of the first start; instance: the program's
     // single-instance lock, taken at the first step and given up at the end.
-    StartupSequence(const ProgramContext &context, const ConfigurationAccess &access, SingleInstance &instance,
-        StartupScreens &screens, Services services);
+    StartupSequence(const ProgramContext &context, const ConfigurationAccess &access,
+        SingleInstance &instance, StartupScreens &screens, Services services);
     ~StartupSequence();
 
     static const QStringList &screenOrder();

@@ -37,8 +37,8 @@ int DrawnHeight(int fieldCount, int minlength)
     return std::max(WindowHeight, minlength * fieldCount);
 }
 
-std::vector<Box> FieldBoxes(
-    const std::array<int, PatchSlots> &colours, const std::array<int, PatchSlots> &solidFields, int fieldCount, int minlength)
+std::vector<Box> FieldBoxes(const std::array<int, PatchSlots> &colours,
+    const std::array<int, PatchSlots> &solidFields, int fieldCount, int minlength)
 {
     std::vector<Box> boxes;
     const int n = std::clamp(fieldCount, 0, 64);

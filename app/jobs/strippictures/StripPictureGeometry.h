@@ -42,8 +42,8 @@ struct Box {
 
 // Boxes of the coloured fields (colour != -1) among 1..n, stacked from the image's bottom.
 // colours/solidFields are indexed by field - 1 (64 entries).
-std::vector<Box> FieldBoxes(const std::array<int, PatchSlots> &colours, const std::array<int, PatchSlots> &solidFields,
-    int fieldCount, int minlength);
+std::vector<Box> FieldBoxes(const std::array<int, PatchSlots> &colours,
+    const std::array<int, PatchSlots> &solidFields, int fieldCount, int minlength);
 
 // The field under image y (1-based), or 0 when the field height is 0.
 int FieldAt(int imageHeight, int y, double fieldHeight);
