@@ -276,6 +276,54 @@ TEST_F(ReferenceScanTest, SupervisionDuringAMultiTriggerArmingLetsItFinish)
     scan.EndTest();
 }
 
+// The custom strip waits the head's cycle time from the job ("Timer") in a scan and in a test.
+TEST_F(ReferenceScanTest, CustomStripIsArmedWithTheHeadsTimerFromTheJob)
+{
+    for (bool test : { false, true }) {
+        SCOPED_TRACE(test ? "test" : "scan");
+        job.head(1).strip = JobRecipe::CustomStrip;
+        job.head(1).fieldCount = 4;
+        job.head(1).cycleTime = 750;
+        heads.arms.clear();
+        ASSERT_EQ(test ? scan.Test() : scan.Scan(), 0);
+        timers.runFor(500);
+        ASSERT_EQ(armedStrips(1), (std::vector<int> { JobRecipe::CustomStrip }));
+        EXPECT_EQ(heads.arms[0].delay, 750);
+        EXPECT_EQ(heads.arms[0].mask, 0xFu);
+        test ? scan.EndTest() : scan.EndScan();
+    }
+}
+
+// A head that never answers: the scan ends by its time limits also when the table's last strip is
+// disabled, and a test ends although the silent head is armed again after every time-out.
+TEST_F(ReferenceScanTest, SilentHeadRunsEndByTheirTimeLimits)
+{
+    const struct {
+        const char *name;
+        bool test;
+        int disabledStrip; // 0: none
+    } cases[] = { { "scan, last strip disabled", false, 3 }, { "test", true, 0 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        demoTables(tables);
+        if (c.disabledStrip)
+            const_cast<TStrip *>(tables.strip(c.disabledStrip))->enabled = false;
+        job.head(1).strip = c.test ? 2 : 0;
+        job.head(1).fieldCount = c.test ? 5 : 0;
+        heads.arms.clear();
+        const uint32_t start = clock.ms;
+        ASSERT_EQ(c.test ? scan.Test() : scan.Scan(), 0);
+        timers.runFor(120000, [&] { return !scan.scanning() && !scan.testing(); });
+        EXPECT_FALSE(scan.scanning());
+        EXPECT_FALSE(scan.testing());
+        EXPECT_FALSE(modes.RecipeMeasuring);
+        EXPECT_FALSE(modes.StripScanActive);
+        ASSERT_FALSE(heads.arms.empty());
+        EXPECT_LE(clock.ms - start, uint32_t(scan.settings.eScanTime + scan.settings.eScantimeout + 1000));
+        EXPECT_EQ(scan.run(1).scannedStrip, 0);
+    }
+}
+
 class StripTestRun : public ReferenceScanTest
 {
 protected:
