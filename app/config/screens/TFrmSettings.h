@@ -106,6 +106,9 @@ public:
     void btnClearImageClick();
     void BitBtn1Click();
 
+    // The head location page again (the heads found on the link changed).
+    void refreshHeadLocation() { showHeadLocation(); }
+
     // The settings object's values into the controls, and back.
     void showValues();
     void takeValues();
@@ -151,6 +154,7 @@ private:
     void channelTicked(QCheckBox *box);
     void selectChannelPage();
     void focusControl(const QString &name);
+    void showOpener(QPushButton *button);
     void storePages();
 
     ConfigModel &model_;
