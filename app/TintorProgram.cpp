@@ -40,7 +40,8 @@ TintorProgram::TintorProgram(ProgramServices &services, const QString &runTempla
     services_.dialogs().holdMessages();
     services_.dialogs().attach(&screenDialogs_);
     press_.setOptions(pressOptionsFrom(lampSettings_));
-    QObject::connect(&press_, &PressSender::logLine, [this](const QString &text) { context_.logs.writeErrlog(text); });
+    QObject::connect(
+        &press_, &PressSender::logLine, [this](const QString &text) { context_.logs.writeErrlog(text); });
     QObject::connect(&shutdown_, &ShutdownSequence::stepReached,
         [this](ShutdownSequence::Step step) { shutdownStep(step); });
     startQuitTimer();

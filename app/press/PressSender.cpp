@@ -115,7 +115,8 @@ bool PressSender::transmit(const PressValues &values)
     const PipeCallResult result = callPipe(record);
     if (result.ok() && result.reply == "Error") {
         ++refusedRecords_;
-        setErrorText(QStringLiteral("The OPC server refused the record \"%1\"").arg(QString::fromLatin1(record)));
+        setErrorText(
+            QStringLiteral("The OPC server refused the record \"%1\"").arg(QString::fromLatin1(record)));
         setConnected(false);
         return true; // sending it again would be refused again
     }
@@ -148,11 +149,12 @@ PressValues PressSender::fitted(const PressValues &values)
             continue;
         clampLogged_ |= bit;
         const PressFieldWidth &width = PressFieldWidths[size_t(f)];
-        emit logLine(QStringLiteral("Press record: the %1 %2 does not fit its %3 characters and is sent as %4")
-                         .arg(QLatin1String(width.name))
-                         .arg(PressFieldValue(values, field))
-                         .arg(width.width)
-                         .arg(PressFieldValue(fit.values, field)));
+        emit logLine(
+            QStringLiteral("Press record: the %1 %2 does not fit its %3 characters and is sent as %4")
+                .arg(QLatin1String(width.name))
+                .arg(PressFieldValue(values, field))
+                .arg(width.width)
+                .arg(PressFieldValue(fit.values, field)));
     }
     return fit.values;
 }

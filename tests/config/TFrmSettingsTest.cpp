@@ -419,7 +419,8 @@ TEST_F(TFrmSettingsTest, OpcPageShowsThePressLinkAndItsLastFailure)
     EXPECT_FALSE(screen.ImgPrintCon->isHidden());
     press.SendPressRecord(3, 2, 8, 145, -12, 1234, 65280); // refused by the server
     EXPECT_TRUE(screen.ImgPrintCon->isHidden());
-    EXPECT_TRUE(screen.lError->text().contains(QStringLiteral("refused"))) << screen.lError->text().toStdString();
+    EXPECT_TRUE(screen.lError->text().contains(QStringLiteral("refused")))
+        << screen.lError->text().toStdString();
     press.SendPressRecord(3, 2, 7, 145, -12, 1234, 65280);
     EXPECT_FALSE(screen.ImgPrintCon->isHidden());
     EXPECT_TRUE(screen.lError->text().isEmpty());

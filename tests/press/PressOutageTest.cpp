@@ -44,7 +44,10 @@ protected:
     // Every earlier record has been stored once a later transaction is answered.
     void settle() { ASSERT_TRUE(transport.call("REFERESH").ok()); }
     double sheet(int head, int patch) { return server.store().value(StorePlane::Sheet, head, patch); }
-    double difference(int head, int patch) { return server.store().value(StorePlane::Difference, head, patch); }
+    double difference(int head, int patch)
+    {
+        return server.store().value(StorePlane::Difference, head, patch);
+    }
 };
 
 TEST_F(PressOutageTest, StoreEndsWithTheLatestValueOfEveryPatch)

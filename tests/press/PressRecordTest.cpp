@@ -83,12 +83,15 @@ INSTANTIATE_TEST_SUITE_P(Records, WideValueCases,
         WideCase { { 3, 2, 7, 145, 12345, 1234, 65280 }, "3 2 71459999            1234   65280",
             bit(PressField::Difference) },
         WideCase { { 100, 12, 640, 3000, 0, 1, 1 }, "99999999   0               1       1",
-            bit(PressField::Ink) | bit(PressField::Head) | bit(PressField::Patch) | bit(PressField::Density) },
+            bit(PressField::Ink) | bit(PressField::Head) | bit(PressField::Patch)
+                | bit(PressField::Density) },
         WideCase { { -10, -1, -10, -100, 0, -1, -1 }, "-90-9-99   0              -1      -1",
-            bit(PressField::Ink) | bit(PressField::Head) | bit(PressField::Patch) | bit(PressField::Density) },
-        WideCase { { 1, 2, 7, 145, 0, 10000000000000000LL, 16777216000LL }, "1 2 7145   0999999999999999999999999",
-            bit(PressField::Sheet) | bit(PressField::Colour) },
-        WideCase { { 1, 2, 7, 145, 0, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min() },
+            bit(PressField::Ink) | bit(PressField::Head) | bit(PressField::Patch)
+                | bit(PressField::Density) },
+        WideCase { { 1, 2, 7, 145, 0, 10000000000000000LL, 16777216000LL },
+            "1 2 7145   0999999999999999999999999", bit(PressField::Sheet) | bit(PressField::Colour) },
+        WideCase {
+            { 1, 2, 7, 145, 0, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min() },
             "1 2 7145   0-999999999999999-9999999", bit(PressField::Sheet) | bit(PressField::Colour) },
         WideCase { { std::numeric_limits<int>::min(), 1, 1, std::numeric_limits<int>::max(), 0, 0, 0 },
             "-91 1999   0               0       0", bit(PressField::Ink) | bit(PressField::Density) }));

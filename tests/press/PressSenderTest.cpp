@@ -22,9 +22,9 @@
 #include <unistd.h>
 
 using namespace tintor;
+using tintor::test::opcOptions;
 using tintor::test::PipeTestServer;
 using tintor::test::TestPressClock;
-using tintor::test::opcOptions;
 
 namespace
 {

@@ -43,7 +43,8 @@ private:
     mutable std::uint32_t now_ = 4294960000u; // close to the wrap of the tick
 };
 
-inline PressOptions opcOptions(PressOptions::DataSelection selection = PressOptions::DataSelection::AllPatches)
+inline PressOptions opcOptions(
+    PressOptions::DataSelection selection = PressOptions::DataSelection::AllPatches)
 {
     PressOptions options;
     options.printSystemConnected = true;
@@ -59,9 +60,8 @@ class ScriptedPipeServer
 public:
     using Answer = std::function<QByteArray(const QByteArray &message)>;
 
-    explicit ScriptedPipeServer(const QString &pipeName, Answer answer = [](const QByteArray &) {
-        return QByteArrayLiteral("OK");
-    })
+    explicit ScriptedPipeServer(
+        const QString &pipeName, Answer answer = [](const QByteArray &) { return QByteArrayLiteral("OK"); })
         : answer_(std::move(answer))
     {
         path_ = QFile::encodeName(opcserver::opcPipeSocketPath(pipeName));
