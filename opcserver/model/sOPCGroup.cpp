@@ -11,8 +11,14 @@
 namespace
 {
 
-// The master quality the completion and data-change callbacks carry.
-constexpr HRESULT MasterQuality = OPC_QUALITY_GOOD;
+// The master quality of a read completion or data change: S_OK when every value is of good
+// quality, S_FALSE otherwise.
+HRESULT masterQualityOf(const std::vector<WORD> &qualities)
+{
+    const bool allGood = std::all_of(qualities.begin(), qualities.end(),
+        [](WORD quality) { return (quality & OPC_QUALITY_MASK) == OPC_QUALITY_GOOD; });
+    return allGood ? S_OK : S_FALSE;
+}
 
 std::u16string textOf(LPCWSTR text)
 {
@@ -933,8 +939,9 @@ void sOPCGroup::runRead(sOPCAsyncIO2 &operation)
         }
         return out.errors[i];
     });
-    callSink(items.enabled, items.anyOk, "OnReadComplete", [&](IOPCDataCallback &sink) {
-        return sink.OnReadComplete(operation.transactionId, items.clientGroup, MasterQuality,
+    // The completion goes out even when every item failed: the client waits for its transaction.
+    callSink(items.enabled, true, "OnReadComplete", [&](IOPCDataCallback &sink) {
+        return sink.OnReadComplete(operation.transactionId, items.clientGroup, masterQualityOf(out.qualities),
             items.anyFailed ? S_FALSE : S_OK, static_cast<DWORD>(count), out.clientHandles.data(),
             out.values.data(), out.qualities.data(), out.timestamps.data(), out.errors.data());
     });
@@ -1014,8 +1021,9 @@ void sOPCGroup::runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWO
         clientGroup = settings_.clientHandle;
     }
     callSink(enabled, true, "OnDataChange", [&](IOPCDataCallback &sink) {
-        return sink.OnDataChange(subscription ? 0 : transactionId, clientGroup, MasterQuality, S_OK,
-            static_cast<DWORD>(out->clientHandles.size()), out->clientHandles.data(), out->values.data(),
-            out->qualities.data(), out->timestamps.data(), out->errors.data());
+        return sink.OnDataChange(subscription ? 0 : transactionId, clientGroup,
+            masterQualityOf(out->qualities), S_OK, static_cast<DWORD>(out->clientHandles.size()),
+            out->clientHandles.data(), out->values.data(), out->qualities.data(), out->timestamps.data(),
+            out->errors.data());
     });
 }
