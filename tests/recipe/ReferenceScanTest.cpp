@@ -324,6 +324,26 @@ TEST_F(ReferenceScanTest, SilentHeadRunsEndByTheirTimeLimits)
     }
 }
 
+// The learned reference is read at the filter's point of the curve: on the engine's axis point 14
+// is 535 nm and point 23 625 nm; a shorter curve is searched by wavelength.
+TEST(ReferenceDensityAt, ReadsTheFiltersPointOfTheCurve)
+{
+    JobRecipe::SpectralReference engine;
+    for (int p = 0; p < SpectralPoints; ++p)
+        engine.addPoint(p == 14 ? 535 : p == 23 ? 625 : 400 + 10 * p, 0.5 + 0.01 * p);
+    JobRecipe::SpectralReference shortCurve;
+    shortCurve.addPoint(520, 0.80);
+    shortCurve.addPoint(535, 1.23);
+    const struct {
+        const JobRecipe::SpectralReference &curve;
+        int filter;
+        int expected;
+    } cases[] = { { engine, 14, 64 }, { engine, 23, 73 }, { engine, 3, 53 }, { engine, 64, 80 },
+        { shortCurve, 12, 80 }, { shortCurve, 14, 123 }, { shortCurve, 13, 0 }, { shortCurve, 15, 0 } };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReferenceDensityAt(c.curve, c.filter), c.expected) << c.filter;
+}
+
 class StripTestRun : public ReferenceScanTest
 {
 protected:

@@ -17,10 +17,17 @@ int ReferenceDensityAt(const JobRecipe::SpectralReference &spectrum, int filter)
     double density = 0.0;
     if (filter == 64) {
         density = *std::max_element(spectrum.density.begin(), spectrum.density.begin() + spectrum.pointCount);
-    } else if (filter >= 0 && filter < spectrum.pointCount) {
+    } else if (filter >= 0 && filter < SpectralPoints) {
         // A filter code is a point of the curve, whatever wavelength the axis gives that point
-        // (535 nm for magenta's 14, 625 nm for cyan's 23).
-        density = spectrum.density[size_t(filter)];
+        // (535 nm for magenta's 14, 625 nm for cyan's 23). A curve of fewer points is searched for
+        // the point whose wavelength rounds (halves up) to the code's 10 nm step.
+        if (spectrum.pointCount == SpectralPoints) {
+            density = spectrum.density[size_t(filter)];
+        } else {
+            for (int p = 0; p < spectrum.pointCount; ++p)
+                if (const int nm = spectrum.wavelength[size_t(p)]; nm >= 395 && (nm - 395) / 10 == filter)
+                    density = spectrum.density[size_t(p)];
+        }
     }
     // A learned density of 3.00 or more is kept at the top of the reference list.
     return std::clamp(int(std::lround(density * 100.0)), 0, 299);

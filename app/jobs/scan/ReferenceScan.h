@@ -166,8 +166,10 @@ private:
     int step_ = 0;
 };
 
-// Reference density x 100 of a spectral reference at a filter code (the curve's point number code;
-// 64 black: the highest density), at most 299.
+// Reference density x 100 of a spectral reference at a filter code (the curve's point number code,
+// or on a shorter curve the point whose wavelength rounds to 400 + 10 x code; 64 black: the highest
+// density),
+// at most 299.
 int ReferenceDensityAt(const JobRecipe::SpectralReference &spectrum, int filter);
 
 } // namespace tintor
