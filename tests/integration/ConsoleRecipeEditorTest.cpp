@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
+#include "TFrmSettings.h"
 #include "TTinDataDm.h"
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -217,18 +219,22 @@ TEST_F(ConsoleRecipeEditorTest, EvaluationStoresScanReadingsAndCountsThemInTheEd
     EXPECT_FALSE(measuring.everyPatchHasSeveralReadings());
 }
 
-// A substrate row saved by the configuration's OK is the paper the recipe editor lists; choosing it
-// gives every field the row's pre-alarm (grid column 2) and alarm (grid column 3).
+// A substrate row typed into the configuration screen's grid and saved with its OK is the paper the
+// recipe editor lists; choosing it gives every field the row's pre-alarm (grid column 2) and alarm
+// (grid column 3).
 TEST_F(ConsoleRecipeEditorTest, SubstrateRowSavedByTheConfigurationGivesTheEditorsTolerances)
 {
     const auto saved = configuration();
+    TFrmSettings screen(*saved, parts.dialogs);
+    screen.showValues();
     const int row = saved->paper().rowCount();
     const QStringList cells { QStringLiteral("Film"), QStringLiteral("4"), QStringLiteral("9"),
         QStringLiteral("6") };
     for (int column = 1; column <= 4; ++column)
-        saved->paper().setCell(row, column, cells.at(column - 1));
+        screen.sgPaper->item(row, column)->setText(cells.at(column - 1));
     ASSERT_TRUE(saved->paper().validate().valid);
-    ASSERT_TRUE(saved->ok());
+    screen.btnServiceOKClick();
+    ASSERT_EQ(saved->paper().paperNames(), QStringList { QStringLiteral("Film") });
 
     QString prealarm, alarm;
     int fieldPrealarm = 0, fieldAlarm = 0;
