@@ -17,6 +17,7 @@
 #include "StartupScreens.h"
 #include "StartupSequence.h"
 #include "SystemCommands.h"
+#include "TerminationSignals.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -40,8 +41,9 @@ class TTinDataDm;
 class TintorProgram final : private StartupScreens
 {
 public:
-    // runTemplate: the console starts ready with a new job made from this template (empty: no).
-    TintorProgram(ProgramServices &services, const QString &runTemplate);
+    // runTemplate: the console starts ready with a new job made from this template (empty: no);
+    // startRun: the job's run then starts as by "Run".
+    TintorProgram(ProgramServices &services, const QString &runTemplate, bool startRun = false);
     ~TintorProgram() override;
     TintorProgram(const TintorProgram &) = delete;
     TintorProgram &operator=(const TintorProgram &) = delete;
@@ -61,11 +63,14 @@ private:
     void linkConfiguration();
     void shutdownStep(ShutdownSequence::Step step);
     void startQuitTimer();
+    void endOnRequest();
+    void closeStep();
     void end();
 
     ProgramServices &services_;
     const ProgramContext &context_;
     const QString runTemplate_;
+    const bool startRun_;
     QElapsedTimer sinceStart_;
 
     // The common dialogs, filled in as each is made; the operator dialogs show through them.
@@ -101,6 +106,10 @@ private:
 
     QTimer headLinkDisplay_;
     QTimer quitTimer_;
+    // SIGTERM, SIGINT and the desktop's log-out end the program as "Exit" does, without asking.
+    TerminationSignals terminationSignals_;
+    QTimer endTimer_;
+    bool mainScreenClosed_ = false;
     bool startReported_ = false;
 };
 

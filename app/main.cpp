@@ -76,7 +76,8 @@ int main(int argc, char **argv)
     if (QCoreApplication::arguments().contains(QStringLiteral("--service-password")))
         return setServicePassword(context.settings());
 
-    // The operator console: "--run-template NAME" starts ready with a new job made from NAME.
+    // The operator console: "--run-template NAME" starts ready with a new job made from NAME;
+    // "--run" then starts its run as "Run" does.
     QString runTemplate;
     {
         const QStringList arguments = QCoreApplication::arguments();
@@ -89,6 +90,11 @@ int main(int argc, char **argv)
             runTemplate = arguments[at + 1];
         }
     }
-    TintorProgram program(services, runTemplate);
+    const bool startRun = QCoreApplication::arguments().contains(QStringLiteral("--run"));
+    if (startRun && runTemplate.isEmpty()) {
+        QTextStream(stderr) << "usage: Tintor --run-template NAME --run\n";
+        return 2;
+    }
+    TintorProgram program(services, runTemplate, startRun);
     return program.exec();
 }
