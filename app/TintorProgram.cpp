@@ -7,6 +7,7 @@
 #include "HeadPortSettings.h"
 #include "HeadService.h"
 #include "PressPipeName.h"
+#include "ProgramLogs.h"
 #include "ProgramServices.h"
 #include "TFrmMain.h"
 #include "TTinDataDm.h"
@@ -42,6 +43,8 @@ TintorProgram::TintorProgram(ProgramServices &services, const QString &runTempla
     services_.dialogs().holdMessages();
     services_.dialogs().attach(&screenDialogs_);
     press_.setOptions(pressOptionsFrom(lampSettings_));
+    QObject::connect(
+        &press_, &PressSender::logLine, [this](const QString &text) { context_.logs.writeErrlog(text); });
     QObject::connect(&shutdown_, &ShutdownSequence::stepReached,
         [this](ShutdownSequence::Step step) { shutdownStep(step); });
     startQuitTimer();
@@ -147,6 +150,12 @@ void TintorProgram::createConfiguration()
     configuration_ = std::make_unique<ConfigurationScreen>(
         context_, frameDialogs_, dataModule_ ? dataModule_->db() : QSqlDatabase());
     frameDialogs_.configuration = configuration_.get();
+    // The OPC page shows the press link as the press output reports it.
+    TFrmSettings &screen = configuration_->screen();
+    QObject::connect(&press_, &PressSender::linkStateChanged, &screen, &TFrmSettings::showPressLink);
+    QObject::connect(&press_, &PressSender::errorTextChanged, &screen, &TFrmSettings::showPressError);
+    screen.showPressLink(press_.connectedShown());
+    screen.showPressError(press_.errorText());
     linkConfiguration();
 }
 

@@ -382,6 +382,18 @@ QWidget *TFrmSettings::buildPrintSystemPage()
     auto *checkOpc = addCheck(opc, "CheckOPC");
     checkOpc->setAccessibleName(QStringLiteral("OPC active"));
     opcForm->addRow(checkOpc);
+    ImgPrintCon = new QLabel(opc);
+    ImgPrintCon->setObjectName(QStringLiteral("ImgPrintCon"));
+    ImgPrintCon->setPixmap(look::pressLink(true));
+    ImgPrintCon->setAccessibleName(QStringLiteral("Print System connected"));
+    ImgPrintCon->hide();
+    opcForm->addRow(ImgPrintCon);
+    lError = new QLabel(opc);
+    lError->setObjectName(QStringLiteral("lError"));
+    lError->setWordWrap(true);
+    lError->setStyleSheet(QStringLiteral("color: red;"));
+    lError->setAccessibleName(QStringLiteral("Print System error"));
+    opcForm->addRow(lError);
     addTab(pageInterface, opc, QStringLiteral("OPC Data Access Server"));
     layout->addWidget(connection, 0, 1);
     for (QCheckBox *box : { checkSerial, checkEthernet, checkOpc })
@@ -768,6 +780,17 @@ void TFrmSettings::pressTypeChanged()
     direction->addItems(
         directionEntries(findChild<QComboBox *>(QStringLiteral("cbPressType"))->currentIndex()));
     direction->setCurrentIndex(position < 0 ? 0 : position);
+}
+
+void TFrmSettings::showPressLink(bool connectedShown)
+{
+    ImgPrintCon->setVisible(connectedShown);
+}
+
+void TFrmSettings::showPressError(const QString &text)
+{
+    lError->setText(text);
+    lError->setToolTip(text);
 }
 
 void TFrmSettings::channelTicked(QCheckBox *box)

@@ -39,6 +39,11 @@ public:
     ~TFrmSettings() override;
 
     void setOpeners(ConfigScreenOpeners *openers);
+
+    // The press link on the OPC page, as the press output reports it: ImgPrintCon while the link
+    // is shown connected, lError the text of the last failure (empty: none).
+    void showPressLink(bool connectedShown);
+    void showPressError(const QString &text);
     ConfigModel &model() { return model_; }
 
     // One visit: shows the screen modally and runs what follows its close (normal: settings
@@ -92,6 +97,10 @@ public:
     QListWidget *HeadList = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QLabel *ImgLogo = nullptr;
+
+    // OPC page: the press link.
+    QLabel *ImgPrintCon = nullptr;
+    QLabel *lError = nullptr;
     QComboBox *cbLang = nullptr;
 
     // Handlers (also pressed by tests).
