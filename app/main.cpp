@@ -95,6 +95,6 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "usage: Tintor --run-template NAME --run\n";
         return 2;
     }
-    TintorProgram program(services, runTemplate, startRun);
+    TintorProgram program(services, runTemplate, TintorProgram::Machine {}, startRun);
     return program.exec();
 }
