@@ -42,8 +42,10 @@ class SilentMessages final : public RecipeMessages
 {
 public:
     void show(int message) override { shown << message; }
+    void showText(const QString &text) override { texts << text; }
     void log(int) override { }
     QList<int> shown;
+    QStringList texts;
 };
 
 class NoConsole final : public RecipeConsole
@@ -223,6 +225,38 @@ TEST_F(TFrmRecipeTest, ImportListsStripFilesAndPastesOntoAHead)
     EXPECT_EQ(job.head(2).fieldCount, 2);
     EXPECT_EQ(job.field(2, 1).reference, 110);
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(TFrmRecipeTest, StripFileWithAReferenceOutsideTheDensityRangeIsRefusedWithAMessage)
+{
+    QStringList lines { "Wild", "2", "Strip 2", "0", "x", "x", "x" };
+    for (const char *reference : { "1.10", "12.5" }) {
+        lines << "0" << QString::fromLatin1(reference) << "3"
+              << "1"
+              << "0"
+              << "4"
+              << "6"
+              << "c"
+              << "255";
+        for (int p = 9; p < 79; ++p)
+            lines << "0.3";
+    }
+    QFile file(QDir(home.path()).filePath("Wild.vis"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join("\n").toLatin1() + "\n");
+    file.close();
+
+    form->show();
+    form->findChild<QAbstractButton *>("btnLoad")->click();
+    auto *list = form->importPanel()->findChild<QListWidget *>();
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRow(0);
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("12.5"))) << messages.texts[0].toStdString();
+    form->findChild<QAbstractButton *>("btnPaste")->click();
+    QTest::mouseClick(form->findChildren<StripPictureView *>().at(1), Qt::LeftButton, {}, QPoint(20, 470));
+    EXPECT_EQ(job.head(2).strip, 0); // nothing of the file reached the job
+    EXPECT_EQ(job.field(2, 1).reference, 0);
 }
 
 TEST_F(TFrmRecipeTest, HoveringAFieldShowsItsInformationBesideThePictureUntilTheMouseLeaves)

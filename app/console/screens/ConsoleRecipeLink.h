@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ConsoleOutputs.h"
+#include "FrameDialogs.h"
+#include "ProgramContext.h"
 #include "RecipeEditor.h"
 #include "ReferenceMeasuring.h"
 #include "ReferenceReadingStore.h"
-#include "FrameDialogs.h"
-#include "ProgramContext.h"
 #include "Settings.h"
 
 #include <QSqlDatabase>
@@ -75,6 +75,7 @@ public:
 
     // RecipeMessages
     void show(int message) override;
+    void showText(const QString &text) override;
     void log(int message) override;
 
     // ReferenceMeasuring: the editor's scan, while the editor exists.
