@@ -9,6 +9,7 @@
 #include "PressPipeName.h"
 #include "ProgramLogs.h"
 #include "ProgramServices.h"
+#include "ProgramWiring.h"
 #include "TFrmMain.h"
 #include "TTinDataDm.h"
 
@@ -18,7 +19,7 @@
 namespace tintor
 {
 
-TintorProgram::TintorProgram(ProgramServices &services, const QString &runTemplate)
+TintorProgram::TintorProgram(ProgramServices &services, const QString &runTemplate, Machine machine)
     : services_(services)
     , context_(services.context())
     , runTemplate_(runTemplate)
@@ -26,7 +27,8 @@ TintorProgram::TintorProgram(ProgramServices &services, const QString &runTempla
     , commands_(context_.settingsStore)
     , instance_(QStringLiteral("Tintor"))
     , shutdown_(context_, commands_, instance_)
-    , startup_(context_, frameDialogs_, instance_, *this, { .programDialogs = &services.dialogs() })
+    , startup_(context_, frameDialogs_, instance_, *this,
+          { .display = machine.display, .programDialogs = &services.dialogs() })
     , lampSettings_(context_.settings())
     , lampOptions_(lampSettings_)
     , lampLibrary_(SigTowerLibrary::fileNameFromEnvironment())
@@ -59,12 +61,27 @@ int TintorProgram::exec()
     return code;
 }
 
+StartupSequence::Outcome TintorProgram::start()
+{
+    const StartupSequence::Outcome outcome = startup_.start();
+    if (outcome == StartupSequence::Outcome::RunLoop && !context_.flags.terminationRequested)
+        showMainWindow();
+    return outcome;
+}
+
 // The screens end first, then the data module and the head link; from here on messages go to
 // the warning output.
 void TintorProgram::end()
 {
-    if (configuration_)
+    if (configuration_) {
         configuration_->model().setConsole(nullptr);
+        configuration_->effects().setOthers(nullptr);
+        configuration_->screen().setOpeners(nullptr);
+    }
+    if (console_)
+        console_->attachConfiguration(nullptr);
+    configOpener_.reset();
+    configEffects_.reset();
     console_.reset();
     services_.dialogs().attach(nullptr);
     mainScreen_.reset();
@@ -151,12 +168,30 @@ void TintorProgram::createConfiguration()
     linkConfiguration();
 }
 
-// Once both the console and the configuration exist, each save of the configuration reaches the
-// console.
+// Once the configuration exists its effects reach the press output and the heads, and its buttons
+// open the screens that are there; once the console exists too, each save of the configuration
+// reaches the console, and the console opens the configuration for a head to assign.
 void TintorProgram::linkConfiguration()
 {
-    if (!console_ || !configuration_)
+    if (!configuration_)
         return;
+    configuration_->screen().setOpeners(&configOpeners_);
+    if (headService_ && !configEffects_) {
+        configEffects_ = std::make_unique<ProgramConfigEffects>(context_, press_, *headService_);
+        configuration_->effects().setOthers(configEffects_.get());
+        TFrmSettings *screen = &configuration_->screen();
+        QObject::connect(
+            &headService_->identification(), &HeadIdentificationOnLink::serialsSeen, screen, [screen] {
+                if (screen->isVisible())
+                    screen->refreshHeadLocation();
+            });
+    }
+    if (!console_)
+        return;
+    if (configEffects_)
+        configEffects_->attachConsole(console_.get());
+    configOpener_ = std::make_unique<ProgramConfigurationOpener>(context_, *configuration_, frameDialogs_);
+    console_->attachConfiguration(configOpener_.get());
     configuration_->model().setConsole(&console_->settingsLink());
     QObject::connect(&configuration_->model(), &ConfigModel::valuesApplied, console_.get(),
         [this] { console_->applySettings(); });

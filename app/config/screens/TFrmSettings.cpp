@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,6 +102,34 @@ TFrmSettings::~TFrmSettings() = default;
 void TFrmSettings::setOpeners(ConfigScreenOpeners *openers)
 {
     openers_ = openers ? openers : &noOpeners;
+    for (QPushButton *button : { btnLog, btnControl, btnSim, btnDetail })
+        showOpener(button);
+}
+
+// A button whose screen is not in the program is disabled and says why, to the pointer and to
+// assistive technology; its language hint comes back once the screen can be opened.
+void TFrmSettings::showOpener(QPushButton *button)
+{
+    static const QHash<QString, const char *> screens {
+        { QStringLiteral("btnLog"), QT_TR_NOOP("the log viewer") },
+        { QStringLiteral("btnControl"), QT_TR_NOOP("the ink control screen") },
+        { QStringLiteral("btnSim"), QT_TR_NOOP("the simulation screen") },
+        { QStringLiteral("btnDetail"), QT_TR_NOOP("the service screen") },
+    };
+    const bool available = openers_->canOpen(button->objectName());
+    button->setEnabled(available);
+    const QString reason = available ? QString()
+                                     : tr("Not available: %1 is not part of this program yet.")
+                                           .arg(tr(screens.value(button->objectName())));
+    const bool wasUnavailable = !button->property("unavailableReason").toString().isEmpty();
+    if (available && wasUnavailable)
+        button->setToolTip(button->property("languageHint").toString());
+    else if (!available && !wasUnavailable)
+        button->setProperty("languageHint", button->toolTip());
+    if (!available)
+        button->setToolTip(reason);
+    button->setAccessibleDescription(reason);
+    button->setProperty("unavailableReason", reason);
 }
 
 // --- Building -------------------------------------------------------------------------------
@@ -769,7 +798,7 @@ void TFrmSettings::densOnlyChanged()
         PageControlSystem->setTabVisible(i, !densOnly);
     findChild<QGroupBox *>(QStringLiteral("rgSolid"))->setEnabled(densOnly);
     if (!densOnly)
-        btnControl->setEnabled(openers_->canOpen(btnControl->objectName()));
+        showOpener(btnControl);
 }
 
 void TFrmSettings::pressTypeChanged()
@@ -1117,10 +1146,8 @@ void TFrmSettings::showEvent(QShowEvent *event)
     }
     selectChannelPage();
     // Buttons of screens that are not there (yet) cannot be pressed.
-    btnLog->setEnabled(openers_->canOpen(btnLog->objectName()));
-    btnControl->setEnabled(openers_->canOpen(btnControl->objectName()));
-    btnSim->setEnabled(openers_->canOpen(btnSim->objectName()));
-    btnDetail->setEnabled(openers_->canOpen(btnDetail->objectName()));
+    for (QPushButton *button : { btnLog, btnControl, btnSim, btnDetail })
+        showOpener(button);
     const bool locked = model_.unitsLocked();
     findChild<QComboBox *>(QStringLiteral("cbUnit"))->setEnabled(!locked);
     findChild<QComboBox *>(QStringLiteral("cbDiffUnit"))->setEnabled(!locked);

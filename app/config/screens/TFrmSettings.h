@@ -115,6 +115,9 @@ public:
     void btnClearImageClick();
     void BitBtn1Click();
 
+    // The head location page again (the heads found on the link changed).
+    void refreshHeadLocation() { showHeadLocation(); }
+
     // The settings object's values into the controls, and back.
     void showValues();
     void takeValues();
@@ -160,6 +163,7 @@ private:
     void channelTicked(QCheckBox *box);
     void selectChannelPage();
     void focusControl(const QString &name);
+    void showOpener(QPushButton *button);
     void storePages();
 
     ConfigModel &model_;

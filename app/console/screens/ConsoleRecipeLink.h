@@ -58,6 +58,7 @@ public:
     void attachConfiguration(ConfigurationOpener *configuration);
     // The editor window, made on first use (the test reaches the editor through it).
     RecipeEditorWindow &editorWindow();
+    bool windowMade() const { return window_ != nullptr; }
 
     // RecipeEditorOpener
     void openRecipeEditor(bool fromBack) override;
