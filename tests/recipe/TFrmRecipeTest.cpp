@@ -95,6 +95,23 @@ protected:
         editor.reset();
         closeParts();
     }
+    // A strip file of strip "Strip 2" in the strip folder: one field per reference, field k its
+    // own solid field with colour 255 x k.
+    void writeStripFile(const QString &name, const QStringList &references)
+    {
+        QStringList lines { name, QString::number(references.size()), "Strip 2", "0", "x", "x", "x" };
+        for (int k = 1; k <= references.size(); ++k) {
+            lines << "0" << references[k - 1] << "3" << QString::number(k) << "0"
+                  << "4"
+                  << "6"
+                  << "c" << QString::number(255 * k);
+            for (int p = 9; p < 79; ++p)
+                lines << "0.3";
+        }
+        QFile file(QDir(home.path()).filePath(name + ".vis"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines.join("\n").toLatin1() + "\n");
+    }
     void shot(const QString &name)
     {
         const QByteArray folder = qgetenv("TINTOR_SCREENSHOT_DIR");
@@ -191,21 +208,7 @@ TEST_F(TFrmRecipeTest, TypedJobNameIsFilteredAndScanAndTestShowTheirMarks)
 
 TEST_F(TFrmRecipeTest, ImportListsStripFilesAndPastesOntoAHead)
 {
-    QStringList lines { "Demo", "2", "Strip 2", "0", "x", "x", "x" };
-    for (int k = 1; k <= 2; ++k) {
-        lines << "0"
-              << "1.10"
-              << "3" << QString::number(k) << "0"
-              << "4"
-              << "6"
-              << "c" << QString::number(255 * k);
-        for (int p = 9; p < 79; ++p)
-            lines << "0.3";
-    }
-    QFile file(QDir(home.path()).filePath("Demo.vis"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(lines.join("\n").toLatin1() + "\n");
-    file.close();
+    writeStripFile("Demo", { "1.10", "1.10" });
     QFile junk(QDir(home.path()).filePath("Junk.vis"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray("\0\1\2", 3));
@@ -229,22 +232,7 @@ TEST_F(TFrmRecipeTest, ImportListsStripFilesAndPastesOntoAHead)
 
 TEST_F(TFrmRecipeTest, StripFileWithAReferenceOutsideTheDensityRangeIsRefusedWithAMessage)
 {
-    QStringList lines { "Wild", "2", "Strip 2", "0", "x", "x", "x" };
-    for (const char *reference : { "1.10", "12.5" }) {
-        lines << "0" << QString::fromLatin1(reference) << "3"
-              << "1"
-              << "0"
-              << "4"
-              << "6"
-              << "c"
-              << "255";
-        for (int p = 9; p < 79; ++p)
-            lines << "0.3";
-    }
-    QFile file(QDir(home.path()).filePath("Wild.vis"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(lines.join("\n").toLatin1() + "\n");
-    file.close();
+    writeStripFile("Wild", { "1.10", "12.5" });
 
     form->show();
     form->findChild<QAbstractButton *>("btnLoad")->click();
