@@ -477,6 +477,8 @@ void TFrmRecipe::chooseImport(int row)
         = import_.load(s_.stripFolder, importList_->item(row)->text(), *s_.strips, buffer_);
     if (status == StripFileImport::LoadStatus::StripUnknown)
         s_.messages.show(269);
+    else if (status == StripFileImport::LoadStatus::BadReference)
+        s_.messages.showText(buffer_.refusal);
     QPixmap preview(65, 560);
     preview.fill(Qt::white);
     QPainter p(&preview);
