@@ -213,13 +213,7 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     ASSERT_NE(configuration, nullptr);
     ASSERT_TRUE(waitUntil([&] { return console->cycle().state().jobLoaded(); }, 10000));
 
-    // The buttons of screens this program does not have say why they cannot be pressed.
     TFrmSettings &screen = configuration->screen();
-    for (QPushButton *button : { screen.btnLog, screen.btnControl, screen.btnSim, screen.btnDetail }) {
-        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
-        EXPECT_FALSE(button->accessibleDescription().isEmpty()) << button->objectName().toStdString();
-    }
-
     // The head location page lists the heads found on the link.
     services.context().login.group = QStringLiteral("Admin");
     screen.show();
@@ -287,8 +281,9 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     screen.hide();
 }
 
-// A person who cannot see the screen tells the controls of a window apart by their names.
-TEST(ProgramWiringTest, EveryWindowTellsItsControlsApart)
+// A person who cannot see the screen tells the controls of a window apart by their names, and
+// learns why a button of a screen this program does not have cannot be pressed.
+TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
 {
     TempHome home;
     ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
@@ -308,6 +303,17 @@ TEST(ProgramWiringTest, EveryWindowTellsItsControlsApart)
     };
     for (const auto &w : windows)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
+
+    TFrmSettings &screen = program.configuration()->screen();
+    TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
+    recipe.prepare(false);
+    QList<QAbstractButton *> unavailable { screen.btnLog, screen.btnControl, screen.btnSim, screen.btnDetail,
+        recipe.findChild<QPushButton *>(QStringLiteral("btnDatabase")) };
+    for (QAbstractButton *button : unavailable) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->accessibleDescription().isEmpty()) << button->objectName().toStdString();
+    }
 }
 
 } // namespace
