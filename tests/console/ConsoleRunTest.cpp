@@ -569,3 +569,13 @@ TEST_F(ConsoleFixture, RecordsNotWrittenShowInTheStatusLineUntilTheyAreWrittenAg
     EXPECT_EQ(cycle->display().statusText, QStringLiteral(" M272"));
     EXPECT_EQ(cycle->display().statusColour, ConsoleColours::Lime);
 }
+
+TEST_F(ConsoleFixture, ResetLeavesTheStatusLightGray)
+{
+    openLink();
+    run();
+    ASSERT_EQ(cycle->display().statusLightColour, ConsoleColours::Lime);
+    cycle->btnResetClick();
+    EXPECT_EQ(cycle->display().statusLightColour, ConsoleColours::Gray);
+    EXPECT_EQ(cycle->display().statusLightText, QStringLiteral("OK"));
+}
