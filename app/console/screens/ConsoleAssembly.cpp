@@ -8,8 +8,10 @@
 #include "LampDriver.h"
 #include "LanguageTexts.h"
 #include "MeasurementModel.h"
+#include "MemoLabels.h"
 #include "OperatorDialogs.h"
 #include "PressSender.h"
+#include "ProcessFlags.h"
 #include "ProgramLogs.h"
 #include "ReferenceScan.h"
 #include "Settings.h"
@@ -30,13 +32,13 @@ MeasurementTableRunRecording::MeasurementTableRunRecording(
     , heads_(heads)
     , recorder_(table_, model)
 {
-    QObject::connect(&table_, &MeasurementTable::failureReported, &table_, [this](int message, const QString &detail) {
-        context_.reportError(
-            context_.message(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
-    });
-    QObject::connect(&table_, &MeasurementTable::flushFailed, &table_, [this](const QString &detail) {
-        context_.logs.writeErrlog(detail);
-    });
+    QObject::connect(
+        &table_, &MeasurementTable::failureReported, &table_, [this](int message, const QString &detail) {
+            context_.reportError(context_.message(message)
+                + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
+        });
+    QObject::connect(&table_, &MeasurementTable::flushFailed, &table_,
+        [this](const QString &detail) { context_.logs.writeErrlog(detail); });
     ServiceStatusBar &status = heads_.status();
     QObject::connect(&table_, &MeasurementTable::pathChanged, &table_,
         [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); });
@@ -125,7 +127,8 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     , updTimer_(200)
     , startTimer_(HeadArmingSequence::StartInterval)
     , multiTriggerTimer_(HeadArmingSequence::MultiTriggerInterval)
-    , simTimer_(SimulationReplay::intervalForSpeed(context.settings().number(QStringLiteral("Simulationspeed"), 20)))
+    , simTimer_(SimulationReplay::intervalForSpeed(
+          context.settings().number(QStringLiteral("Simulationspeed"), 20)))
     , dialogs_(context, screen.frameDialogs())
     , stripNumbering_(model.tables)
     , record_(db, stripNumbering_, systemWallClock())
@@ -135,16 +138,18 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     , lampEvents_(surroundings.lamp)
     , consoleLamp_(lampEvents_)
     , alarmLamp_(lampEvents_)
-    // No log screen yet: the alarms write no log rows.
-    , alarms_(readingClock_, readingLink_, alarmLamp_, nullptr, readingLink_, context.texts)
+    , log_(job_, readingClock_)
+    , exports_([this] { return context_.settings().measFolder(); })
+    , alarms_(readingClock_, readingLink_, alarmLamp_, &log_, readingLink_, context.texts)
     , alarmLink_(alarms_)
     , pressLink_(surroundings.press)
     , completion_(recording_.table())
     , recipeLink_(ConsoleRecipeLink::Parts {
           job_, record_, model, heads.protocol(), heads.link().clock(), db, context, screen.frameDialogs() })
-    // Not present yet: log screen, charts, stripe view.
-    , evaluation_(EvaluationPeers { job_, alarms_, readingLink_, readingLink_, nullptr, nullptr, nullptr,
+    // Not present yet: charts, stripe view.
+    , evaluation_(EvaluationPeers { job_, alarms_, readingLink_, readingLink_, &log_, nullptr, nullptr,
           pressLink_, completion_, &recipeLink_, model, readingClock_, context.texts })
+    , figures_(evaluation_, model)
     , evaluationLink_(evaluation_)
     , replayConsumer_(evaluation_)
     , simulation_(heads.protocol(), model)
@@ -159,13 +164,25 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     strips.LoadStripTables(model_.tables);
     connect(&record_, &JobRecord::failureReported, this,
         [this](int message, const QString &detail) { context_.reportFailure(message, detail); });
-    connect(&record_, &JobRecord::lineLogged, this, [this](const QString &line) { context_.logs.writeErrlog(line); });
+    connect(&record_, &JobRecord::lineLogged, this,
+        [this](const QString &line) { context_.logs.writeErrlog(line); });
 
     if (surroundings_.data) {
         QString error;
         if (!ErrorTable::ensure(*surroundings_.data, settings.language(), &error))
             QTextStream(stderr) << "Tintor: error table: " << error << '\n';
     }
+    log_.setStatisticsSource(&figures_);
+    log_.setReportSink(&exports_);
+    log_.setReportsDisabledFlag(&context_.flags.reportsDisabled);
+    // An export that cannot write its files names the folder and the reason; the log keeps the job
+    // so that the export can be tried again from the log screen.
+    connect(&exports_, &JobExportService::failed, this,
+        [this](const QString &message) { context_.reportError(message); });
+    connect(&exports_, &JobExportService::finished, this, [this](const ExportOutcome &outcome) {
+        if (!outcome.csvWritten && !outcome.cancelled)
+            context_.logs.writeErrlog(QStringLiteral("Error 20.1 Save CSV ") + outcome.paths.csvFile);
+    });
     loadErrorTexts();
     applySettings();
 
@@ -181,10 +198,11 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     outputs.lamp = &consoleLamp_;
     outputs.recipeEditor = &recipeLink_;
     outputs.colourDefaults = &colourDefaults_;
-    // Made later in the start: the configuration opener (attachConfiguration). Not present yet:
-    // the log screen.
+    outputs.log = &log_;
+    // Made later in the start: the configuration opener (attachConfiguration).
     cycle_ = std::make_unique<ConsoleCycle>(job_, model_, heads_.link(), heads_.protocol(),
-        heads_.link().clock(), settings_, context_.texts, updTimer_, startTimer_, multiTriggerTimer_, outputs);
+        heads_.link().clock(), settings_, context_.texts, updTimer_, startTimer_, multiTriggerTimer_,
+        outputs);
     readingLink_.attach(cycle_.get());
     recipeLink_.attach(cycle_.get());
     recipeLink_.attachEvaluation(&evaluation_);
@@ -193,7 +211,8 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     heads_.protocol().setSimulation(&simulation_);
     connect(&simTimer_, &ConsoleTimer::timeout, &simulation_, &SimulationReplay::TimerSimTimer);
     connect(&simulation_, &SimulationReplay::runningChanged, &simTimer_, &ConsoleTimer::setEnabled);
-    connect(&simulation_, &SimulationReplay::lastRecordReached, this, [this] { evaluation_.clearHistories(); });
+    connect(
+        &simulation_, &SimulationReplay::lastRecordReached, this, [this] { evaluation_.clearHistories(); });
     cycle_->create(settings.absolute(), settings.reflection(), settings.mkcount(), settings.vcount());
     cycle_->setIdentification(&heads_.identification().identification());
     connect(cycle_.get(), &ConsoleCycle::runPrepared, this, [this] { evaluation_.prepareRun(); });
@@ -209,17 +228,23 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
             context_.dialogs.error(error);
         }
     });
+    // The log keeps the console's distance label for the measurement report.
+    connect(cycle_.get(), &ConsoleCycle::changed, this, [this] {
+        if (!cycle_->display().distance.isEmpty())
+            log_.setTotalDistance(cycle_->display().distance);
+    });
     // The status light and the status line follow the alarms.
     connect(&alarms_, &AlarmRegistry::statusChanged, this, [this](const QString &text, const QColor &colour) {
         cycle_->display().statusLightText = text;
         cycle_->display().statusLightColour = colour;
         cycle_->notifyChanged();
     });
-    connect(&alarms_, &AlarmRegistry::statusLineChanged, this, [this](const QString &text, const QColor &colour) {
-        cycle_->display().statusText = text;
-        cycle_->display().statusColour = colour;
-        cycle_->notifyChanged();
-    });
+    connect(
+        &alarms_, &AlarmRegistry::statusLineChanged, this, [this](const QString &text, const QColor &colour) {
+            cycle_->display().statusText = text;
+            cycle_->display().statusColour = colour;
+            cycle_->notifyChanged();
+        });
     screen.attachConsole(cycle_.get());
     screen.attachAlarmList(alarms_.alarmList());
     // The press link pictures and its error text, the lamp's lights.
@@ -255,6 +280,16 @@ void ConsoleAssembly::applySettings()
     model_.pressConnected = settings.system();
     model_.densitiesOnly = settings.densonly();
     updTimer_.setInterval(settings.updatetimer());
+    JobLogOptions log;
+    log.inch = settings.unit() == 1;
+    const QString custom = context_.message(200);
+    log.customStripText = custom.isEmpty() ? QStringLiteral("C") : custom;
+    log.company = settings.company();
+    log.memoCaptions = MemoLabels::load().caption;
+    log.printEvents = settings.eventsPrinted();
+    log.printSettings = settings.settingsPrinted();
+    log.printAlarms = settings.alarmsPrinted();
+    log_.setOptions(log);
 }
 
 void ConsoleAssembly::loadErrorTexts()

@@ -9,6 +9,9 @@
 #include "ConsoleSettings.h"
 #include "ConsoleTimer.h"
 #include "EvaluationConsoleLink.h"
+#include "EvaluationFigures.h"
+#include "JobExport.h"
+#include "JobLog.h"
 #include "JobRecord.h"
 #include "JobRecordRows.h"
 #include "LampEventLink.h"
@@ -56,7 +59,10 @@ private:
 class ReplayReadingConsumer final : public ReadingConsumer
 {
 public:
-    explicit ReplayReadingConsumer(MeasurementEvaluation &evaluation) : evaluation_(evaluation) { }
+    explicit ReplayReadingConsumer(MeasurementEvaluation &evaluation)
+        : evaluation_(evaluation)
+    {
+    }
     bool takeReading(const PatchReading &reading) override
     {
         evaluation_.AddReplayReading(reading, reading.repeatCounter);
@@ -88,7 +94,10 @@ class ConsoleAssembly;
 class ConsoleConfigLink final : public ConsoleSettingsLink
 {
 public:
-    explicit ConsoleConfigLink(ConsoleAssembly &console) : console_(console) { }
+    explicit ConsoleConfigLink(ConsoleAssembly &console)
+        : console_(console)
+    {
+    }
     void applyUpdateInterval(int milliseconds) override;
     void rebuildPanelLayout() override;
     void endJobAndResetConsole() override;
@@ -115,8 +124,8 @@ class ConsoleAssembly : public QObject
 {
     Q_OBJECT
 public:
-    ConsoleAssembly(const ProgramContext &context, HeadService &heads, MeasurementModel &model, QSqlDatabase db,
-        TFrmMain &screen, ConsoleSurroundings surroundings, QObject *parent = nullptr);
+    ConsoleAssembly(const ProgramContext &context, HeadService &heads, MeasurementModel &model,
+        QSqlDatabase db, TFrmMain &screen, ConsoleSurroundings surroundings, QObject *parent = nullptr);
     ~ConsoleAssembly() override;
 
     ConsoleCycle &cycle() { return *cycle_; }
@@ -125,6 +134,9 @@ public:
     AlarmRegistry &alarms() { return alarms_; }
     MeasurementEvaluation &evaluation() { return evaluation_; }
     TFrmMain &screen() { return screen_; }
+    // The record of the current or last job (the log screen's grids) and its end-of-job export.
+    JobLog &log() { return log_; }
+    JobExportService &exports() { return exports_; }
     ConsoleTimer &updateTimer() { return updTimer_; }
     // The configuration screen's link to the console.
     ConsoleSettingsLink &settingsLink() { return configLink_; }
@@ -166,6 +178,8 @@ private:
     JobRecordRows rows_;
     MeasurementTableRunRecording recording_;
     SystemReadingClock readingClock_;
+    JobLog log_;
+    JobExportService exports_;
     ConsoleReadingLink readingLink_;
     LampMaskEvents lampEvents_;
     ConsoleLampLink consoleLamp_;
@@ -177,6 +191,7 @@ private:
     // Made before the evaluation, which counts the recipe editor's reference readings through it.
     ConsoleRecipeLink recipeLink_;
     MeasurementEvaluation evaluation_;
+    EvaluationFigures figures_;
     EvaluationConsoleLink evaluationLink_;
     ReplayReadingConsumer replayConsumer_;
     SimulationReplay simulation_;
