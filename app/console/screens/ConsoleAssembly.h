@@ -137,6 +137,8 @@ public:
     // The record of the current or last job (the log screen's grids) and its end-of-job export.
     JobLog &log() { return log_; }
     JobExportService &exports() { return exports_; }
+    // The running or last job's measurement table.
+    MeasurementTable &measurementTable() { return recording_.table(); }
     ConsoleTimer &updateTimer() { return updTimer_; }
     // The configuration screen's link to the console.
     ConsoleSettingsLink &settingsLink() { return configLink_; }
