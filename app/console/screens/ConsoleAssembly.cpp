@@ -226,6 +226,8 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
         if (!runTemplate(name, error)) {
             QTextStream(stderr) << "Tintor: --run-template " << name << ": " << error << '\n';
             context_.dialogs.error(error);
+        } else if (startRun_) {
+            cycle_->btnOKClick();
         }
     });
     // The log keeps the console's distance label for the measurement report.
@@ -303,9 +305,10 @@ void ConsoleAssembly::loadErrorTexts()
     alarms_.loadEntries(rows);
 }
 
-void ConsoleAssembly::runTemplateWhenShown(const QString &name)
+void ConsoleAssembly::runTemplateWhenShown(const QString &name, bool startRun)
 {
     pendingTemplate_ = name;
+    startRun_ = startRun;
 }
 
 bool ConsoleAssembly::runTemplate(const QString &name, QString &error)

@@ -151,8 +151,8 @@ public:
     SimulationReplay &simulation() { return simulation_; }
     ConsoleTimer &TimerSim() { return simTimer_; }
     // "--run-template NAME": once the console is shown, the stored job NAME is taken as the
-    // template of a new job and the console waits ready for "Run".
-    void runTemplateWhenShown(const QString &name);
+    // template of a new job and the console waits ready for "Run" (startRun: the run starts).
+    void runTemplateWhenShown(const QString &name, bool startRun = false);
     // Loads the template now; false with a reason (the console stays idle).
     bool runTemplate(const QString &name, QString &error);
     // The evaluation, alarm and press options from the stored settings (at the start and after
@@ -201,6 +201,7 @@ private:
     SpectralColourDefaults colourDefaults_;
     std::unique_ptr<ConsoleCycle> cycle_;
     QString pendingTemplate_;
+    bool startRun_ = false;
 };
 
 } // namespace tintor
