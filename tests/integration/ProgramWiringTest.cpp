@@ -195,10 +195,18 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
 
     // The buttons of screens this program does not have say why they cannot be pressed.
     TFrmSettings &screen = configuration->screen();
-    for (QPushButton *button : { screen.btnLog, screen.btnControl, screen.btnSim, screen.btnDetail }) {
+    for (QPushButton *button : { screen.btnControl, screen.btnSim, screen.btnDetail }) {
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
         EXPECT_FALSE(button->accessibleDescription().isEmpty()) << button->objectName().toStdString();
     }
+
+    // "Statistics" opens the log screen of the current or last job.
+    ASSERT_TRUE(screen.btnLog->isEnabled());
+    screen.btnLog->click();
+    ASSERT_NE(console->logScreen(), nullptr);
+    EXPECT_TRUE(console->logScreen()->isVisible());
+    EXPECT_EQ(console->logScreen()->windowTitle(), QStringLiteral("Tintor - Logfiles"));
+    console->logScreen()->close();
 
     // The head location page lists the heads found on the link.
     services.context().login.group = QStringLiteral("Admin");

@@ -174,6 +174,7 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     }
     log_.setStatisticsSource(&figures_);
     log_.setReportSink(&exports_);
+    exports_.setPreview(&previews_);
     log_.setReportsDisabledFlag(&context_.flags.reportsDisabled);
     // An export that cannot write its files names the folder and the reason; the log keeps the job
     // so that the export can be tried again from the log screen.
@@ -265,6 +266,15 @@ ConsoleAssembly::~ConsoleAssembly()
     simTimer_.stop();
     heads_.protocol().setSimulation(nullptr);
     model_.setConsumer(ConsumerMode::SimulationFill, nullptr);
+}
+
+TFrmLog &ConsoleAssembly::openLogScreen()
+{
+    if (!logScreen_)
+        logScreen_ = std::make_unique<TFrmLog>(log_, exports_, context_.settingsStore);
+    logScreen_->show();
+    logScreen_->raise();
+    return *logScreen_;
 }
 
 void ConsoleAssembly::attachConfiguration(ConfigurationOpener *configuration)

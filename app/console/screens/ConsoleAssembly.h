@@ -23,7 +23,9 @@
 #include "ReadingConsumer.h"
 #include "ReadingRecordCompletion.h"
 #include "SimulationReplay.h"
+#include "TFrmLog.h"
 #include "TFrmMain.h"
+#include "TFrmPreview.h"
 
 #include <QSqlDatabase>
 #include <memory>
@@ -137,6 +139,10 @@ public:
     // The record of the current or last job (the log screen's grids) and its end-of-job export.
     JobLog &log() { return log_; }
     JobExportService &exports() { return exports_; }
+    // "Tintor - Logfiles", made when first opened.
+    TFrmLog &openLogScreen();
+    TFrmLog *logScreen() { return logScreen_.get(); }
+    PreviewWindows &previews() { return previews_; }
     // The running or last job's measurement table.
     MeasurementTable &measurementTable() { return recording_.table(); }
     ConsoleTimer &updateTimer() { return updTimer_; }
@@ -200,6 +206,8 @@ private:
     ConsoleConfigLink configLink_;
     SpectralColourDefaults colourDefaults_;
     std::unique_ptr<ConsoleCycle> cycle_;
+    PreviewWindows previews_;
+    std::unique_ptr<TFrmLog> logScreen_;
     QString pendingTemplate_;
     bool startRun_ = false;
 };
