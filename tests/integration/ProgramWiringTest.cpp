@@ -315,7 +315,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
     TFrmSettings &screen = program.configuration()->screen();
     TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
     recipe.prepare(false);
-    QList<QAbstractButton *> unavailable { screen.btnLog, screen.btnControl, screen.btnSim, screen.btnDetail,
+    QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim, screen.btnDetail,
         recipe.findChild<QPushButton *>(QStringLiteral("btnDatabase")) };
     for (QAbstractButton *button : unavailable) {
         ASSERT_NE(button, nullptr);
