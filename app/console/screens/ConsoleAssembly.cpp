@@ -11,11 +11,8 @@
 #include "MemoLabels.h"
 #include "OperatorDialogs.h"
 #include "PressSender.h"
-<<<<<<< HEAD
 #include "ProcessFlags.h"
-=======
 #include "ProgramFolder.h"
->>>>>>> main
 #include "ProgramLogs.h"
 #include "ReferenceScan.h"
 #include "Settings.h"
@@ -259,17 +256,15 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
             cycle_->btnOKClick();
         }
     });
-<<<<<<< HEAD
     // The log keeps the console's distance label for the measurement report.
     connect(cycle_.get(), &ConsoleCycle::changed, this, [this] {
         if (!cycle_->display().distance.isEmpty())
             log_.setTotalDistance(cycle_->display().distance);
-=======
+    });
     // The status line tells while the job's records are not written.
     connect(&recording_.table(), &MeasurementTable::writeFailingChanged, this, [this](bool failing) {
         cycle_->state().recordsNotWritten = failing;
         cycle_->notifyChanged();
->>>>>>> main
     });
     // The status light and the status line follow the alarms.
     connect(&alarms_, &AlarmRegistry::statusChanged, this, [this](const QString &text, const QColor &colour) {
