@@ -20,14 +20,18 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMutex>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -157,6 +161,22 @@ QStringList sharedAccessibleNames(QWidget *window)
     return shared;
 }
 
+// With TINTOR_SCREENSHOT_DIR set, the screen as the operator sees it (the whole X screen under
+// Xvfb, otherwise the window) is saved there.
+void screenshot(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    window->raise();
+    window->activateWindow();
+    waitUntil([] { return false; }, 500);
+    const QPixmap picture = QGuiApplication::platformName() == QLatin1String("xcb")
+        ? QGuiApplication::primaryScreen()->grabWindow(0)
+        : window->grab();
+    picture.save(QDir(folder).filePath(name));
+}
+
 QStringList listed(const QListWidget *list)
 {
     QStringList items;
@@ -197,13 +217,7 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     ASSERT_NE(configuration, nullptr);
     ASSERT_TRUE(waitUntil([&] { return console->cycle().state().jobLoaded(); }, 10000));
 
-    // The buttons of screens this program does not have say why they cannot be pressed.
     TFrmSettings &screen = configuration->screen();
-    for (QPushButton *button : { screen.btnLog, screen.btnControl, screen.btnSim, screen.btnDetail }) {
-        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
-        EXPECT_FALSE(button->accessibleDescription().isEmpty()) << button->objectName().toStdString();
-    }
-
     // The head location page lists the heads found on the link.
     services.context().login.group = QStringLiteral("Admin");
     screen.show();
@@ -212,6 +226,7 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     ASSERT_TRUE(waitUntil([&] { return listed(screen.HeadList).size() == 2; }, 20000))
         << listed(screen.HeadList).join(' ').toStdString();
     EXPECT_EQ(listed(screen.HeadList), (QStringList { "71", "72" }));
+    screenshot(&screen, QStringLiteral("wiring-headlocation.png"));
 
     // A drop assigns the head to the first position; the head that was there leaves it.
     ASSERT_TRUE(configuration->model().assignHead(0, QStringLiteral("71")));
@@ -256,12 +271,23 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     console->cycle().btnOKClick();
     EXPECT_TRUE(console->cycle().state().recording);
     EXPECT_EQ(console->job().field(1, 2).reference, 123);
+    if (qEnvironmentVariableIsSet("TINTOR_SCREENSHOT_DIR")) {
+        // The console after "Set" with the measured colours on the panels.
+        screen.hide();
+        const PanelSlot &cyan = console->cycle().panels().slot(1, 1);
+        waitUntil(
+            [&] { return cyan.buttonColour != ConsoleColours::Silver && !cyan.deviationText.isEmpty(); },
+            20000);
+        console->cycle().btnColorSetupClick();
+        screenshot(program.mainScreen(), QStringLiteral("wiring-console-set.png"));
+    }
     console->cycle().StopJob();
     screen.hide();
 }
 
-// A person who cannot see the screen tells the controls of a window apart by their names.
-TEST(ProgramWiringTest, EveryWindowTellsItsControlsApart)
+// A person who cannot see the screen tells the controls of a window apart by their names, and
+// learns why a button of a screen this program does not have cannot be pressed.
+TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
 {
     TempHome home;
     ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
@@ -281,6 +307,17 @@ TEST(ProgramWiringTest, EveryWindowTellsItsControlsApart)
     };
     for (const auto &w : windows)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
+
+    TFrmSettings &screen = program.configuration()->screen();
+    TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
+    recipe.prepare(false);
+    QList<QAbstractButton *> unavailable { screen.btnLog, screen.btnControl, screen.btnSim, screen.btnDetail,
+        recipe.findChild<QPushButton *>(QStringLiteral("btnDatabase")) };
+    for (QAbstractButton *button : unavailable) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->accessibleDescription().isEmpty()) << button->objectName().toStdString();
+    }
 }
 
 } // namespace

@@ -132,7 +132,8 @@ TFrmRecipe::TFrmRecipe(RecipeScreenServices services, QWidget *parent)
     });
     connect(&s_.scan, &ReferenceScan::testEnabledChanged, this, [this](bool on) { btnTest->setEnabled(on); });
     connect(&s_.scan, &ReferenceScan::fullScanAvailable, this, [this](bool on) {
-        btnFullScan->setEnabled(on);
+        fullScanOffered_ = on;
+        offerScreen(btnFullScan, on && s_.editor.openers.fullScan, tr("the full scan"));
         btnSelectExtra->setEnabled(on);
     });
 }
@@ -586,8 +587,30 @@ void TFrmRecipe::refreshGrid()
         gridModel_->setHeaderData(c, Qt::Horizontal, tr(titles[c]));
 }
 
+// A button whose screen is not in the program is disabled and says why, to the pointer and to
+// assistive technology.
+void TFrmRecipe::offerScreen(QAbstractButton *button, bool available, const QString &screen)
+{
+    button->setEnabled(available);
+    const QString description
+        = available ? QString() : tr("Not available: %1 is not part of this program yet.").arg(screen);
+    const QString previous = button->accessibleDescription();
+    if (previous == description)
+        return;
+    if (!description.isEmpty())
+        button->setToolTip(description);
+    else if (button->toolTip() == previous)
+        button->setToolTip(QString());
+    button->setAccessibleDescription(description);
+}
+
 void TFrmRecipe::showState()
 {
+    const RecipeOpeners &openers = s_.editor.openers;
+    offerScreen(btnDatabase, openers.jobList, tr("the job list"));
+    offerScreen(btnFullScan, fullScanOffered_ && openers.fullScan, tr("the full scan"));
+    for (QAbstractButton *button : stripButtons_)
+        offerScreen(button, openers.stripSettings, tr("the strip settings"));
     const int heads = s_.editor.config.headCount;
     const std::vector<int> places = G::PanelPlaces(heads);
     for (int h = 1; h <= 4; ++h) {
