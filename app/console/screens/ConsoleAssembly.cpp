@@ -198,7 +198,7 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     connect(&simulation_, &SimulationReplay::runningChanged, &simTimer_, &ConsoleTimer::setEnabled);
     connect(
         &simulation_, &SimulationReplay::lastRecordReached, this, [this] { evaluation_.clearHistories(); });
-    cycle_->create(settings.absolute(), settings.reflection(), settings.mkcount(), settings.vcount());
+    cycle_->create(settings.absolute(), settings.reflection(), settings.mkcount(), settings.storedVcount());
     cycle_->setIdentification(&heads_.identification().identification());
     connect(cycle_.get(), &ConsoleCycle::runPrepared, this, [this] { evaluation_.prepareRun(); });
     connect(cycle_.get(), &ConsoleCycle::exiting, this, [this] { consoleLamp_.programExit(); });

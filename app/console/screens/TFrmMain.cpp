@@ -481,7 +481,8 @@ void TFrmMain::LayoutPanels()
 {
     const Settings settings = context_.settings();
     const int heads = console_ ? console_->state().headCount : HeadCountFromSetting(settings.mkcount());
-    const int units = console_ ? console_->state().colourUnits : ColourUnitsFromSetting(settings.vcount());
+    const int units
+        = console_ ? console_->state().colourUnits : ColourUnitsFromSetting(settings.storedVcount());
     const int direction = settings.direction() > 1 ? 0 : settings.direction();
     std::array<int, Units> widths {};
     for (int u = 0; u < Units; ++u)
