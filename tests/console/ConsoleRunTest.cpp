@@ -577,6 +577,27 @@ TEST_F(ConsoleFixture, ReadingsReachTheSinkOnlyWhileRecording)
     EXPECT_EQ(readings.readings.size(), 1u);
 }
 
+TEST_F(ConsoleFixture, RecordsNotWrittenShowInTheStatusLineUntilTheyAreWrittenAgain)
+{
+    openLink();
+    run();
+    const auto deliver = [&] {
+        for (HeadState &head : model.heads)
+            head.lastDataTick = clock.tick();
+        clock.advance(300);
+    };
+    deliver();
+    ASSERT_EQ(cycle->display().statusText, QStringLiteral(" M272"));
+    cycle->state().recordsNotWritten = true;
+    deliver();
+    EXPECT_EQ(cycle->display().statusText, RunSupervisor::recordsNotWrittenText());
+    EXPECT_EQ(cycle->display().statusColour, ConsoleColours::Red);
+    cycle->state().recordsNotWritten = false;
+    deliver();
+    EXPECT_EQ(cycle->display().statusText, QStringLiteral(" M272"));
+    EXPECT_EQ(cycle->display().statusColour, ConsoleColours::Lime);
+}
+
 TEST_F(ConsoleFixture, ResetLeavesTheStatusLightGray)
 {
     openLink();

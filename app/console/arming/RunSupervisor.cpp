@@ -167,7 +167,9 @@ void RunSupervisor::supervise(uint32_t now)
     }
     if (state.jobRunning && !state.paused && state.pauseRequested == 0) {
         const uint8_t lagging = s_.model.counters.laggingHeads;
-        if (lagging != 0) {
+        if (state.recordsNotWritten) {
+            setStatus(recordsNotWrittenText(), ConsoleColours::Red);
+        } else if (lagging != 0) {
             setStatus(laggingText(s_.texts, lagging), ConsoleColours::Orange);
         } else {
             display.hide(C::lCont);
