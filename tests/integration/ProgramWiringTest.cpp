@@ -6,6 +6,7 @@
 #include "ConsoleAssembly.h"
 #include "DisplayCheck.h"
 #include "HeadService.h"
+#include "PipeSocketPlace.h"
 #include "ProgramServices.h"
 #include "RecipeEditorWindow.h"
 #include "Settings.h"
@@ -58,10 +59,13 @@ class RecordingPipe
 public:
     explicit RecordingPipe(const QString &name)
     {
-        thread_.reset(QThread::create([this, name] {
-            QLocalServer::removeServer(name);
+        // Where the program looks for the pipe of this name.
+        tintor::preparePipeSocketFolder(tintor::pipeSocketFolder());
+        const QString path = tintor::pipeSocketPath(name);
+        thread_.reset(QThread::create([this, path] {
+            QLocalServer::removeServer(path);
             QLocalServer server;
-            listening_ = server.listen(name);
+            listening_ = server.listen(path);
             ready_ = true;
             while (listening_ && !stop_) {
                 if (!server.waitForNewConnection(20))
@@ -214,6 +218,14 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     ASSERT_TRUE(waitUntil([&] { return console->cycle().state().jobLoaded(); }, 10000));
 
     TFrmSettings &screen = configuration->screen();
+    // "Statistics" opens the log screen of the current or last job.
+    ASSERT_TRUE(screen.btnLog->isEnabled());
+    screen.btnLog->click();
+    ASSERT_NE(console->logScreen(), nullptr);
+    EXPECT_TRUE(console->logScreen()->isVisible());
+    EXPECT_EQ(console->logScreen()->windowTitle(), QStringLiteral("Tintor - Logfiles"));
+    console->logScreen()->close();
+
     // The head location page lists the heads found on the link.
     services.context().login.group = QStringLiteral("Admin");
     screen.show();
@@ -307,7 +319,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
     TFrmSettings &screen = program.configuration()->screen();
     TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
     recipe.prepare(false);
-    QList<QAbstractButton *> unavailable { screen.btnLog, screen.btnControl, screen.btnSim, screen.btnDetail,
+    QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim, screen.btnDetail,
         recipe.findChild<QPushButton *>(QStringLiteral("btnDatabase")) };
     for (QAbstractButton *button : unavailable) {
         ASSERT_NE(button, nullptr);
