@@ -106,7 +106,7 @@ TEST_F(ServerProcessTest, AnswersTheClientOfTintor)
     EXPECT_EQ(transport.call("CLEAR").reply, QByteArray("Error"));
     EXPECT_EQ(transport.call(PressRecord({ 3, 0, 7, 145, -12, 1234, 65280 })).reply, QByteArray("OK"));
     EXPECT_EQ(transport.call(PressRecord({ 3, 2, 65, 145, -12, 1234, 65280 })).reply, QByteArray("OK"));
-    EXPECT_EQ(transport.call(PressRecord({ 3, 2, 7, 145, -1000, 1234, 65280 })).reply, QByteArray("Error"));
+    EXPECT_EQ(transport.call("3 2 7145-1000            1234   65280").reply, QByteArray("Error"));
     EXPECT_EQ(transport.call("REFERESH").reply, QByteArray("Error"));
 
     // The program values are written at every start.

@@ -237,7 +237,8 @@ void TFrmRecipe::build()
     eJob->setObjectName(QStringLiteral("eJob"));
     eJob->setAccessibleName(tr("Job"));
     eJob->setGeometry(x + 160, 20, 300, 28);
-    label(this, tr("Paper length (mm)"), 1802, QRect(x, 56, 150, 24));
+    label(this, tr("Paper length (mm)"), 1802, QRect(x, 56, 150, 24))
+        ->setObjectName(QStringLiteral("lLength"));
     eLength = new QLineEdit(this);
     eLength->setObjectName(QStringLiteral("eLength"));
     eLength->setAccessibleName(tr("Paper length"));
