@@ -135,6 +135,19 @@ TEST_F(ServerProcessTest, TerminationRemovesThePipe)
     EXPECT_FALSE(transport.call("REFERESH").ok());
 }
 
+TEST(ServerProcessStart, StartsOnEveryWordButItsOwn)
+{
+    // A COM start word or any other word starts the server; only "--help" and "--version" end it.
+    for (const QString &word : { QStringLiteral("-Embedding"), QStringLiteral("/automation"),
+             QStringLiteral("--bogus"), QStringLiteral("/help") }) {
+        SCOPED_TRACE(word.toStdString());
+        test::TempHome home;
+        ServerProcess started(home.path());
+        started.start({ word });
+        EXPECT_TRUE(started.waitUntilServing()) << started.process().readAllStandardError().toStdString();
+    }
+}
+
 QJsonDocument machineRoot()
 {
     FileRegistryStore store;
