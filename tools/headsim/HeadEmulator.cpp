@@ -568,13 +568,17 @@ void HeadEmulator::drain(int timeoutMs)
     }
     // The host side of a pseudo-terminal loses what it has not read when this side closes. What
     // was written reaches its read queue a moment later: it counts as read once the queue stayed
-    // empty over a few looks.
+    // empty over a few looks. A host that stopped reading is not waited for.
     int unread = 0;
-    for (int quiet = 0; quiet < 4 && waited.elapsed() < timeoutMs;) {
+    int last = -1;
+    int stalled = 0;
+    for (int quiet = 0; quiet < 4 && stalled < 10 && waited.elapsed() < timeoutMs;) {
         ::poll(nullptr, 0, 5);
         if (::ioctl(slaveFd_, FIONREAD, &unread) != 0)
             return;
         quiet = unread > 0 ? 0 : quiet + 1;
+        stalled = unread > 0 && unread >= last ? stalled + 1 : 0;
+        last = unread;
     }
 }
 

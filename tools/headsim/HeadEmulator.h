@@ -49,8 +49,8 @@ public:
     const Sent &sent() const { return sent_; }
     // Ends the line being written, if one was started, waiting up to `timeoutMs` for room.
     void finishStartedLine(int timeoutMs);
-    // Waits up to `timeoutMs` until the host has read what was sent (a serial line: until it is
-    // on the wire).
+    // Waits up to `timeoutMs` until the host has read what was sent, while it reads (a serial
+    // line: until the output is on the wire).
     void drain(int timeoutMs);
     // "N lines sent (B bytes, S s of the link at 250000 baud), K frames not sent: the link was busy".
     QString summary() const;
