@@ -7,21 +7,28 @@
 #include "DisplayCheck.h"
 #include "HeadService.h"
 #include "ProgramServices.h"
+#include "RecipeEditorWindow.h"
 #include "Settings.h"
 #include "TFrmMain.h"
+#include "TFrmRecipe.h"
 #include "TintorProgram.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMutex>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -124,6 +131,28 @@ private:
     QList<Saved> saved_;
 };
 
+// The accessible names that several controls of one window share.
+QStringList sharedAccessibleNames(QWidget *window)
+{
+    QHash<QString, int> uses;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+            || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+            || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QPlainTextEdit *>(w);
+        // Controls of another window (a list's pop-up, a dialog of its own) are told apart there;
+        // a control put away (hidden itself) and the tab bar's own scroll buttons are not offered.
+        if (control && w->window() == window && !w->isHidden() && !qobject_cast<QTabBar *>(w->parentWidget())
+            && !w->accessibleName().isEmpty())
+            ++uses[w->accessibleName()];
+    }
+    QStringList shared;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+        if (it.value() > 1)
+            shared << it.key();
+    shared.sort();
+    return shared;
+}
+
 QStringList listed(const QListWidget *list)
 {
     QStringList items;
@@ -225,6 +254,29 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     EXPECT_EQ(console->job().field(1, 2).reference, 123);
     console->cycle().StopJob();
     screen.hide();
+}
+
+// A person who cannot see the screen tells the controls of a window apart by their names.
+TEST(ProgramWiringTest, EveryWindowTellsItsControlsApart)
+{
+    TempHome home;
+    ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
+    ProgramServices services;
+    GoodDisplay display;
+    TintorProgram program(services, QString(), { &display });
+    ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
+    ASSERT_NE(program.console(), nullptr);
+    ASSERT_NE(program.configuration(), nullptr);
+    const struct {
+        const char *window;
+        QWidget *widget;
+    } windows[] = {
+        { "console", program.mainScreen() },
+        { "configuration", &program.configuration()->screen() },
+        { "recipe editor", &program.console()->recipeLink().editorWindow().window() },
+    };
+    for (const auto &w : windows)
+        EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
 }
 
 } // namespace

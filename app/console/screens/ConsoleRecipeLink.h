@@ -76,6 +76,7 @@ public:
 
     // RecipeMessages
     void show(int message) override;
+    void showText(const QString &text) override;
     void log(int message) override;
 
     // ReferenceMeasuring: the editor's scan, while the editor exists.

@@ -357,6 +357,7 @@ void TFrmRecipe::build()
     importPreview_->setGeometry(360, 20, 65, 560);
     importPreview_->setStyleSheet(QStringLiteral("background: white; border: 1px solid black"));
     QPushButton *importClose = button(importPanel_, QStringLiteral("btnImportClose"), tr("Close"), 0);
+    importClose->setAccessibleName(tr("Close import"));
     importClose->setGeometry(20, 700, 150, 48);
     importPanel_->hide();
     connect(importClose, &QPushButton::clicked, this, [this] {
@@ -378,18 +379,19 @@ void TFrmRecipe::build()
     });
 
     // Forwarding
-    connect(eJob, &QLineEdit::textEdited, this, [this](const QString &text) {
+    // Text placed by assistive technology (setText) counts like typed text.
+    connect(eJob, &QLineEdit::textChanged, this, [this](const QString &text) {
         s_.editor.typeJob(text);
         if (eJob->text() != s_.editor.jobText)
             eJob->setText(s_.editor.jobText);
     });
-    connect(eLength, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(eLength, &QLineEdit::textChanged, this, [this](const QString &text) {
         s_.editor.typeLength(text);
         if (eLength->text() != s_.editor.lengthText)
             eLength->setText(s_.editor.lengthText);
     });
     for (int m = 0; m < JobRecipe::MemoCount; ++m)
-        connect(eMemo[size_t(m)], &QLineEdit::textEdited, this, [this, m](const QString &text) {
+        connect(eMemo[size_t(m)], &QLineEdit::textChanged, this, [this, m](const QString &text) {
             // The memo edits take the characters of the job name.
             QString &memo = s_.editor.memo[size_t(m)];
             memo = RecipeInput::FilterJobText(text).left(30);
@@ -475,6 +477,8 @@ void TFrmRecipe::chooseImport(int row)
         = import_.load(s_.stripFolder, importList_->item(row)->text(), *s_.strips, buffer_);
     if (status == StripFileImport::LoadStatus::StripUnknown)
         s_.messages.show(269);
+    else if (status == StripFileImport::LoadStatus::BadReference)
+        s_.messages.showText(buffer_.refusal);
     QPixmap preview(65, 560);
     preview.fill(Qt::white);
     QPainter p(&preview);
