@@ -1,5 +1,6 @@
 // The head link and protocol against the head emulator on a real pseudo-terminal.
 #include "FrameProcessor.h"
+#include "HeadCommands.h"
 #include "HeadLink.h"
 #include "HeadProtocol.h"
 #include "HeadTestSupport.h"
@@ -9,10 +10,15 @@
 #include "TestSupport.h"
 #include "TtyHeadPort.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace tintor;
 using tintor::test::waitUntil;
@@ -172,6 +178,84 @@ TEST_F(EmulatorFixture, GarbledBytesDoNotStopTheFrames)
     EXPECT_TRUE(link.connected());
     for (int i = 0; i < protocol.MKMemo(0).count(); ++i)
         EXPECT_EQ(protocol.MKMemo(0).line(i).size(), 99u);
+}
+
+// The emulator at its fastest, read straight from its terminal: first nobody reads until the
+// terminal is full, then everything is read. Every line arrives whole, as many as the emulator says
+// it sent, and no faster than the link's 250 000 baud carries them.
+TEST(HeadEmulatorPacing, AtItsFastestTheEmulatorKeepsToTheLinkAndCutsNoLine)
+{
+    QTemporaryDir dir;
+    tintor::test::HeadEmulatorProcess emulator;
+    emulator.options = { "--trace", "--speed", "999", "--repeat-length", "1000" };
+    QElapsedTimer running;
+    running.start();
+    ASSERT_TRUE(emulator.start(dir.filePath("heads"), { "--heads", "4" }));
+    const int fd = ::open(QFile::encodeName(emulator.path()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios raw {};
+    ASSERT_EQ(tcgetattr(fd, &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &raw), 0);
+    for (int position = 0; position < 4; ++position) {
+        ArmFields fields;
+        fields.position = static_cast<uint8_t>(position);
+        fields.patchMask = HeadCommands::patchMask(64);
+        fields.patchLength = 100;
+        fields.repeatLength = 1000;
+        const auto arm = HeadCommands::arm(fields);
+        QByteArray command(reinterpret_cast<const char *>(arm.data()), HeadCommands::ArmLength);
+        command.append('\0');
+        ASSERT_EQ(::write(fd, command.constData(), static_cast<size_t>(command.size())), command.size());
+    }
+    ASSERT_TRUE(waitUntil([&] { return emulator.traced("TX waits: the line is full"); }, 20000));
+
+    QByteArray received;
+    auto readAll = [&] {
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, n);
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            readAll();
+            return received.count('\n') >= 250;
+        },
+        20000));
+    emulator.control("quit");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            readAll();
+            return !emulator.running();
+        },
+        20000));
+    const double seconds = running.elapsed() / 1000.0;
+    readAll();
+    ::close(fd);
+
+    const QRegularExpression summary(QStringLiteral("(\\d+) lines sent \\((\\d+) bytes"));
+    const auto match = summary.match(QString::fromLatin1(emulator.trace()));
+    ASSERT_TRUE(match.hasMatch()) << emulator.trace().toStdString();
+    const qint64 sentLines = match.captured(1).toLongLong();
+    EXPECT_EQ(match.captured(2).toLongLong(), received.size());
+
+    // Identification lines and frames, each ending in CR LF, none cut.
+    EXPECT_TRUE(received.endsWith("\r\n"));
+    const QList<QByteArray> lines = received.split('\n');
+    const QRegularExpression frame(QStringLiteral("^T[0-3] +\\d+ +\\d+( +-?\\d+){17}\\r$"));
+    const QRegularExpression identification(QStringLiteral("^SYS: MKID:[0-3] .*\\r$"));
+    qint64 frames = 0;
+    for (qsizetype k = 0; k + 1 < lines.size(); ++k) {
+        const QString line = QString::fromLatin1(lines.at(k));
+        const bool isFrame = frame.match(line).hasMatch();
+        frames += isFrame ? 1 : 0;
+        EXPECT_TRUE(isFrame || identification.match(line).hasMatch()) << line.toStdString();
+    }
+    EXPECT_EQ(lines.size() - 1, sentLines);
+    EXPECT_GT(frames, 200);
+    // 101 bytes a frame line at 25 000 bytes a second: about 247 a second, a few lines of slack.
+    EXPECT_LE(static_cast<double>(received.size()), seconds * 25000 + 1000)
+        << received.size() << " bytes in " << seconds << " s";
 }
 
 TEST(HeadEmulatorOptions, HelpListsTheOptionsAndBadValuesAreRefused)

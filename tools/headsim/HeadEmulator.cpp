@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -69,6 +70,9 @@ HeadEmulator::HeadEmulator(const HeadSimOptions &options, QObject *parent)
     frameTimer_.setTimerType(Qt::PreciseTimer);
     frameTimer_.setSingleShot(true);
     connect(&frameTimer_, &QTimer::timeout, this, &HeadEmulator::sendDueFrames);
+    linkTimer_.setTimerType(Qt::PreciseTimer);
+    linkTimer_.setSingleShot(true);
+    connect(&linkTimer_, &QTimer::timeout, this, &HeadEmulator::writeWaiting);
     clock_.start();
 }
 
@@ -90,7 +94,7 @@ bool HeadEmulator::start(QString &path, QString &error)
     if (!options_.device.isEmpty()) {
         masterFd_ = ::open(
             QFile::encodeName(options_.device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (masterFd_ < 0 || !makeRaw(masterFd_, 250000)) {
+        if (masterFd_ < 0 || !makeRaw(masterFd_, LinkBaud)) {
             error = QStringLiteral("cannot open %1: %2")
                         .arg(options_.device, QString::fromLocal8Bit(strerror(errno)));
             return false;
@@ -117,6 +121,9 @@ bool HeadEmulator::start(QString &path, QString &error)
     }
     notifier_ = new QSocketNotifier(masterFd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &HeadEmulator::readHost);
+    writable_ = new QSocketNotifier(masterFd_, QSocketNotifier::Write, this);
+    writable_->setEnabled(false);
+    connect(writable_, &QSocketNotifier::activated, this, &HeadEmulator::writeWaiting);
     for (int i = 0; i < options_.heads; ++i)
         sendIdentification(heads_[static_cast<size_t>(i)]);
     scheduleRepeats();
@@ -430,7 +437,7 @@ void HeadEmulator::sendFrame(const PlannedFrame &frame)
     }
     n += std::snprintf(
         text + n, sizeof text - static_cast<size_t>(n), " %5d %3d", ink_.reference(), frame.speed);
-    send(QByteArray(text, n));
+    send(QByteArray(text, n), true);
 }
 
 void HeadEmulator::watchResetLine()
@@ -466,7 +473,7 @@ double HeadEmulator::driftMinutes() const
     return driftClock_.isValid() ? driftClock_.elapsed() / 60000.0 : 0.0;
 }
 
-void HeadEmulator::send(QByteArray line)
+void HeadEmulator::send(QByteArray line, bool frame)
 {
     line.append("\r\n");
     if (options_.garbledPerMille > 0) {
@@ -476,9 +483,115 @@ void HeadEmulator::send(QByteArray line)
             if (perMille(garble_) < options_.garbledPerMille)
                 c = static_cast<char>(anyByte(garble_));
     }
-    // A full line buffer (nobody reading) drops the line, as a real head's output would be lost.
-    const ssize_t n = ::write(masterFd_, line.constData(), static_cast<size_t>(line.size()));
-    (void)n;
+    if (frame && waiting_.size() >= MaxWaitingLines) {
+        ++sent_.skipped; // never started: a head measures no faster than its link carries
+        return;
+    }
+    waiting_.push_back(std::move(line));
+    writeWaiting();
+}
+
+void HeadEmulator::writeWaiting()
+{
+    while (!waiting_.empty() && masterFd_ >= 0) {
+        const QByteArray &line = waiting_.front();
+        const qint64 nowUs = clock_.nsecsElapsed() / 1000;
+        const qint64 lineUs = static_cast<qint64>(line.size()) * BitsPerByte * 1000000 / LinkBaud;
+        if (startedBytes_ == 0) {
+            // The link carries one byte in ten bit times: the next line goes to the transmitter
+            // when the one before it is its last (a UART holds one line ahead of the wire).
+            if (nowUs < linkFreeUs_ - lineUs) {
+                if (!linkTimer_.isActive())
+                    linkTimer_.start(static_cast<int>((linkFreeUs_ - lineUs - nowUs + 999) / 1000));
+                return;
+            }
+        }
+        const bool starting = startedBytes_ == 0;
+        const ssize_t n = writeFirstLine();
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n > 0 && starting)
+            linkFreeUs_ = std::max(linkFreeUs_, nowUs) + lineUs;
+        if (n > 0 && startedBytes_ == 0) { // written whole
+            fullTraced_ = false;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return; // the line is gone (the reader hung up): the read side reports it
+        // The terminal's buffer is full (nobody reading): the line waits, whole or the rest of it.
+        if (!fullTraced_)
+            trace(QStringLiteral("TX waits: the line is full"));
+        fullTraced_ = true;
+        writable_->setEnabled(true);
+        return;
+    }
+    if (writable_)
+        writable_->setEnabled(false);
+}
+
+void HeadEmulator::finishStartedLine(int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (startedBytes_ > 0 && !waiting_.empty() && waited.elapsed() < timeoutMs) {
+        pollfd room { masterFd_, POLLOUT, 0 };
+        ::poll(&room, 1, static_cast<int>(std::max<qint64>(1, timeoutMs - waited.elapsed())));
+        if (writeFirstLine() < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+            return;
+    }
+}
+
+ssize_t HeadEmulator::writeFirstLine()
+{
+    const QByteArray &line = waiting_.front();
+    const ssize_t n = ::write(
+        masterFd_, line.constData() + startedBytes_, static_cast<size_t>(line.size() - startedBytes_));
+    if (n > 0)
+        startedBytes_ += n;
+    if (startedBytes_ == line.size()) {
+        ++sent_.lines;
+        sent_.bytes += line.size();
+        startedBytes_ = 0;
+        waiting_.pop_front();
+    }
+    return n;
+}
+
+void HeadEmulator::drain(int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    if (slaveFd_ < 0) {
+        if (masterFd_ >= 0)
+            ::ioctl(masterFd_, TCSBRK, 1); // waits until the output is on the wire
+        return;
+    }
+    // The host side of a pseudo-terminal loses what it has not read when this side closes. What
+    // was written reaches its read queue a moment later: it counts as read once the queue stayed
+    // empty over a few looks. A host that stopped reading is not waited for.
+    int unread = 0;
+    int last = -1;
+    int stalled = 0;
+    for (int quiet = 0; quiet < 4 && stalled < 10 && waited.elapsed() < timeoutMs;) {
+        ::poll(nullptr, 0, 5);
+        if (::ioctl(slaveFd_, FIONREAD, &unread) != 0)
+            return;
+        quiet = unread > 0 ? 0 : quiet + 1;
+        stalled = unread > 0 && unread >= last ? stalled + 1 : 0;
+        last = unread;
+    }
+}
+
+QString HeadEmulator::summary() const
+{
+    const double linkSeconds = static_cast<double>(sent_.bytes) * BitsPerByte / LinkBaud;
+    return QStringLiteral("%1 lines sent (%2 bytes, %3 s of the link at %4 baud), %5 frames not sent: the "
+                          "link was busy")
+        .arg(sent_.lines)
+        .arg(sent_.bytes)
+        .arg(linkSeconds, 0, 'f', 3)
+        .arg(LinkBaud)
+        .arg(sent_.skipped);
 }
 
 void HeadEmulator::control(const QString &line)

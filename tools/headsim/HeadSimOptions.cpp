@@ -91,7 +91,10 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &a
         "trigger's patches at their place in the repeat (delay + trigger distance + n x patch length).\n"
         "Repeat counters stand while the web stands; the heads' counters are not in step.\n"
         "A set-position command with a wrong constant field or without the link's zero byte is\n"
-        "reported with --trace (\"BAD set-position\") and ignored."));
+        "reported with --trace (\"BAD set-position\") and ignored.\n"
+        "Output keeps to the link's 250 000 baud: at most about 247 frame lines a second (101 bytes of\n"
+        "ten bit times each), however fast the web; a line is written whole or waits, and frames due\n"
+        "while 25 lines wait are not sent. At exit (quit) a summary of what was sent goes to standard error."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption headsOption(QStringLiteral("heads"),
