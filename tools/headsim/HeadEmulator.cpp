@@ -361,6 +361,9 @@ void HeadEmulator::repeatTick()
     const bool standing = options_.speed == 0 || options_.stopped;
     const int speed = standing ? 0 : options_.speed;
     const int interval = repeatTimer_.interval();
+    // A head measures no faster than its link carries: while the link is behind, the repeat that
+    // passes now is skipped whole by every head, so no patch of a strip is favoured over another.
+    const bool linkBehind = waiting_.size() + planned_.size() >= MaxWaitingLines;
     for (int i = 0; i < options_.heads; ++i) {
         Head &head = heads_[static_cast<size_t>(i)];
         if (!head.armed() || options_.silent[static_cast<size_t>(head.position)])
@@ -368,12 +371,12 @@ void HeadEmulator::repeatTick()
         // A standing web does not move the print under the head: the counter stands too.
         if (!standing)
             ++head.repeatCounter;
-        planFrames(i, speed, interval);
+        planFrames(i, speed, interval, linkBehind);
     }
     sendDueFrames();
 }
 
-void HeadEmulator::planFrames(int headIndex, int speed, int repeatInterval)
+void HeadEmulator::planFrames(int headIndex, int speed, int repeatInterval, bool skip)
 {
     const Head &head = heads_[static_cast<size_t>(headIndex)];
     const qint64 now = clock_.elapsed();
@@ -395,10 +398,15 @@ void HeadEmulator::planFrames(int headIndex, int speed, int repeatInterval)
                       + static_cast<qint64>(patch) * trigger.patchLength)
                 % std::max(1, repeat);
             const qint64 offset = speed == 0 ? 0 : place * repeatInterval / std::max(1, repeat);
-            planned_.push_back({ now + offset, headIndex, t, patch, bit, head.repeatCounter, speed });
+            if (skip)
+                ++sent_.skipped;
+            else
+                planned_.push_back({ now + offset, headIndex, t, patch, bit, head.repeatCounter, speed });
             ++patch;
         }
     }
+    if (skip)
+        return;
     std::stable_sort(planned_.begin(), planned_.end(),
         [](const PlannedFrame &a, const PlannedFrame &b) { return a.due < b.due; });
 }
@@ -437,7 +445,7 @@ void HeadEmulator::sendFrame(const PlannedFrame &frame)
     }
     n += std::snprintf(
         text + n, sizeof text - static_cast<size_t>(n), " %5d %3d", ink_.reference(), frame.speed);
-    send(QByteArray(text, n), true);
+    send(QByteArray(text, n));
 }
 
 void HeadEmulator::watchResetLine()
@@ -473,7 +481,7 @@ double HeadEmulator::driftMinutes() const
     return driftClock_.isValid() ? driftClock_.elapsed() / 60000.0 : 0.0;
 }
 
-void HeadEmulator::send(QByteArray line, bool frame)
+void HeadEmulator::send(QByteArray line)
 {
     line.append("\r\n");
     if (options_.garbledPerMille > 0) {
@@ -482,10 +490,6 @@ void HeadEmulator::send(QByteArray line, bool frame)
         for (char &c : line)
             if (perMille(garble_) < options_.garbledPerMille)
                 c = static_cast<char>(anyByte(garble_));
-    }
-    if (frame && waiting_.size() >= MaxWaitingLines) {
-        ++sent_.skipped; // never started: a head measures no faster than its link carries
-        return;
     }
     waiting_.push_back(std::move(line));
     writeWaiting();
@@ -496,7 +500,7 @@ void HeadEmulator::writeWaiting()
     while (!waiting_.empty() && masterFd_ >= 0) {
         const QByteArray &line = waiting_.front();
         const qint64 nowUs = clock_.nsecsElapsed() / 1000;
-        const qint64 lineUs = static_cast<qint64>(line.size()) * BitsPerByte * 1000000 / LinkBaud;
+        const qint64 lineUs = static_cast<qint64>(line.size()) * BitsPerByte * 1000000 / options_.baud;
         if (startedBytes_ == 0) {
             // The link carries one byte in ten bit times: the next line goes to the transmitter
             // when the one before it is its last (a UART holds one line ahead of the wire).
@@ -584,13 +588,13 @@ void HeadEmulator::drain(int timeoutMs)
 
 QString HeadEmulator::summary() const
 {
-    const double linkSeconds = static_cast<double>(sent_.bytes) * BitsPerByte / LinkBaud;
+    const double linkSeconds = static_cast<double>(sent_.bytes) * BitsPerByte / options_.baud;
     return QStringLiteral("%1 lines sent (%2 bytes, %3 s of the link at %4 baud), %5 frames not sent: the "
                           "link was busy")
         .arg(sent_.lines)
         .arg(sent_.bytes)
         .arg(linkSeconds, 0, 'f', 3)
-        .arg(LinkBaud)
+        .arg(options_.baud)
         .arg(sent_.skipped);
 }
 

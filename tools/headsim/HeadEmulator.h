@@ -33,18 +33,18 @@ public:
     // One line of the standard-input control ("speed 0", "silent 1", ...).
     void control(const QString &line);
 
-    // The link's rate: 250 000 baud, ten bit times per byte (start, 8 data, stop).
+    // The link's rate: 250 000 baud, ten bit times per byte (start, 8 data, stop). The output is
+    // paced to the options' rate, this one unless a run is played in compressed time.
     static constexpr int LinkBaud = 250000;
     static constexpr int BitsPerByte = 10;
-    // Lines waiting for the link at most (about 100 ms of it); a frame planned while they wait is
-    // not sent at all, as a head measures no faster than its link carries.
+    // Lines waiting for the link (about 100 ms of it) from which on the heads skip whole repeats.
     static constexpr size_t MaxWaitingLines = 25;
 
     // What went over the link, for the summary at exit.
     struct Sent {
         qint64 lines = 0; // written whole
         qint64 bytes = 0;
-        qint64 skipped = 0; // frames not sent because the link was busy
+        qint64 skipped = 0; // frames of repeats skipped because the link was busy
     };
     const Sent &sent() const { return sent_; }
     // Ends the line being written, if one was started, waiting up to `timeoutMs` for room.
@@ -52,7 +52,8 @@ public:
     // Waits up to `timeoutMs` until the host has read what was sent, while it reads (a serial
     // line: until the output is on the wire).
     void drain(int timeoutMs);
-    // "N lines sent (B bytes, S s of the link at 250000 baud), K frames not sent: the link was busy".
+    // "N lines sent (B bytes, S s of the link at 250000 baud), K frames not sent: the link was busy"
+    // (the rate paced to).
     QString summary() const;
 
 private:
@@ -100,7 +101,8 @@ private:
     // the link's zero byte); the reason when it is malformed.
     static QString setPositionFault(const QByteArray &command);
     void repeatTick();
-    void planFrames(int headIndex, int speed, int repeatInterval);
+    // Plans the head's frames of the repeat passing now; `skip` counts them as not sent instead.
+    void planFrames(int headIndex, int speed, int repeatInterval, bool skip);
     void sendDueFrames();
     void sendFrame(const PlannedFrame &frame);
     void setInk(int position, int patch, double density);
@@ -111,9 +113,8 @@ private:
     // A head with a several-trigger strip on the web answers only while exactly its triggers are armed.
     bool seesWholeStrip(const Head &head) const;
     bool seesArmedStrip(int position, uint64_t mask, int patchLength) const;
-    // Queues one line for the link; a frame (not an identification) is not sent while the link
-    // is MaxWaitingLines behind.
-    void send(QByteArray line, bool frame = false);
+    // Queues one line for the link.
+    void send(QByteArray line);
     // Writes the waiting lines whole, each when the link has carried the one before it.
     void writeWaiting();
     // Writes what is left of the first waiting line; counts and drops it once it is whole.
