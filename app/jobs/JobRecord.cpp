@@ -343,18 +343,25 @@ bool JobRecord::UnmarkFavourite(int nr)
 
 bool JobRecord::DeleteJob(int nr)
 {
+    // Both tables in one transaction: a job is never left as a favourite without its row.
+    const bool inTransaction = db_.transaction();
     QSqlQuery job(db_);
     job.prepare(QStringLiteral("delete from Job where Nr = ?"));
     job.addBindValue(nr);
     if (!job.exec()) {
+        if (inTransaction)
+            db_.rollback();
         failed(240, job.lastError().text());
         return false;
     }
     QSqlQuery fav(db_);
     fav.prepare(QStringLiteral("delete from FavJob where Nr = ?"));
     fav.addBindValue(nr);
-    if (!fav.exec()) {
-        failed(241, fav.lastError().text());
+    if (!fav.exec() || (inTransaction && !db_.commit())) {
+        const QString error = fav.lastError().isValid() ? fav.lastError().text() : db_.lastError().text();
+        if (inTransaction)
+            db_.rollback();
+        failed(241, error);
         return false;
     }
     return true;
