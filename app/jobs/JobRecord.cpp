@@ -82,9 +82,10 @@ std::optional<int> JobRecord::CreateJobRow(const JobRecipe &job)
                                                                     : strips_.stripNumber(head.strip);
             if (number == 0) {
                 // a row whose head has colours and fields but no strip would reload without them
-                failed(224, QStringLiteral("head %1: the strip at position %2 has no strip number")
-                                .arg(h)
-                                .arg(head.strip));
+                failed(224,
+                    QStringLiteral("head %1: the strip at position %2 has no strip number")
+                        .arg(h)
+                        .arg(head.strip));
                 return std::nullopt;
             }
             a.set(column("Stripenr", h), number);

@@ -59,8 +59,8 @@ TEST(JobListStatementTest, NameDateAndMemoConditionsAreBoundNeverWritten)
         { "star: any text", "a*b", "A%B" },
         { "wildcards typed are plain", "5%_x", "%5\\%\\_X%" },
         { "apostrophe as stored", "it's", QStringLiteral("%IT") + QChar(1) + QStringLiteral("S%") },
-        { "quote cannot end a literal", "x' or '1'='1", QStringLiteral("%X") + QChar(1) + " OR " + QChar(1) + "1"
-                + QChar(1) + "=" + QChar(1) + "1%" },
+        { "quote cannot end a literal", "x' or '1'='1",
+            QStringLiteral("%X") + QChar(1) + " OR " + QChar(1) + "1" + QChar(1) + "=" + QChar(1) + "1%" },
     };
     for (const auto &c : names) {
         JobList::Filter f;
@@ -121,8 +121,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(createDatabase());
         record = std::make_unique<JobRecord>(dm->db(), numbering, clock);
         list = std::make_unique<JobList>(*record, prompts, viewer);
-        list->namedReport
-            = [this](const QString &name, const QString &code) { return reports() + name + "_" + code + ".pdf"; };
+        list->namedReport = [this](const QString &name, const QString &code) {
+            return reports() + name + "_" + code + ".pdf";
+        };
         list->codeReport = [this](const QString &, const QString &code) { return reports() + code + ".pdf"; };
     }
     void TearDown() override
@@ -149,7 +150,8 @@ protected:
 
     QStringList found(const JobList::Filter &filter)
     {
-        const JobList::Statement s = JobList::SearchStatement(filter, QDate(2026, 12, 10), JobList::OrderBy(0, false));
+        const JobList::Statement s
+            = JobList::SearchStatement(filter, QDate(2026, 12, 10), JobList::OrderBy(0, false));
         QSqlQuery q(dm->db());
         q.prepare(s.sql);
         for (const QVariant &v : s.values)
@@ -191,13 +193,17 @@ TEST_F(JobListTest, SearchesFindTheirJobsInTheTable)
 TEST_F(JobListTest, SelectMarksOnlyFinishedJobsAndTheCaptionFollows)
 {
     const int done = addJob(QStringLiteral("Done"), QStringLiteral("261210_080000"), QDate(2026, 12, 10));
-    const int running = addJob(QStringLiteral("Running"), QStringLiteral("261210_090000"), QDate(2026, 12, 10), false);
+    const int running
+        = addJob(QStringLiteral("Running"), QStringLiteral("261210_090000"), QDate(2026, 12, 10), false);
     EXPECT_FALSE(list->Select(running));
     EXPECT_TRUE(list->Select(done));
-    EXPECT_EQ(JobList::SelectCaption(record->jobRow(done).value(JobColumns::Selected)), JobList::MessageDeselect);
-    EXPECT_EQ(JobList::SelectCaption(record->jobRow(running).value(JobColumns::Selected)), JobList::MessageSelect);
+    EXPECT_EQ(
+        JobList::SelectCaption(record->jobRow(done).value(JobColumns::Selected)), JobList::MessageDeselect);
+    EXPECT_EQ(
+        JobList::SelectCaption(record->jobRow(running).value(JobColumns::Selected)), JobList::MessageSelect);
     EXPECT_TRUE(list->Select(done));
-    EXPECT_EQ(JobList::SelectCaption(record->jobRow(done).value(JobColumns::Selected)), JobList::MessageSelect);
+    EXPECT_EQ(
+        JobList::SelectCaption(record->jobRow(done).value(JobColumns::Selected)), JobList::MessageSelect);
 }
 
 TEST_F(JobListTest, DeleteAsksFirstAndKeepsTheMeasurementTable)
@@ -238,7 +244,8 @@ TEST_F(JobListTest, ViewOpensTheNamedReportOrTheCodesOrSaysWhatIsMissing)
     };
     const QString stored = QStringLiteral("It") + QChar(1) + QStringLiteral("s");
     ASSERT_TRUE(touch(reports() + QStringLiteral("261210_080000.pdf")));
-    EXPECT_EQ(list->View(stored, QStringLiteral("261210_080000")), reports() + QStringLiteral("261210_080000.pdf"));
+    EXPECT_EQ(
+        list->View(stored, QStringLiteral("261210_080000")), reports() + QStringLiteral("261210_080000.pdf"));
     ASSERT_TRUE(touch(reports() + QStringLiteral("It's_261210_080000.pdf")));
     EXPECT_EQ(list->View(stored, QStringLiteral("261210_080000")),
         reports() + QStringLiteral("It's_261210_080000.pdf"));

@@ -11,8 +11,8 @@ namespace tintor
 namespace
 {
 
-const QString GridSelect = QStringLiteral(
-    "select Nr, Job, Startdate, Starttime, Enddate, Endtime, Selected, Code from Job");
+const QString GridSelect
+    = QStringLiteral("select Nr, Job, Startdate, Starttime, Enddate, Endtime, Selected, Code from Job");
 
 // The typed text with the LIKE wildcards and the escape character itself made plain.
 QString escapedLike(const QString &text)
@@ -159,7 +159,8 @@ QString JobList::View(const QString &storedName, const QString &code)
         }
         tried << file;
     }
-    prompts_.showText(tr("No report of this job was found:") + QLatin1Char('\n') + tried.join(QLatin1Char('\n')));
+    prompts_.showText(
+        tr("No report of this job was found:") + QLatin1Char('\n') + tried.join(QLatin1Char('\n')));
     return {};
 }
 

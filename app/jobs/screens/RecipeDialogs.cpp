@@ -25,7 +25,8 @@ bool DesktopReportViewer::open(const QString &file)
 RecipeDialogs::RecipeDialogs(Parts parts)
     : parts_(std::move(parts))
 {
-    jobList_ = std::make_unique<JobList>(parts_.record, *this, parts_.viewer ? *parts_.viewer : desktopViewer_);
+    jobList_
+        = std::make_unique<JobList>(parts_.record, *this, parts_.viewer ? *parts_.viewer : desktopViewer_);
     jobList_->namedReport = parts_.namedReport;
     jobList_->codeReport = parts_.codeReport;
     QObject::connect(jobList_.get(), &JobList::failureReported, jobList_.get(),

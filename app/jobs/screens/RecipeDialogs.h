@@ -64,7 +64,6 @@ public:
     void showText(const QString &text) override;
 
 private:
-
     Parts parts_;
     DesktopReportViewer desktopViewer_;
     std::unique_ptr<JobList> jobList_;

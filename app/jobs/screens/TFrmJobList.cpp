@@ -119,8 +119,8 @@ void TFrmJobList::build()
     cbDate = new QComboBox(this);
     cbDate->setObjectName(QStringLiteral("cbDate"));
     cbDate->setAccessibleName(tr("Date range"));
-    cbDate->addItems({ message(25, "All"), message(26, "This month"), message(27, "This week"),
-        message(28, "Date") });
+    cbDate->addItems(
+        { message(25, "All"), message(26, "This month"), message(27, "This week"), message(28, "Date") });
     cbDate->setGeometry(10, 40, 200, 30);
     auto *fromLabel = new QLabel(tr("From"), this);
     SetTag(fromLabel, 1402);
@@ -228,7 +228,8 @@ void TFrmJobList::build()
         const int row = dbGrid->currentIndex().row();
         if (row < 0)
             return;
-        s_.list.View(model_->record(row).value(1).toString(), model_->record(row).value(JobList::CodeColumn).toString());
+        s_.list.View(model_->record(row).value(1).toString(),
+            model_->record(row).value(JobList::CodeColumn).toString());
     });
 }
 
