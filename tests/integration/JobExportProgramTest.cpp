@@ -130,6 +130,13 @@ TEST(JobExportProgramTest, StopWritesTheJobsPdfAndCsv)
     for (const auto &[ink, n] : table)
         expected << QStringLiteral("%1:%2").arg(ink).arg(n);
     EXPECT_EQ(counts.trimmed().toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+    // With TINTOR_SCREENSHOT_DIR set, the log screen of the ended job is saved there.
+    const QString shots = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        TFrmLog &screen = console->openLogScreen();
+        screen.refresh();
+        screen.grab().save(QDir(shots).filePath(QStringLiteral("log-screen.png")));
+    }
     // Every ink's readings appear in the report.
     for (const QStringList &row : console->log().measures().rows)
         EXPECT_TRUE(text.contains(row.value(6))) << row.join(',').toStdString();
