@@ -190,6 +190,7 @@ JobLogData JobLog::snapshot() const
     data.jobCode = jobCode_.isEmpty() ? job_.code : jobCode_;
     data.date = date_;
     data.company = options_.company;
+    data.logo = options_.logo;
     data.totalDistance = totalDistance_;
     data.memoCaptions = options_.memoCaptions;
     data.memoValues = job_.memo;

@@ -44,6 +44,7 @@ struct JobLogOptions {
     bool inch = false; // lengths in feet
     QString customStripText = QStringLiteral("C"); // strip text of the custom strip in the measures
     QString company;
+    QImage logo; // the customer's logo (null: none)
     std::array<QString, 5> memoCaptions {};
     bool printEvents = true;
     bool printSettings = true;

@@ -332,6 +332,9 @@ void ConsoleAssembly::applySettings()
     const QString custom = context_.message(200);
     log.customStripText = custom.isEmpty() ? QStringLiteral("C") : custom;
     log.company = settings.company();
+    const QString logo = settings.imglogo();
+    if (!logo.isEmpty() && logo.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0)
+        log.logo = QImage(logo);
     log.memoCaptions = MemoLabels::load().caption;
     log.printEvents = settings.eventsPrinted();
     log.printSettings = settings.settingsPrinted();
