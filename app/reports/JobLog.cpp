@@ -190,6 +190,7 @@ JobLogData JobLog::snapshot() const
     data.jobCode = jobCode_.isEmpty() ? job_.code : jobCode_;
     data.date = date_;
     data.company = options_.company;
+    data.logo = options_.logo;
     data.totalDistance = totalDistance_;
     data.memoCaptions = options_.memoCaptions;
     data.memoValues = job_.memo;
@@ -222,6 +223,25 @@ JobLogData JobLog::snapshot() const
         data.quality.append(row);
     }
     return data;
+}
+
+std::vector<JobBlocks::StatisticsRow> JobLog::statisticsRows() const
+{
+    constexpr int StatisticsPart = 13;
+    constexpr int ReferencePart = JobBlocks::StatisticsCells - StatisticsPart;
+    std::vector<JobBlocks::StatisticsRow> rows;
+    rows.reserve(static_cast<size_t>(measures_.rows.size()));
+    for (qsizetype r = 0; r < measures_.rows.size(); ++r) {
+        JobBlocks::StatisticsRow row;
+        // cell 0 of both grids is the colour swatch
+        for (int c = 0; c < StatisticsPart; ++c)
+            row[static_cast<size_t>(c)] = measures_.rows[r].value(c + 1);
+        const QStringList reference = references_.rows.value(r);
+        for (int c = 0; c < ReferencePart; ++c)
+            row[static_cast<size_t>(StatisticsPart + c)] = reference.value(c + 1);
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 void JobLog::ExportAndReport(bool exportFiles, bool preview)
