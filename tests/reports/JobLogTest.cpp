@@ -4,6 +4,7 @@
 #include "ReadingClock.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -198,6 +199,24 @@ TEST_F(JobLogTest, CsvTakesMeasuresWithAnInkThenNumberedRowsWithHeaders)
     EXPECT_EQ(rows[8][4], QStringLiteral("Head lost"));
     EXPECT_EQ(CsvLine(rows[6]).section(QLatin1Char(','), 3),
         QStringLiteral("\"Stop, operator\",\"\",\"\",\"\",\"\",\"\",\"\",\"\""));
+}
+
+// The header cells follow the language's messages; a message the language lacks keeps the text,
+// and the cells without a message (swatch, Alarm_D) keep theirs. The CSV takes the new headers.
+TEST_F(JobLogTest, HeadersFollowTheLanguage)
+{
+    const QSet<int> german { 28, 31, 40, 124, 131, 211, 212, 213 };
+    log.applyHeaderTexts(
+        [&](int nr) { return german.contains(nr) ? QStringLiteral("G%1").arg(nr) : QString(); });
+    EXPECT_EQ(log.references().header.mid(0, 4), (QStringList { QString(), "G213", "G212", "G211" }));
+    EXPECT_EQ(log.references().header[6], QStringLiteral("Reference"));
+    EXPECT_EQ(log.measures().header[8], QStringLiteral("G131"));
+    EXPECT_EQ(log.measures().header[9], QStringLiteral("G131 %"));
+    EXPECT_EQ(log.measures().header[13], QStringLiteral("Alarm_D"));
+    EXPECT_EQ(log.alarms().header, (QStringList { "G40", "G28", "G31", "Code", "G124" }));
+    EXPECT_EQ(log.events().header, (QStringList { "G40", "G28", "G31", "G124" }));
+    log.resetStatistics();
+    EXPECT_EQ(CsvRows(log.snapshot())[0][1], QStringLiteral("G213"));
 }
 
 TEST_F(JobLogTest, TheEndOfJobKeepsTheNameTheRunStartedWith)
