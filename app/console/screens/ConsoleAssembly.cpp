@@ -198,6 +198,11 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
             QTextStream(stderr) << "Tintor: error table: " << error << '\n';
     }
     log_.setStatisticsSource(&figures_);
+    // The log's grid headers follow the language.
+    const auto logHeaders
+        = [this] { log_.applyHeaderTexts([this](int nr) { return context_.message(nr); }); };
+    logHeaders();
+    connect(&context_.texts, &LanguageTexts::languageApplied, this, logHeaders);
     // The job's row keeps the statistics of the log at the job's end.
     rows_.setStatistics([this] {
         return JobRecordRows::Statistics { log_.statisticsRows(), int(log_.measures().rows.size()) + 1 };
