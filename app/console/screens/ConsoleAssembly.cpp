@@ -271,6 +271,11 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     // reset to zero at the job's end is not a distance of the job.
     connect(cycle_.get(), &ConsoleCycle::distanceShown, this,
         [this](const QString &text) { log_.setTotalDistance(text); });
+    // A head link that goes down or comes back is written into the error and the connection log.
+    connect(cycle_.get(), &ConsoleCycle::headLinkLogged, this, [this](const QString &line) {
+        context_.logs.writeErrlog(line);
+        context_.logs.connlog().add(line);
+    });
     // The status line tells while the job's records are not written.
     connect(&recording_.table(), &MeasurementTable::writeFailingChanged, this, [this](bool failing) {
         cycle_->state().recordsNotWritten = failing;
