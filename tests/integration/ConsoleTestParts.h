@@ -21,6 +21,14 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <functional>
 
 namespace tintor::test
 {
@@ -38,6 +46,46 @@ public:
     QDateTime now() override { return QDateTime::currentDateTime(); }
     uint32_t ms = 1000;
 };
+
+// Lets real events run and moves the injected clock 5 ms for every 2 ms of real time, until the
+// condition holds or the real time limit passes.
+inline bool runUntil(StepHeadClock &clock, const std::function<bool()> &done, int realLimitMs = 20000)
+{
+    QDeadlineTimer limit(realLimitMs);
+    while (!done()) {
+        if (limit.hasExpired())
+            return false;
+        QDeadlineTimer step(2);
+        while (!step.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        clock.ms += 5;
+    }
+    return true;
+}
+
+// Text typed into a field, as the operator's typing ends it.
+inline void type(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    emit edit->textEdited(text);
+    emit edit->editingFinished();
+}
+
+// With TINTOR_SCREENSHOT_DIR set, the screen as the operator sees it (the whole X screen under
+// Xvfb, otherwise the window) is saved there.
+inline void screenshot(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    window->raise();
+    window->activateWindow();
+    waitUntil([] { return false; }, 500);
+    const QPixmap picture = QGuiApplication::platformName() == QLatin1String("xcb")
+        ? QGuiApplication::primaryScreen()->grabWindow(0)
+        : window->grab();
+    picture.save(QDir(folder).filePath(name));
+}
 
 // The signal lamp without a library and the press sender on the named pipe.
 struct LampAndPress {

@@ -4,6 +4,7 @@
 // program itself.
 #include "ConfigurationScreen.h"
 #include "ConsoleAssembly.h"
+#include "ConsoleTestParts.h"
 #include "DisplayCheck.h"
 #include "HeadService.h"
 #include "PipeSocketPlace.h"
@@ -153,22 +154,6 @@ QStringList sharedAccessibleNames(QWidget *window)
             shared << it.key();
     shared.sort();
     return shared;
-}
-
-// With TINTOR_SCREENSHOT_DIR set, the screen as the operator sees it (the whole X screen under
-// Xvfb, otherwise the window) is saved there.
-void screenshot(QWidget *window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    window->raise();
-    window->activateWindow();
-    waitUntil([] { return false; }, 500);
-    const QPixmap picture = QGuiApplication::platformName() == QLatin1String("xcb")
-        ? QGuiApplication::primaryScreen()->grabWindow(0)
-        : window->grab();
-    picture.save(QDir(folder).filePath(name));
 }
 
 QStringList listed(const QListWidget *list)
