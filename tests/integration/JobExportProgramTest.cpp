@@ -2,6 +2,7 @@
 // "Stop" ends it, and the job's PDF report and CSV file appear in the measurement folder.
 #include "ConsoleAssembly.h"
 #include "DisplayCheck.h"
+#include "MeasurementModel.h"
 #include "ProgramServices.h"
 #include "Settings.h"
 #include "TintorProgram.h"
@@ -84,8 +85,15 @@ TEST(JobExportProgramTest, StopWritesTheJobsPdfAndCsv)
     ASSERT_TRUE(waitUntil([&] { return readings() >= 40; }, 60000)) << readings();
     // An alarm of the run reaches the log as the alarm list writes it.
     console->log().addAlarmRow(1, QDateTime::currentMSecsSinceEpoch(), 2, QStringLiteral("Test alarm, cyan"));
+    const QString distance = console->cycle().display().distance;
+    // The export window is up while the export runs and gone when it has ended.
+    bool windowShown = false;
+    QObject::connect(&console->exports(), &JobExportService::started,
+        [&] { windowShown = console->exportProgress().isVisible(); });
     console->cycle().StopJob();
     console->exports().waitUntilDone();
+    EXPECT_TRUE(windowShown);
+    EXPECT_FALSE(console->exportProgress().isVisible());
     qunsetenv("TINTOR_HEAD_DEVICE");
 
     const ExportOutcome &outcome = console->exports().lastOutcome();
@@ -102,6 +110,9 @@ TEST(JobExportProgramTest, StopWritesTheJobsPdfAndCsv)
     EXPECT_TRUE(text.contains(QStringLiteral("dE2000")));
     EXPECT_TRUE(text.contains(QStringLiteral("Test alarm, cyan")));
     EXPECT_TRUE(text.contains(QStringLiteral("Checked, by the test")));
+    // The printed distance of the run, not the console's reset to zero at "Stop".
+    EXPECT_NE(distance, FormatDistance(0, DistanceUnit::Metre));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total web length: ") + distance)) << distance.toStdString();
 
     // The CSV parses with Python's csv module; its counts per ink are the table's rows per ink.
     const QString counts = run(QStringLiteral("python3"),
@@ -119,6 +130,13 @@ TEST(JobExportProgramTest, StopWritesTheJobsPdfAndCsv)
     for (const auto &[ink, n] : table)
         expected << QStringLiteral("%1:%2").arg(ink).arg(n);
     EXPECT_EQ(counts.trimmed().toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+    // With TINTOR_SCREENSHOT_DIR set, the log screen of the ended job is saved there.
+    const QString shots = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        TFrmLog &screen = console->openLogScreen();
+        screen.refresh();
+        screen.grab().save(QDir(shots).filePath(QStringLiteral("log-screen.png")));
+    }
     // Every ink's readings appear in the report.
     for (const QStringList &row : console->log().measures().rows)
         EXPECT_TRUE(text.contains(row.value(6))) << row.join(',').toStdString();

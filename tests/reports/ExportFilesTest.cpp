@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -209,6 +210,36 @@ TEST(ExportFilesTest, CsvParsesWithPythonsCsvModule)
     EXPECT_EQ(lines[0], QStringLiteral("4"));
     EXPECT_EQ(lines[1], QStringLiteral("True"));
     EXPECT_EQ(lines[2], QStringLiteral("say \"hi\""));
+}
+
+// A long job's alarm list runs over hundreds of pages: every page is in the file, numbered, and the
+// last alarm is on the last page.
+TEST(ExportFilesTest, ReportOfTwoHundredPagesIsWhole)
+{
+    QTemporaryDir dir;
+    JobLogData data = smallLog();
+    data.alarms.header = { QStringLiteral("No."), QStringLiteral("Date"), QStringLiteral("Time"),
+        QStringLiteral("Level"), QStringLiteral("Alarm") };
+    for (int i = 1; i <= 13000; ++i)
+        data.alarms.rows.append(
+            { QString::number(i), QStringLiteral("2026-12-13"), QStringLiteral("10:15:00"),
+                QString::number(10 + i % 8), QStringLiteral("Unit %1 out of alarm").arg(i) });
+    const ExportOutcome out = ExportJobFiles(data, dir.path(), QStringLiteral("2026-12-13 14:00"));
+    ASSERT_TRUE(out.ok()) << out.problems.join('\n').toStdString();
+    ASSERT_GE(out.pages, 200);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { out.paths.pdfFile });
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(out.pages))));
+    QProcess text;
+    const QString last = QString::number(out.pages);
+    text.start(QStringLiteral("pdftotext"),
+        { QStringLiteral("-f"), last, QStringLiteral("-l"), last, QStringLiteral("-layout"),
+            out.paths.pdfFile, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(
+        QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Unit 13000 out of alarm")));
 }
 
 } // namespace

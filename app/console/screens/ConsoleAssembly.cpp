@@ -214,6 +214,8 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     // so that the export can be tried again from the log screen.
     connect(&exports_, &JobExportService::failed, this,
         [this](const QString &message) { context_.reportError(message); });
+    // The export after "Stop" runs off the user-interface thread; its window can cancel it.
+    exportProgress_ = std::make_unique<ExportProgressWindow>(exports_);
     connect(&exports_, &JobExportService::finished, this, [this](const ExportOutcome &outcome) {
         if (!outcome.csvWritten && !outcome.cancelled)
             context_.logs.writeErrlog(QStringLiteral("Error 20.1 Save CSV ") + outcome.paths.csvFile);
@@ -265,11 +267,10 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
             cycle_->btnOKClick();
         }
     });
-    // The log keeps the console's distance label for the measurement report.
-    connect(cycle_.get(), &ConsoleCycle::changed, this, [this] {
-        if (!cycle_->display().distance.isEmpty())
-            log_.setTotalDistance(cycle_->display().distance);
-    });
+    // The log keeps the distance the engine last showed for the measurement report; the console's
+    // reset to zero at the job's end is not a distance of the job.
+    connect(cycle_.get(), &ConsoleCycle::distanceShown, this,
+        [this](const QString &text) { log_.setTotalDistance(text); });
     // The status line tells while the job's records are not written.
     connect(&recording_.table(), &MeasurementTable::writeFailingChanged, this, [this](bool failing) {
         cycle_->state().recordsNotWritten = failing;
