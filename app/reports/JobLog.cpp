@@ -224,6 +224,25 @@ JobLogData JobLog::snapshot() const
     return data;
 }
 
+std::vector<JobBlocks::StatisticsRow> JobLog::statisticsRows() const
+{
+    constexpr int StatisticsPart = 13;
+    constexpr int ReferencePart = JobBlocks::StatisticsCells - StatisticsPart;
+    std::vector<JobBlocks::StatisticsRow> rows;
+    rows.reserve(static_cast<size_t>(measures_.rows.size()));
+    for (qsizetype r = 0; r < measures_.rows.size(); ++r) {
+        JobBlocks::StatisticsRow row;
+        // cell 0 of both grids is the colour swatch
+        for (int c = 0; c < StatisticsPart; ++c)
+            row[static_cast<size_t>(c)] = measures_.rows[r].value(c + 1);
+        const QStringList reference = references_.rows.value(r);
+        for (int c = 0; c < ReferencePart; ++c)
+            row[static_cast<size_t>(StatisticsPart + c)] = reference.value(c + 1);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 void JobLog::ExportAndReport(bool exportFiles, bool preview)
 {
     if (options_.reportsDisabled || (reportsDisabledFlag_ && *reportsDisabledFlag_) || !sink_)

@@ -2,6 +2,7 @@
 
 #include "ColourQuality.h"
 #include "ConsoleOutputs.h"
+#include "JobBlocks.h"
 #include "JobLogData.h"
 #include "JobRecipe.h"
 #include "LogScreenRows.h"
@@ -99,6 +100,9 @@ public:
     int measuresRow(int head, int field) const { return rowOf_[index(head, field)]; }
     // A copy of everything the exports and the report need.
     JobLogData snapshot() const;
+    // The end-of-job statistics the job's row keeps: per measures row its 13 statistics cells and
+    // the 9 cells of the references row of the same number.
+    std::vector<JobBlocks::StatisticsRow> statisticsRows() const;
 
 signals:
     void changed();

@@ -2,9 +2,11 @@
 // "Stop" ends it, and the job's PDF report and CSV file appear in the measurement folder.
 #include "ConsoleAssembly.h"
 #include "DisplayCheck.h"
+#include "JobBlocks.h"
 #include "MeasurementModel.h"
 #include "ProgramServices.h"
 #include "Settings.h"
+#include "TTinDataDm.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
@@ -86,6 +88,10 @@ TEST(JobExportProgramTest, StopWritesTheJobsPdfAndCsv)
     // An alarm of the run reaches the log as the alarm list writes it.
     console->log().addAlarmRow(1, QDateTime::currentMSecsSinceEpoch(), 2, QStringLiteral("Test alarm, cyan"));
     const QString distance = console->cycle().display().distance;
+    const qsizetype statisticsRows = console->log().measures().rows.size();
+    qsizetype head1Rows = 0;
+    for (const QStringList &row : console->log().measures().rows)
+        head1Rows += row.value(1) == QLatin1String("1");
     // The export window is up while the export runs and gone when it has ended.
     bool windowShown = false;
     QObject::connect(&console->exports(), &JobExportService::started,
@@ -130,6 +136,17 @@ TEST(JobExportProgramTest, StopWritesTheJobsPdfAndCsv)
     for (const auto &[ink, n] : table)
         expected << QStringLiteral("%1:%2").arg(ink).arg(n);
     EXPECT_EQ(counts.trimmed().toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+    // The job's row keeps head 1's end-of-job statistics after its 64 field colours.
+    QSqlQuery jobRow(QSqlDatabase::database(QLatin1String(dbname::Data), false));
+    jobRow.prepare(QStringLiteral("select Stripecolor1 from Job where Code = ?"));
+    jobRow.addBindValue(jobCode);
+    ASSERT_TRUE(jobRow.exec() && jobRow.next());
+    const QStringList stripecolor = JobBlocks::fromBlob(jobRow.value(0).toByteArray());
+    ASSERT_EQ(stripecolor.size(), 64 + 1 + head1Rows);
+    EXPECT_EQ(stripecolor[64], QStringLiteral("|%1|22|").arg(statisticsRows + 1));
+    EXPECT_TRUE(stripecolor[65].startsWith(QLatin1String("|1|1|1|"))) << stripecolor[65].toStdString();
+    EXPECT_EQ(stripecolor[65].count(QLatin1Char('|')), 23);
+
     // With TINTOR_SCREENSHOT_DIR set, the log screen of the ended job is saved there.
     const QString shots = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {

@@ -9,13 +9,16 @@
 #include "HeadService.h"
 #include "PipeSocketPlace.h"
 #include "ProgramServices.h"
+#include "RecipeDialogs.h"
 #include "RecipeEditorWindow.h"
 #include "Settings.h"
+#include "TFrmJobList.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
+#include "tests/common/Screenshot.h"
 #include "tests/common/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -291,6 +294,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
         { "console", program.mainScreen() },
         { "configuration", &program.configuration()->screen() },
         { "recipe editor", &program.console()->recipeLink().editorWindow().window() },
+        { "job list", &program.console()->recipeLink().dialogs().jobListWindow() },
     };
     for (const auto &w : windows)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
@@ -298,8 +302,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
     TFrmSettings &screen = program.configuration()->screen();
     TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
     recipe.prepare(false);
-    QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim, screen.btnDetail,
-        recipe.findChild<QPushButton *>(QStringLiteral("btnDatabase")) };
+    QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim, screen.btnDetail };
     for (QAbstractButton *button : unavailable) {
         ASSERT_NE(button, nullptr);
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();

@@ -207,6 +207,10 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
             QTextStream(stderr) << "Tintor: error table: " << error << '\n';
     }
     log_.setStatisticsSource(&figures_);
+    // The job's row keeps the statistics of the log at the job's end.
+    rows_.setStatistics([this] {
+        return JobRecordRows::Statistics { log_.statisticsRows(), int(log_.measures().rows.size()) + 1 };
+    });
     log_.setReportSink(&exports_);
     exports_.setPreview(&previews_);
     log_.setReportsDisabledFlag(&context_.flags.reportsDisabled);
