@@ -22,12 +22,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QGuiApplication>
 #include <QLineEdit>
-#include <QPixmap>
-#include <QScreen>
-#include <QWidget>
 #include <functional>
 
 namespace tintor::test
@@ -69,22 +64,6 @@ inline void type(QLineEdit *edit, const QString &text)
     edit->setText(text);
     emit edit->textEdited(text);
     emit edit->editingFinished();
-}
-
-// With TINTOR_SCREENSHOT_DIR set, the screen as the operator sees it (the whole X screen under
-// Xvfb, otherwise the window) is saved there.
-inline void screenshot(QWidget *window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    window->raise();
-    window->activateWindow();
-    waitUntil([] { return false; }, 500);
-    const QPixmap picture = QGuiApplication::platformName() == QLatin1String("xcb")
-        ? QGuiApplication::primaryScreen()->grabWindow(0)
-        : window->grab();
-    picture.save(QDir(folder).filePath(name));
 }
 
 // The signal lamp without a library and the press sender on the named pipe.

@@ -4,7 +4,6 @@
 // program itself.
 #include "ConfigurationScreen.h"
 #include "ConsoleAssembly.h"
-#include "ConsoleTestParts.h"
 #include "DisplayCheck.h"
 #include "HeadService.h"
 #include "PipeSocketPlace.h"
