@@ -112,10 +112,11 @@ TEST_F(ColourSettingsTest, FilterCodesSelectTheirEntryOrTheNearestWavelength)
     const struct {
         int code;
         const char *entry;
-    } cases[] = { { 23, "Cyan" }, { 14, "Magenta" }, { 64, "Black" }, { 12, "Special 510" }, { 8, "Special 470" },
-        { 30, "Special 670" }, { 1, "Yellow" } };
+    } cases[] = { { 23, "Cyan" }, { 14, "Magenta" }, { 64, "Black" }, { 12, "Special 510" },
+        { 8, "Special 470" }, { 30, "Special 670" }, { 1, "Yellow" } };
     for (const auto &c : cases)
-        EXPECT_STREQ(ColourSettings::Waves[size_t(ColourSettings::WaveIndexFor(c.code))].name, c.entry) << c.code;
+        EXPECT_STREQ(ColourSettings::Waves[size_t(ColourSettings::WaveIndexFor(c.code))].name, c.entry)
+            << c.code;
     job.cmyk = true;
     ASSERT_TRUE(settings.LoadField(1, 1));
     EXPECT_FALSE(settings.waveEnabled());

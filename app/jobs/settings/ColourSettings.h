@@ -78,7 +78,11 @@ public:
     void ChoosePrealarm(int index);
     void ChooseAlarm(int index);
     void SetComment(const QString &text) { comment_ = text; }
-    void ToggleWaitingForSolid() { waiting_ = !waiting_; emit changed(); }
+    void ToggleWaitingForSolid()
+    {
+        waiting_ = !waiting_;
+        emit changed();
+    }
     // A click on field a of head h while waiting for the solid field.
     void SolidFieldClicked(int h, int a);
 
