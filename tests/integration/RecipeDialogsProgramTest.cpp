@@ -230,7 +230,7 @@ TEST_F(RecipeDialogsProgramTest, FieldClickedInTheEditorIsEditedInItsColourSetti
         TFrmColorSettings &colour = console->recipeLink().dialogs().colourSettingsWindow();
         colourShown = colour.isVisible();
         shownField = colour.findChild<QLabel *>(QStringLiteral("lField"))->text();
-        screenshot(&editor, QStringLiteral("coloursettings.png"));
+        screenshot(&colour, QStringLiteral("coloursettings.png"));
         const auto choose = [&](const char *name, const QString &entry) {
             auto *list = colour.findChild<QComboBox *>(QLatin1String(name));
             const int index = list->findText(entry);
