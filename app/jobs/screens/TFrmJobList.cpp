@@ -251,6 +251,19 @@ void TFrmJobList::build()
     });
 }
 
+void TFrmJobList::setMemos(const std::array<bool, JobRecipe::MemoCount> &shown,
+    const std::array<QString, JobRecipe::MemoCount> &captions)
+{
+    s_.memoVisible = shown;
+    s_.memoCaptions = captions;
+    for (int m = 0; m < JobRecipe::MemoCount; ++m) {
+        const QString &configured = captions[size_t(m)];
+        const QString caption = configured.isEmpty() ? tr("Memo %1").arg(m + 1) : configured;
+        memoLabels_[size_t(m)]->setText(caption);
+        eMemo[size_t(m)]->setAccessibleName(tr("%1 filter").arg(caption));
+    }
+}
+
 void TFrmJobList::layoutMemoFilters()
 {
     int visible = 0;
