@@ -3,6 +3,7 @@
 // field, on the demo data in a fresh program folder.
 #include "ConsoleAssembly.h"
 #include "JobLog.h"
+#include "MemoLabels.h"
 #include "ProgramServices.h"
 #include "RecipeDialogs.h"
 #include "RecipeEditorWindow.h"
@@ -114,7 +115,7 @@ TEST_F(RecipeDialogsProgramTest, DatabaseListsTheStoredJobsAndAFavouriteMarkedTh
 
     bool editorSeen = false, listSeen = false;
     QStringList favouritesBefore, listed, favouritesAfter;
-    QString caption;
+    QString caption, memoFilter;
     whenModal<TFrmRecipe>(editorSeen, [&](TFrmRecipe &editor) {
         auto *grid = editor.findChild<QTableView *>(QStringLiteral("sgRecipe"));
         favouritesBefore = column(grid->model(), 1);
@@ -129,6 +130,17 @@ TEST_F(RecipeDialogsProgramTest, DatabaseListsTheStoredJobsAndAFavouriteMarkedTh
         });
         editor.findChild<QPushButton *>(QStringLiteral("btnDatabase"))->click();
         favouritesAfter = column(grid->model(), 1);
+        // A memo the configuration shows since is a filter at the next opening.
+        MemoLabels memos = MemoLabels::load();
+        memos.shown[0] = true;
+        memos.caption[0] = QStringLiteral("Customer");
+        ASSERT_TRUE(memos.save());
+        whenModal<TFrmJobList>(listSeen, [&](TFrmJobList &list) {
+            auto *memo = list.findChild<QLineEdit *>(QStringLiteral("eMemo1"));
+            memoFilter = memo->isVisible() ? memo->accessibleName() : QString();
+            list.findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+        });
+        editor.findChild<QPushButton *>(QStringLiteral("btnDatabase"))->click();
         editor.findChild<QPushButton *>(QStringLiteral("btnRecipeExit"))->click();
     });
     program.mainScreen()->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
@@ -139,6 +151,7 @@ TEST_F(RecipeDialogsProgramTest, DatabaseListsTheStoredJobsAndAFavouriteMarkedTh
     EXPECT_EQ(caption, services.context().message(184)) << "the marked row offers to unmark it";
     EXPECT_EQ(favouritesBefore, QStringList());
     EXPECT_EQ(favouritesAfter, QStringList { "Demo" });
+    EXPECT_EQ(memoFilter, QStringLiteral("Customer filter"));
 }
 
 // The custom strip with a cycle time of 700 ms, set in head A's strip settings, is what the head is
@@ -230,7 +243,7 @@ TEST_F(RecipeDialogsProgramTest, FieldClickedInTheEditorIsEditedInItsColourSetti
         TFrmColorSettings &colour = console->recipeLink().dialogs().colourSettingsWindow();
         colourShown = colour.isVisible();
         shownField = colour.findChild<QLabel *>(QStringLiteral("lField"))->text();
-        screenshot(&editor, QStringLiteral("coloursettings.png"));
+        screenshot(&colour, QStringLiteral("coloursettings.png"));
         const auto choose = [&](const char *name, const QString &entry) {
             auto *list = colour.findChild<QComboBox *>(QLatin1String(name));
             const int index = list->findText(entry);

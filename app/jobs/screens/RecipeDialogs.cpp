@@ -126,6 +126,9 @@ TFrmJobList &RecipeDialogs::jobListWindow()
 
 void RecipeDialogs::openJobList()
 {
+    // The configuration may have changed the memo labels since the list was made.
+    const MemoLabels memos = MemoLabels::load();
+    jobListWindow().setMemos(memos.shown, memos.caption);
     jobListWindow().open();
 }
 
