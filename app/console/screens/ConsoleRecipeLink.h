@@ -9,6 +9,7 @@
 #include "Settings.h"
 
 #include <QSqlDatabase>
+#include <functional>
 #include <memory>
 
 namespace tintor
@@ -33,7 +34,8 @@ class ConsoleRecipeLink final : public RecipeEditorOpener,
                                 public RecipeMessages,
                                 public ReferenceMeasuring,
                                 public ReferenceReadingStore,
-                                public RecipeConfigurationOpener
+                                public RecipeConfigurationOpener,
+                                public FieldEditorOpener
 {
 public:
     struct Parts {
@@ -60,6 +62,8 @@ public:
     // The editor window, made on first use (the test reaches the editor through it).
     RecipeEditorWindow &editorWindow();
     bool windowMade() const { return window_ != nullptr; }
+    // The log screen's settings grid, which the colour settings' changes go to (unset: nowhere).
+    std::function<void(const QString &)> settingsLog;
     // The job list, the strip settings and the colour settings the editor opens (made with it).
     RecipeDialogs &dialogs();
 
@@ -90,6 +94,12 @@ public:
 
     // ReferenceReadingStore
     void storeReferenceReading(const PatchReading &reading) override;
+
+    // FieldEditorOpener: the colour settings of a field, for the console's stripe view (the editor's
+    // dialogs are made on first use).
+    void openFieldEditor(int head, int field) override;
+    bool fieldEditorShown() const override;
+    bool waitingForSolidField() const override;
 
     // RecipeConfigurationOpener: login and the configuration screen, then the strip tables again.
     void openConfigurationAfterLogin() override;
