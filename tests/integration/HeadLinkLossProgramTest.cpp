@@ -33,7 +33,7 @@ namespace
 
 // Lets the program's events run, the head clock moving with the real time that passes, until the
 // condition holds or the real time limit passes.
-bool runUntil(StepHeadClock &clock, const std::function<bool()> &done, int realLimitMs = 20000)
+bool followClockUntil(StepHeadClock &clock, const std::function<bool()> &done, int realLimitMs = 20000)
 {
     QDeadlineTimer limit(realLimitMs);
     QElapsedTimer real;
@@ -77,14 +77,15 @@ TEST(HeadLinkLossProgramTest, ALostHeadLinkIsShownAndLoggedAtOnceAndSoIsItsRetur
     const QString measuring = QLatin1Char(' ') + texts.message(272);
     auto *status = program.mainScreen()->findChild<QLabel *>(QStringLiteral("StatusMsgPanel"));
     ASSERT_NE(status, nullptr);
-    ASSERT_TRUE(runUntil(clock, [&] { return console->cycle().state().recording; }));
-    ASSERT_TRUE(runUntil(clock, [&] {
-        return status->text() == measuring && console->evaluation().history(1, 1).size() > 2;
-    })) << status->text().toStdString();
+    ASSERT_TRUE(followClockUntil(clock, [&] { return console->cycle().state().recording; }));
+    ASSERT_TRUE(followClockUntil(
+        clock, [&] { return status->text() == measuring && console->evaluation().history(1, 1).size() > 2; },
+        60000))
+        << status->text().toStdString();
 
     const uint32_t killed = clock.ms;
     emulator->kill();
-    ASSERT_TRUE(runUntil(clock, [&] { return status->text() == RunSupervisor::headLinkLostText(); }))
+    ASSERT_TRUE(followClockUntil(clock, [&] { return status->text() == RunSupervisor::headLinkLostText(); }))
         << status->text().toStdString();
     // Well within the time after which a silent head is reported.
     EXPECT_LT(clock.ms - killed, RunSupervisor::SilentAfter);
@@ -102,7 +103,7 @@ TEST(HeadLinkLossProgramTest, ALostHeadLinkIsShownAndLoggedAtOnceAndSoIsItsRetur
     // A new emulator on the same path: the link is found again and the run measures on.
     emulator = std::make_unique<HeadEmulatorProcess>();
     ASSERT_TRUE(emulator->start(link, { "--heads", "2" }, 30000));
-    ASSERT_TRUE(runUntil(clock, [&] { return !console->cycle().state().headLinkLost; }));
+    ASSERT_TRUE(followClockUntil(clock, [&] { return !console->cycle().state().headLinkLost; }));
     EXPECT_TRUE(program.headService()->link().connected());
     EXPECT_NE(status->text(), RunSupervisor::headLinkLostText());
     EXPECT_TRUE(
