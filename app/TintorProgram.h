@@ -77,6 +77,8 @@ public:
     // The technician's window, opened by the configuration's "Advanced".
     TFrmService *serviceScreen() const { return serviceScreen_.get(); }
     PressSender &press() { return press_; }
+    // The engine's measurement model, with the strip tables as last loaded.
+    MeasurementModel &measurements() { return measurements_; }
     // The configuration's buttons that open the screens of other subsystems; each subsystem sets
     // its opener when its screen exists.
     ConfigOpenerTable &configurationOpeners() { return configOpeners_; }

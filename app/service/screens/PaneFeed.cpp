@@ -2,6 +2,7 @@
 
 #include "LineModel.h"
 
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -18,6 +19,7 @@ PaneFeed::PaneFeed(const LineModel &pane, QPlainTextEdit &view)
     view_.setReadOnly(true);
     view_.setLineWrapMode(QPlainTextEdit::NoWrap);
     view_.setUndoRedoEnabled(false);
+    view_.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 }
 
 void PaneFeed::rewrite()
@@ -31,6 +33,7 @@ void PaneFeed::rewrite()
     }
     view_.setPlainText(text);
     view_.moveCursor(QTextCursor::End);
+    view_.horizontalScrollBar()->setValue(0);
     shown_ = pane_.count();
     appended_ = pane_.appended();
     rewrites_ = pane_.rewrites();
@@ -67,6 +70,7 @@ void PaneFeed::refresh()
     appended_ = pane_.appended();
     if (atEnd)
         view_.verticalScrollBar()->setValue(view_.verticalScrollBar()->maximum());
+    view_.horizontalScrollBar()->setValue(0);
 }
 
 } // namespace tintor
