@@ -15,6 +15,7 @@
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TFrmService.h"
+#include "TFrmStripSetting.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
@@ -296,6 +297,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
         { "recipe editor", &program.console()->recipeLink().editorWindow().window() },
         { "job list", &program.console()->recipeLink().dialogs().jobListWindow() },
         { "service", program.serviceScreen() },
+        { "strip settings", &program.console()->recipeLink().dialogs().stripSettingsWindow() },
     };
     for (const auto &w : windows)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
