@@ -69,6 +69,21 @@ void ConsoleRecipeLink::wireWindow()
         dialogs_->fill(window_->editor().openers);
 }
 
+void ConsoleRecipeLink::openFieldEditor(int head, int field)
+{
+    dialogs().openFieldEditor(head, field);
+}
+
+bool ConsoleRecipeLink::fieldEditorShown() const
+{
+    return dialogs_ && dialogs_->fieldEditorShown();
+}
+
+bool ConsoleRecipeLink::waitingForSolidField() const
+{
+    return dialogs_ && dialogs_->waitingForSolidField();
+}
+
 RecipeDialogs &ConsoleRecipeLink::dialogs()
 {
     editorWindow();

@@ -34,7 +34,8 @@ class ConsoleRecipeLink final : public RecipeEditorOpener,
                                 public RecipeMessages,
                                 public ReferenceMeasuring,
                                 public ReferenceReadingStore,
-                                public RecipeConfigurationOpener
+                                public RecipeConfigurationOpener,
+                                public FieldEditorOpener
 {
 public:
     struct Parts {
@@ -93,6 +94,12 @@ public:
 
     // ReferenceReadingStore
     void storeReferenceReading(const PatchReading &reading) override;
+
+    // FieldEditorOpener: the colour settings of a field, for the console's stripe view (the editor's
+    // dialogs are made on first use).
+    void openFieldEditor(int head, int field) override;
+    bool fieldEditorShown() const override;
+    bool waitingForSolidField() const override;
 
     // RecipeConfigurationOpener: login and the configuration screen, then the strip tables again.
     void openConfigurationAfterLogin() override;
