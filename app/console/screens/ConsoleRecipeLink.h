@@ -103,6 +103,9 @@ public:
 
     // RecipeConfigurationOpener: login and the configuration screen, then the strip tables again.
     void openConfigurationAfterLogin() override;
+    // The strip and trigger tables into the engine's copies (the editor's showing, after the
+    // configuration).
+    void reloadStripTables();
 
 private:
     Parts parts_;
