@@ -7,7 +7,9 @@
 #include "HeadPortSettings.h"
 #include "HeadService.h"
 #include "PressPipeName.h"
+#include "ProgramLogs.h"
 #include "ProgramServices.h"
+#include "ProgramWiring.h"
 #include "TFrmMain.h"
 #include "TTinDataDm.h"
 
@@ -17,7 +19,7 @@
 namespace tintor
 {
 
-TintorProgram::TintorProgram(ProgramServices &services, const QString &runTemplate)
+TintorProgram::TintorProgram(ProgramServices &services, const QString &runTemplate, Machine machine)
     : services_(services)
     , context_(services.context())
     , runTemplate_(runTemplate)
@@ -25,7 +27,8 @@ TintorProgram::TintorProgram(ProgramServices &services, const QString &runTempla
     , commands_(context_.settingsStore)
     , instance_(QStringLiteral("Tintor"))
     , shutdown_(context_, commands_, instance_)
-    , startup_(context_, frameDialogs_, instance_, *this, { .programDialogs = &services.dialogs() })
+    , startup_(context_, frameDialogs_, instance_, *this,
+          { .display = machine.display, .programDialogs = &services.dialogs() })
     , lampSettings_(context_.settings())
     , lampOptions_(lampSettings_)
     , lampLibrary_(SigTowerLibrary::fileNameFromEnvironment())
@@ -39,6 +42,8 @@ TintorProgram::TintorProgram(ProgramServices &services, const QString &runTempla
     services_.dialogs().holdMessages();
     services_.dialogs().attach(&screenDialogs_);
     press_.setOptions(pressOptionsFrom(lampSettings_));
+    QObject::connect(
+        &press_, &PressSender::logLine, [this](const QString &text) { context_.logs.writeErrlog(text); });
     QObject::connect(&shutdown_, &ShutdownSequence::stepReached,
         [this](ShutdownSequence::Step step) { shutdownStep(step); });
     startQuitTimer();
@@ -56,12 +61,27 @@ int TintorProgram::exec()
     return code;
 }
 
+StartupSequence::Outcome TintorProgram::start()
+{
+    const StartupSequence::Outcome outcome = startup_.start();
+    if (outcome == StartupSequence::Outcome::RunLoop && !context_.flags.terminationRequested)
+        showMainWindow();
+    return outcome;
+}
+
 // The screens end first, then the data module and the head link; from here on messages go to
 // the warning output.
 void TintorProgram::end()
 {
-    if (configuration_)
+    if (configuration_) {
         configuration_->model().setConsole(nullptr);
+        configuration_->effects().setOthers(nullptr);
+        configuration_->screen().setOpeners(nullptr);
+    }
+    if (console_)
+        console_->attachConfiguration(nullptr);
+    configOpener_.reset();
+    configEffects_.reset();
     console_.reset();
     services_.dialogs().attach(nullptr);
     mainScreen_.reset();
@@ -139,15 +159,39 @@ void TintorProgram::createConfiguration()
     configuration_ = std::make_unique<ConfigurationScreen>(
         context_, frameDialogs_, dataModule_ ? dataModule_->db() : QSqlDatabase());
     frameDialogs_.configuration = configuration_.get();
+    // The OPC page shows the press link as the press output reports it.
+    TFrmSettings &screen = configuration_->screen();
+    QObject::connect(&press_, &PressSender::linkStateChanged, &screen, &TFrmSettings::showPressLink);
+    QObject::connect(&press_, &PressSender::errorTextChanged, &screen, &TFrmSettings::showPressError);
+    screen.showPressLink(press_.connectedShown());
+    screen.showPressError(press_.errorText());
     linkConfiguration();
 }
 
-// Once both the console and the configuration exist, each save of the configuration reaches the
-// console.
+// Once the configuration exists its effects reach the press output and the heads, and its buttons
+// open the screens that are there; once the console exists too, each save of the configuration
+// reaches the console, and the console opens the configuration for a head to assign.
 void TintorProgram::linkConfiguration()
 {
-    if (!console_ || !configuration_)
+    if (!configuration_)
         return;
+    configuration_->screen().setOpeners(&configOpeners_);
+    if (headService_ && !configEffects_) {
+        configEffects_ = std::make_unique<ProgramConfigEffects>(context_, press_, *headService_);
+        configuration_->effects().setOthers(configEffects_.get());
+        TFrmSettings *screen = &configuration_->screen();
+        QObject::connect(
+            &headService_->identification(), &HeadIdentificationOnLink::serialsSeen, screen, [screen] {
+                if (screen->isVisible())
+                    screen->refreshHeadLocation();
+            });
+    }
+    if (!console_)
+        return;
+    if (configEffects_)
+        configEffects_->attachConsole(console_.get());
+    configOpener_ = std::make_unique<ProgramConfigurationOpener>(context_, *configuration_, frameDialogs_);
+    console_->attachConfiguration(configOpener_.get());
     configuration_->model().setConsole(&console_->settingsLink());
     QObject::connect(&configuration_->model(), &ConfigModel::valuesApplied, console_.get(),
         [this] { console_->applySettings(); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfigLinks.h"
 #include "FrameDialogs.h"
 #include "LampDriver.h"
 #include "LampOptions.h"
@@ -29,6 +30,9 @@ namespace tintor
 class CommonDialogScreens;
 class ConfigurationScreen;
 class ConsoleAssembly;
+class DisplayMetrics;
+class ProgramConfigEffects;
+class ProgramConfigurationOpener;
 class HeadLinkStatusLine;
 class HeadService;
 class ProgramServices;
@@ -40,14 +44,36 @@ class TTinDataDm;
 class TintorProgram final : private StartupScreens
 {
 public:
+    // What the machine offers, each the machine's own when left null.
+    struct Machine {
+        const DisplayMetrics *display = nullptr;
+    };
+
     // runTemplate: the console starts ready with a new job made from this template (empty: no).
-    TintorProgram(ProgramServices &services, const QString &runTemplate);
+    TintorProgram(ProgramServices &services, const QString &runTemplate, Machine machine);
+    TintorProgram(ProgramServices &services, const QString &runTemplate)
+        : TintorProgram(services, runTemplate, Machine {})
+    {
+    }
     ~TintorProgram() override;
     TintorProgram(const TintorProgram &) = delete;
     TintorProgram &operator=(const TintorProgram &) = delete;
 
     // The start, the message loop and the end; returns the exit code.
     int exec();
+    // The start without the message loop (the main window is shown when the loop is due); the
+    // caller runs the events.
+    StartupSequence::Outcome start();
+
+    // The parts as the start made them (null before their place in the start).
+    TFrmMain *mainScreen() const { return mainScreen_.get(); }
+    HeadService *headService() const { return headService_.get(); }
+    ConsoleAssembly *console() const { return console_.get(); }
+    ConfigurationScreen *configuration() const { return configuration_.get(); }
+    PressSender &press() { return press_; }
+    // The configuration's buttons that open the screens of other subsystems; each subsystem sets
+    // its opener when its screen exists.
+    ConfigOpenerTable &configurationOpeners() { return configOpeners_; }
 
 private:
     bool createScreen(const QString &className) override;
@@ -98,6 +124,11 @@ private:
     std::unique_ptr<HeadLinkStatusLine> headMonitor_;
     std::unique_ptr<ConsoleAssembly> console_;
     std::unique_ptr<ConfigurationScreen> configuration_;
+    // The configuration's effects on the press output, the heads and the recipe editor, and the
+    // configuration as the console opens it.
+    std::unique_ptr<ProgramConfigEffects> configEffects_;
+    std::unique_ptr<ProgramConfigurationOpener> configOpener_;
+    ConfigOpenerTable configOpeners_;
 
     QTimer headLinkDisplay_;
     QTimer quitTimer_;

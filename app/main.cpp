@@ -2,6 +2,7 @@
 #include "LoginSettings.h"
 #include "ProgramServices.h"
 #include "Settings.h"
+#include "TintorCommandLine.h"
 #include "TintorProgram.h"
 
 #include <QApplication>
@@ -12,30 +13,15 @@ using namespace tintor;
 namespace
 {
 
-// Service options: "--set Name=Value" writes a program setting before the start, "--default
-// Name=Value" only when the setting is missing (technicians and the demo prepare a machine so).
-bool applySettingOptions(Settings settings, const QStringList &arguments)
+// "--set" writes a program setting before the start, "--default" only when the setting is
+// missing (technicians and the demo prepare a machine so).
+bool applySettingOptions(Settings settings, const std::vector<TintorCommandLine::Assignment> &assignments)
 {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const bool set = arguments[i] == QLatin1String("--set");
-        const bool byDefault = arguments[i] == QLatin1String("--default");
-        if (!set && !byDefault)
+    for (const TintorCommandLine::Assignment &assignment : assignments) {
+        if (assignment.byDefault && settings.contains(assignment.name))
             continue;
-        if (i + 1 >= arguments.size() || !arguments[i + 1].contains(QLatin1Char('='))) {
-            QTextStream(stderr) << "usage: Tintor [--set Name=Value]... [--default Name=Value]...\n";
-            return false;
-        }
-        const QString assignment = arguments[++i];
-        const QString name = assignment.section(QLatin1Char('='), 0, 0);
-        const QString value = assignment.section(QLatin1Char('='), 1);
-        if (byDefault && settings.contains(name))
-            continue;
-        if (name.compare(QLatin1String("Servicepass"), Qt::CaseInsensitive) == 0) {
-            QTextStream(stderr) << "the service password is set with --service-password\n";
-            return false;
-        }
-        if (!settings.setText(name, value)) {
-            QTextStream(stderr) << "cannot write " << name << '\n';
+        if (!settings.setText(assignment.name, assignment.value)) {
+            QTextStream(stderr) << "cannot write " << assignment.name << '\n';
             return false;
         }
     }
@@ -63,6 +49,25 @@ int setServicePassword(Settings settings)
 
 int main(int argc, char **argv)
 {
+    // The command line is answered before the window system is touched.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const TintorCommandLine line = TintorCommandLine::parse(arguments);
+    switch (line.action) {
+    case TintorCommandLine::Action::Help:
+        QTextStream(stdout) << TintorCommandLine::usage();
+        return 0;
+    case TintorCommandLine::Action::Version:
+        QTextStream(stdout) << "Tintor " << TINTOR_VERSION << '\n';
+        return 0;
+    case TintorCommandLine::Action::Refused:
+        QTextStream(stderr) << "Tintor: " << line.error << "\n\n" << TintorCommandLine::usage();
+        return 2;
+    case TintorCommandLine::Action::Start:
+        break;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tintor"));
     QApplication::setApplicationVersion(QStringLiteral(TINTOR_VERSION));
@@ -71,24 +76,12 @@ int main(int argc, char **argv)
     // and logs; everything made below gets them through this context.
     ProgramServices services;
     const ProgramContext &context = services.context();
-    if (!applySettingOptions(context.settings(), QCoreApplication::arguments()))
+    if (!applySettingOptions(context.settings(), line.assignments))
         return 2;
-    if (QCoreApplication::arguments().contains(QStringLiteral("--service-password")))
+    if (line.servicePassword)
         return setServicePassword(context.settings());
 
     // The operator console: "--run-template NAME" starts ready with a new job made from NAME.
-    QString runTemplate;
-    {
-        const QStringList arguments = QCoreApplication::arguments();
-        const qsizetype at = arguments.indexOf(QStringLiteral("--run-template"));
-        if (at >= 0) {
-            if (at + 1 >= arguments.size() || arguments[at + 1].startsWith(QLatin1String("--"))) {
-                QTextStream(stderr) << "usage: Tintor --run-template NAME\n";
-                return 2;
-            }
-            runTemplate = arguments[at + 1];
-        }
-    }
-    TintorProgram program(services, runTemplate);
+    TintorProgram program(services, line.runTemplate);
     return program.exec();
 }

@@ -40,22 +40,29 @@ uint8_t hexByte(const char *line, size_t length, size_t at)
     return static_cast<uint8_t>(value);
 }
 
-// Reads up to 80 characters of the next line (its line feed included). The file's last line
-// ends as if it had a line feed, so its last value keeps its separator.
-bool readLine(FILE *file, std::array<char, lineLength + 2> &line, size_t &length)
+// A byte that hex text never holds: NUL and the other control bytes but the white space ones.
+bool isTextByte(int c)
 {
-    if (!std::fgets(line.data(), lineLength + 1, file))
-        return false;
-    // Counted up to the line feed, so a stray NUL byte cannot hide the rest of the buffer.
+    return c >= 0x20 || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Reads up to 80 characters of the next line (its line feed included). The file's last line
+// ends as if it had a line feed, so its last value keeps its separator. `text` turns false when
+// the line holds a byte that is not text.
+bool readLine(FILE *file, std::array<char, lineLength + 2> &line, size_t &length, bool &text)
+{
     length = 0;
-    while (length < lineLength && line[length] != '\0' && line[length] != '\n')
-        ++length;
-    if (length < lineLength && line[length] == '\n') {
-        ++length;
-        return true;
+    int c = EOF;
+    while (length < lineLength && (c = std::fgetc(file)) != EOF) {
+        text = text && isTextByte(c);
+        line[length++] = static_cast<char>(c);
+        if (c == '\n')
+            return true;
     }
+    if (length == 0)
+        return false;
     // A line of exactly 80 characters keeps its own line feed; the end of the file counts as one.
-    const int next = std::fgetc(file);
+    const int next = length == lineLength ? std::fgetc(file) : EOF;
     if (next == EOF || next == '\n')
         line[length++] = '\n';
     else
@@ -99,12 +106,20 @@ int copyHexFile(const char *source, const char *target, int maximumPairs)
     long pairs = 0;
     bool ok = true;
     bool done = false;
+    bool text = true;
     std::array<char, lineLength + 2> line {};
     size_t length = 0;
-    bool haveLine = readLine(input, line, length);
-    if (haveLine && !isHexDigit(line[0]))
-        haveLine = readLine(input, line, length);
+    bool haveLine = readLine(input, line, length, text);
+    if (haveLine && !isHexDigit(line[0])) {
+        text = true; // the header line is not read for values
+        haveLine = readLine(input, line, length, text);
+    }
     while (ok && !done && haveLine && length > 0 && isHexDigit(line[0])) {
+        if (!text) {
+            ok = false; // not a hex file: what is left of it is not written
+            filled = 0;
+            break;
+        }
         for (size_t at = 0; at < length && isHexDigit(line[at]); at += 6) {
             const uint8_t first = hexByte(line.data(), length, at);
             const size_t secondAt = at + 3;
@@ -123,10 +138,13 @@ int copyHexFile(const char *source, const char *target, int maximumPairs)
             }
         }
         if (!done)
-            haveLine = readLine(input, line, length);
+            haveLine = readLine(input, line, length, text);
     }
     if (ok && filled > 0)
         ok = writeBlock(output, block);
+    // A source without a single value, or one that could not be read to its end, is no hex file.
+    if (pairs == 0 || (!done && std::ferror(input)))
+        ok = false;
 
     ::close(output);
     std::fclose(input);

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <hidapi/hidapi.h>
 #include <linux/hidraw.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -18,22 +19,28 @@ namespace sigtower
 namespace
 {
 
-bool readReportLengths(const char *path, ReportLengths &lengths)
+// Empty when the lengths were read, else why not.
+std::string readReportLengths(const char *path, ReportLengths &lengths)
 {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return std::strerror(errno);
+    std::string reason;
     int size = 0;
     hidraw_report_descriptor descriptor {};
-    bool ok = ::ioctl(fd, HIDIOCGRDESCSIZE, &size) == 0 && size > 0;
-    if (ok) {
+    if (::ioctl(fd, HIDIOCGRDESCSIZE, &size) != 0)
+        reason = std::strerror(errno);
+    else if (size <= 0)
+        reason = "empty";
+    else {
         descriptor.size = static_cast<__u32>(std::min<int>(size, HID_MAX_DESCRIPTOR_SIZE));
-        ok = ::ioctl(fd, HIDIOCGRDESC, &descriptor) == 0;
+        if (::ioctl(fd, HIDIOCGRDESC, &descriptor) != 0)
+            reason = std::strerror(errno);
     }
     ::close(fd);
-    if (ok)
+    if (reason.empty())
         lengths = parseReportDescriptor(descriptor.value, descriptor.size);
-    return ok;
+    return reason;
 }
 
 // Two handles on the same node, one for output reports and one for input reports.
@@ -99,19 +106,25 @@ HidrawTransport::~HidrawTransport() = default;
 std::vector<std::unique_ptr<TowerPort>> HidrawTransport::findTowers(int maximum)
 {
     std::vector<std::unique_ptr<TowerPort>> towers;
+    leftOut_.clear();
     hid_device_info *devices = hid_enumerate(TowerVendorId, TowerProductId);
     for (hid_device_info *info = devices; info && static_cast<int>(towers.size()) < maximum;
          info = info->next) {
         if (!info->path || info->vendor_id != TowerVendorId || info->product_id != TowerProductId)
             continue;
         ReportLengths lengths;
-        if (!readReportLengths(info->path, lengths))
+        const std::string unreadable = readReportLengths(info->path, lengths);
+        if (!unreadable.empty()) {
+            leftOut_.push_back(
+                std::string(info->path) + ": report descriptor cannot be read (" + unreadable + ")");
             continue;
+        }
         hid_device *writer = hid_open_path(info->path);
         hid_device *reader = writer ? hid_open_path(info->path) : nullptr;
         if (!writer || !reader) {
             if (writer)
                 hid_close(writer);
+            leftOut_.push_back(std::string(info->path) + ": cannot be opened for reading and writing");
             continue;
         }
         towers.push_back(std::make_unique<HidrawTower>(writer, reader, lengths));

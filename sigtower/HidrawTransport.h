@@ -17,7 +17,11 @@ public:
     HidrawTransport();
     ~HidrawTransport() override;
     std::vector<std::unique_ptr<TowerPort>> findTowers(int maximum) override;
+    std::vector<std::string> leftOut() const override { return leftOut_; }
     void wait(int milliseconds) override;
+
+private:
+    std::vector<std::string> leftOut_;
 };
 
 } // namespace sigtower

@@ -6,7 +6,11 @@
 #include "SimulatedTransport.h"
 #include "TowerLibrary.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 using namespace sigtower;
 
@@ -23,8 +27,9 @@ TowerLibrary &library()
 // SIGTOWER_SIMULATE replaces the HID scan by simulated towers (tests, demo, technicians).
 std::unique_ptr<TowerTransport> transportFromEnvironment()
 {
-    const auto simulation = simulationSettings(std::getenv("SIGTOWER_SIMULATE"),
-        std::getenv("SIGTOWER_SIMULATE_LOG"), std::getenv("SIGTOWER_SIMULATE_UNPLUG_AFTER"));
+    const auto simulation
+        = simulationSettings(std::getenv("SIGTOWER_SIMULATE"), std::getenv("SIGTOWER_SIMULATE_LOG"),
+            std::getenv("SIGTOWER_SIMULATE_UNPLUG_AFTER"), std::getenv("SIGTOWER_SIMULATE_UNREADABLE"));
     if (simulation)
         return std::make_unique<SimulatedTransport>(*simulation);
     return std::make_unique<HidrawTransport>();
@@ -37,6 +42,18 @@ extern "C" {
 int SetUsbDevice(void)
 {
     return library().SetUsbDevice(transportFromEnvironment());
+}
+
+int UsbSearchProblem(char *text, int size)
+{
+    const std::vector<std::string> leftOut = library().leftOut();
+    if (text && size > 0) {
+        const std::string first = leftOut.empty() ? std::string() : leftOut.front();
+        const size_t length = std::min(first.size(), static_cast<size_t>(size - 1));
+        std::memcpy(text, first.data(), length);
+        text[length] = '\0';
+    }
+    return static_cast<int>(leftOut.size());
 }
 
 int UsbTerminate(void)

@@ -27,7 +27,7 @@ bool parseWhole(const char *text, long &value)
 } // namespace
 
 std::optional<SimulationSettings> simulationSettings(
-    const char *simulate, const char *logFile, const char *unplugAfter)
+    const char *simulate, const char *logFile, const char *unplugAfter, const char *unreadable)
 {
     if (!simulate)
         return std::nullopt;
@@ -47,6 +47,9 @@ std::optional<SimulationSettings> simulationSettings(
     long after = 0;
     if (parseWhole(unplugAfter, after) && after > 0)
         settings.unplugAfter = after;
+    long tower = 0;
+    if (parseWhole(unreadable, tower) && tower > 0 && tower <= 1000)
+        settings.unreadable = static_cast<int>(tower);
     return settings;
 }
 
@@ -141,9 +144,16 @@ SimulatedTransport::SimulatedTransport(SimulationSettings settings)
 std::vector<std::unique_ptr<TowerPort>> SimulatedTransport::findTowers(int maximum)
 {
     std::vector<std::unique_ptr<TowerPort>> towers;
-    const int count = std::min(settings_.towers, maximum);
-    for (int device = 1; device <= count; ++device)
+    leftOut_.clear();
+    for (int bus = 1; bus <= settings_.towers && static_cast<int>(towers.size()) < maximum; ++bus) {
+        if (bus == settings_.unreadable) {
+            leftOut_.push_back("simulated tower " + std::to_string(bus)
+                + ": report descriptor cannot be read (Permission denied)");
+            continue;
+        }
+        const int device = static_cast<int>(towers.size()) + 1;
         towers.push_back(std::make_unique<SimulatedTower>(*this, device, settings_.variant));
+    }
     return towers;
 }
 

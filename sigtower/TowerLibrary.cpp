@@ -22,6 +22,7 @@ int clampLength(int length)
 
 TowerLibrary::~TowerLibrary()
 {
+    const std::lock_guard lock(mutex_);
     clear();
 }
 
@@ -30,10 +31,24 @@ void TowerLibrary::clear()
     for (Tower &tower : towers_)
         tower = Tower {};
     count_ = 0;
+    leftOut_.clear();
+}
+
+int TowerLibrary::towerCount() const
+{
+    const std::lock_guard lock(mutex_);
+    return count_;
+}
+
+std::vector<std::string> TowerLibrary::leftOut() const
+{
+    const std::lock_guard lock(mutex_);
+    return leftOut_;
 }
 
 int TowerLibrary::variant(int device) const
 {
+    const std::lock_guard lock(mutex_);
     if (device < 1 || device > count_)
         return 0;
     return towers_[device - 1].variant;
@@ -49,14 +64,25 @@ TowerLibrary::Tower *TowerLibrary::connected(int device)
 
 int TowerLibrary::SetUsbDevice(std::unique_ptr<TowerTransport> transport)
 {
+    const std::lock_guard lock(mutex_);
     clear(); // the ports go before the transport that made them
     transport_ = std::move(transport);
     if (!transport_)
         return 0;
     std::vector<std::unique_ptr<TowerPort>> ports = transport_->findTowers(MaxTowers);
-    for (auto &port : ports) {
+    leftOut_ = transport_->leftOut();
+    for (size_t found = 0; found < ports.size(); ++found) {
+        std::unique_ptr<TowerPort> &port = ports[found];
         if (count_ >= MaxTowers || !port)
             break;
+        // A report needs its id byte and at least one byte of data.
+        if (port->inputReportLength() < 2 || port->outputReportLength() < 2) {
+            leftOut_.push_back("tower " + std::to_string(found + 1)
+                + " of the search: report descriptor gives no usable report (input "
+                + std::to_string(port->inputReportLength()) + " bytes, output "
+                + std::to_string(port->outputReportLength()) + " bytes)");
+            continue;
+        }
         Tower &tower = towers_[count_++];
         tower.port = std::move(port);
         tower.connected = true;
@@ -75,6 +101,7 @@ int TowerLibrary::SetUsbDevice(std::unique_ptr<TowerTransport> transport)
 
 int TowerLibrary::UsbTerminate()
 {
+    const std::lock_guard lock(mutex_);
     clear();
     transport_.reset();
     return 0;
@@ -140,18 +167,21 @@ int TowerLibrary::sendLevels(Tower &tower, const Levels &levels)
 
 int TowerLibrary::UsbSendData(int device, const uint8_t *data, int length)
 {
+    const std::lock_guard lock(mutex_);
     Tower *tower = connected(device);
     return tower ? send(*tower, data, length) : result::NoDevice;
 }
 
 int TowerLibrary::UsbGetData(int device, uint8_t *buffer, int size)
 {
+    const std::lock_guard lock(mutex_);
     Tower *tower = connected(device);
     return tower ? getData(*tower, buffer, size) : result::NoDevice;
 }
 
 int TowerLibrary::SetIOStatus(int device, int mask)
 {
+    const std::lock_guard lock(mutex_);
     Tower *tower = connected(device);
     if (!tower)
         return result::NoDevice;
@@ -162,6 +192,7 @@ int TowerLibrary::SetIOStatus(int device, int mask)
 
 int TowerLibrary::SetSingleIO(int device, int position, int on)
 {
+    const std::lock_guard lock(mutex_);
     Tower *tower = connected(device);
     if (!tower)
         return result::NoDevice;
@@ -175,6 +206,7 @@ int TowerLibrary::SetSingleIO(int device, int position, int on)
 
 int TowerLibrary::ActiveFreqBuzzer(int device, int parameterA, int parameterB)
 {
+    const std::lock_guard lock(mutex_);
     Tower *tower = connected(device);
     if (!tower)
         return result::NoDevice;
@@ -188,6 +220,7 @@ int TowerLibrary::ActiveFreqBuzzer(int device, int parameterA, int parameterB)
 
 int TowerLibrary::InitIOStatus(int device, const std::array<int, TowerPositions> &kindArguments)
 {
+    const std::lock_guard lock(mutex_);
     Tower *tower = connected(device);
     if (!tower)
         return result::NoDevice;
@@ -214,6 +247,7 @@ int TowerLibrary::InitIOStatus(int device, const std::array<int, TowerPositions>
 
 int TowerLibrary::ActiveExternalSiren(int device, int flags)
 {
+    const std::lock_guard lock(mutex_);
     Tower *tower = connected(device);
     if (!tower)
         return result::NoDevice;
@@ -241,6 +275,7 @@ int TowerLibrary::ActiveExternalSiren(int device, int flags)
 
 int TowerLibrary::SetBuzzerPosition(int device, int position)
 {
+    const std::lock_guard lock(mutex_);
     Tower *tower = connected(device);
     if (!tower)
         return result::NoDevice;
@@ -252,6 +287,7 @@ int TowerLibrary::SetBuzzerPosition(int device, int position)
 
 int TowerLibrary::GetDeviceSerial(int device, int *a, int *b, int *c)
 {
+    const std::lock_guard lock(mutex_);
     Tower *tower = connected(device);
     if (!tower)
         return result::NoDevice;
@@ -270,6 +306,7 @@ int TowerLibrary::GetDeviceSerial(int device, int *a, int *b, int *c)
 
 int TowerLibrary::GetFirmwareVersion(int device, int *major, int *minor, int *release)
 {
+    const std::lock_guard lock(mutex_);
     Tower *tower = connected(device);
     if (!tower)
         return result::NoDevice;
@@ -288,6 +325,7 @@ int TowerLibrary::GetFirmwareVersion(int device, int *major, int *minor, int *re
 
 int TowerLibrary::GetIOStatus(int device, int *mask)
 {
+    const std::lock_guard lock(mutex_);
     Tower *tower = connected(device);
     if (!tower)
         return result::NoDevice;
@@ -305,6 +343,7 @@ int TowerLibrary::GetIOStatus(int device, int *mask)
 
 int TowerLibrary::GetSingleIO(int device, int position, int *state)
 {
+    const std::lock_guard lock(mutex_);
     Tower *tower = connected(device);
     if (!tower)
         return result::NoDevice;

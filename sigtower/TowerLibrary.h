@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace sigtower
 {
@@ -27,6 +30,8 @@ constexpr int NoDevice = 100;
 
 // The device table and every operation on it; the exported C functions forward here. The
 // transport is given to SetUsbDevice, so tests run the same rules on towers of their own.
+// Calls may come from several threads: one lock serialises them, so a call waits for the one
+// running (the external siren's pause included) and then runs as it would alone.
 class TowerLibrary
 {
 public:
@@ -50,9 +55,12 @@ public:
     int GetIOStatus(int device, int *mask);
     int GetSingleIO(int device, int position, int *state);
 
-    int towerCount() const { return count_; }
+    int towerCount() const;
     // Variant (1 or 2) of a tower, 0 when there is no such tower.
     int variant(int device) const;
+    // Towers the last search found but left out, one reason each: the transport could not open
+    // them, or their report descriptor gives no input or output report.
+    std::vector<std::string> leftOut() const;
 
     // Pause between the siren's two reports.
     static constexpr int sirenPauseMs = 300;
@@ -76,9 +84,11 @@ private:
     int query(Tower &tower, uint8_t command, Reply &reply);
     void clear();
 
+    mutable std::mutex mutex_;
     std::unique_ptr<TowerTransport> transport_;
     std::array<Tower, MaxTowers> towers_;
     int count_ = 0;
+    std::vector<std::string> leftOut_;
 };
 
 } // namespace sigtower

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sigtower
@@ -34,6 +35,9 @@ public:
     virtual ~TowerTransport() = default;
     // Opens every tower present, at most `maximum`, in a stable order.
     virtual std::vector<std::unique_ptr<TowerPort>> findTowers(int maximum) = 0;
+    // Towers the last search found but could not open for use, one reason each (e.g. a report
+    // descriptor that cannot be read).
+    virtual std::vector<std::string> leftOut() const = 0;
     // The pause between the two reports of the external siren.
     virtual void wait(int milliseconds) = 0;
 };

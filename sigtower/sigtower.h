@@ -3,7 +3,8 @@
  * Every function returns a 32-bit integer. Device numbers run from 1 to the number of towers
  * found by SetUsbDevice (at most 20). Unless a function says otherwise, 100 means: no such device,
  * the device is not connected (a write to it failed since the last SetUsbDevice), or a write or
- * read failed. The library is not thread-safe: the caller serialises all calls. */
+ * read failed. Calls from several threads are serialised by the library: a call waits for the
+ * one running. */
 #ifndef SIGTOWER_H
 #define SIGTOWER_H
 
@@ -39,6 +40,10 @@ enum {
 /* Clears the device table, finds the towers (vendor 0x04D8, product 0x0032), probes each one's
  * variant, switches it on and returns how many were found. */
 SIGTOWER_API int SetUsbDevice(void);
+/* Towers the last SetUsbDevice found but left out (a report descriptor that cannot be read or
+ * gives no report, a node that cannot be opened): returns how many, and copies the reason of the
+ * first into `text` (NUL-terminated, cut to `size` bytes) when `text` is given. */
+SIGTOWER_API int UsbSearchProblem(char *text, int size);
 /* Closes every tower and empties the table; returns 0. Also run when the library is unloaded. */
 SIGTOWER_API int UsbTerminate(void);
 /* Sends one output report made of report id 0, `length` bytes of `data` and zero padding.
@@ -53,8 +58,9 @@ SIGTOWER_API int UsbGetData(int device, unsigned char *buffer, int size);
 SIGTOWER_API int UsbKeepAlive(const char *status);
 SIGTOWER_API int UsbAbort(const char *status);
 /* Copies a hex text file to a raw target (file or device) in 512-byte blocks, at most
- * `maximumPairs` byte pairs when positive. 1 on success, 0 when a file cannot be opened or a
- * block cannot be written. */
+ * `maximumPairs` byte pairs when positive. 1 on success; 0 when a file cannot be opened, a
+ * block cannot be written, or the source is not hex text (no value, or a line that holds bytes
+ * which are not text). */
 SIGTOWER_API int UsbCopyHexFile(const char *source, const char *target, int maximumPairs);
 /* Switches the elements of the 5-bit `mask` on and all others off. Returns the send result. */
 SIGTOWER_API int SetIOStatus(int device, int mask);
@@ -86,6 +92,7 @@ SIGTOWER_API int GetSingleIO(int device, int position, int *state);
 
 /* Entry point types, for programs that load the library at run time. */
 typedef int (*SetUsbDeviceProc)(void);
+typedef int (*UsbSearchProblemProc)(char *, int);
 typedef int (*UsbTerminateProc)(void);
 typedef int (*UsbSendDataProc)(int, const unsigned char *, int, int);
 typedef int (*UsbGetDataProc)(int, unsigned char *, int);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tintor
 {
@@ -52,15 +53,52 @@ public:
     virtual bool canOpen(const QString &button) const = 0;
 };
 
-// Everything else the configuration acts on at once.
-class ConfigEffects
+// The openers as the program fills them: each screen's subsystem sets its function when the
+// screen exists; until then canOpen() is false and the button stays disabled with its reason.
+class ConfigOpenerTable final : public ConfigScreenOpeners
 {
 public:
-    virtual ~ConfigEffects() = default;
-    // The language list was changed: apply the language (code 1, 2, 4, 5 or 6) to every screen.
-    virtual void applyLanguage(int code) = 0;
-    // The on-screen keyboard's size in percent.
-    virtual void resizeKeyboard(int percent) = 0;
+    std::function<void()> statistics; // btnLog
+    std::function<void()> control; // btnControl
+    std::function<void()> simulation; // btnSim
+    std::function<void()> advanced; // btnDetail
+
+    void openStatistics() override { run(statistics); }
+    void openControl() override { run(control); }
+    void openSimulation() override { run(simulation); }
+    void openAdvanced() override { run(advanced); }
+    bool canOpen(const QString &button) const override
+    {
+        const std::function<void()> *opener = forButton(button);
+        return opener && *opener;
+    }
+
+private:
+    static void run(const std::function<void()> &opener)
+    {
+        if (opener)
+            opener();
+    }
+    const std::function<void()> *forButton(const QString &button) const
+    {
+        if (button == QLatin1String("btnLog"))
+            return &statistics;
+        if (button == QLatin1String("btnControl"))
+            return &control;
+        if (button == QLatin1String("btnSim"))
+            return &simulation;
+        if (button == QLatin1String("btnDetail"))
+            return &advanced;
+        return nullptr;
+    }
+};
+
+// What the configuration acts on at once in the other parts of the program (the press output,
+// the recipe editor, the heads and the screens of other subsystems).
+class ConfigPartEffects
+{
+public:
+    virtual ~ConfigPartEffects() = default;
     // The full-range screen's wave slider position (ten times the list position).
     virtual void setWaveSlider(int position) = 0;
     // The press system connection was saved: connected starts the press control and the serial
@@ -81,6 +119,16 @@ public:
     // The screen was shown with the OPC channel active and the press connected: ask the OPC
     // server for a refresh over the pipe.
     virtual void sendPipeRefresh() = 0;
+};
+
+// Everything the configuration acts on at once: the frame's own effects and the other parts'.
+class ConfigEffects : public ConfigPartEffects
+{
+public:
+    // The language list was changed: apply the language (code 1, 2, 4, 5 or 6) to every screen.
+    virtual void applyLanguage(int code) = 0;
+    // The on-screen keyboard's size in percent.
+    virtual void resizeKeyboard(int percent) = 0;
 };
 
 class NoConsoleSettingsLink final : public ConsoleSettingsLink

@@ -54,6 +54,8 @@ public:
     void create(int absolute, bool reflection, int mkcount, int vcount);
     // FormShow's part after the start-up checks.
     void show();
+    // The configuration screen, once the program has made it (null: none).
+    void setConfiguration(ConfigurationOpener *configuration) { services_.configuration = configuration; }
     void setIdentification(const HeadIdentification *identification)
     {
         services_.identification = identification;

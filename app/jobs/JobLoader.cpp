@@ -2,6 +2,7 @@
 
 #include "JobBlocks.h"
 #include "JobColumns.h"
+#include "ReferenceDensity.h"
 
 #include <QVariant>
 #include <optional>
@@ -189,7 +190,7 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job)
         if (refs.size() < JobBlocks::SysrefLines)
             result.logged.append(QStringLiteral("Error 4.2 Load References (%1)").arg(refs.size()));
         for (int f = 1; f <= JobBlocks::SysrefLines && f <= refs.size(); ++f) {
-            if (const std::optional<int> v = JobBlocks::parseNumber(refs[f - 1]))
+            if (const std::optional<int> v = JobBlocks::parseNumber(refs[f - 1]); v && ReferenceInRange(*v))
                 head.fields[f - 1].reference = *v;
             else
                 result.logged.append(

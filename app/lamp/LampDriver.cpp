@@ -38,9 +38,15 @@ bool LampDriver::start()
 {
     available_ = false;
     towerCount_ = 0;
+    towerProblem_.clear();
     if (!library_.Load())
         return false;
     towerCount_ = library_.SetUsbDevice();
+    if (library_.UsbSearchProblem) {
+        char text[256] = {};
+        if (library_.UsbSearchProblem(text, sizeof text) > 0)
+            towerProblem_ = QString::fromLocal8Bit(text);
+    }
     if (towerCount_ >= 1) {
         available_ = true;
         answering_ = true;
@@ -62,6 +68,12 @@ void LampDriver::statusAlarm()
             setSingle(soundPosition, true);
         alarmTimer_.start(alarmSoundMs);
     }
+}
+
+void LampDriver::newAlarm()
+{
+    alarmShown_ = false;
+    statusAlarm();
 }
 
 void LampDriver::AlarmTimerTimer()
@@ -116,14 +128,16 @@ void LampDriver::programExit()
         setStatus(0);
     library_.Unload();
     available_ = false;
+    towerProblem_.clear();
     emit lightsChanged(lightsText());
 }
 
 void LampDriver::showOnly(int mask)
 {
+    // The status left alarm even while "Lamp ON" is off: the next alarm is a new one.
+    alarmShown_ = false;
     if (!available_ || !options_.lampOn())
         return;
-    alarmShown_ = false;
     setStatus(0);
     setStatus(mask);
 }
@@ -155,6 +169,8 @@ void LampDriver::changed(int lights)
 
 QString LampDriver::lightsText() const
 {
+    if (!available_ && !towerProblem_.isEmpty())
+        return QStringLiteral("Signal tower left out: ") + towerProblem_;
     if (!available_)
         return QStringLiteral("No signal tower");
     if (!answering_)

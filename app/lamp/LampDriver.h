@@ -37,6 +37,10 @@ public:
     bool start();
 
     void statusAlarm() override;
+    // The status entered alarm, having left it since the last alarm even where this driver did
+    // not see it leave (the switching is not written while "Lamp ON" is off): shown and sounded
+    // as a new alarm.
+    void newAlarm();
     void statusPreAlarm() override;
     void statusOk() override;
     void jobStarted() override;
@@ -50,10 +54,14 @@ public:
     void AlarmTimerTimer();
 
     bool lampAvailable() const { return available_; }
+    // Why the search left a tower out (its report descriptor cannot be read, ...), empty when it
+    // left none out.
+    QString towerProblem() const { return towerProblem_; }
     int towerCount() const { return towerCount_; }
     // Outputs switched on at tower 1, as last sent.
     int lights() const { return lights_; }
-    // For the console's status area, e.g. "Signal tower: alarm, sound" or "No signal tower".
+    // For the console's status area, e.g. "Signal tower: alarm, sound", "No signal tower" or
+    // "Signal tower left out: <why>".
     QString lightsText() const;
 
 signals:
@@ -72,6 +80,7 @@ private:
     LampTimer &alarmTimer_;
     bool available_ = false;
     int towerCount_ = 0;
+    QString towerProblem_;
     int lights_ = 0;
     bool alarmShown_ = false;
     bool answering_ = true;

@@ -63,18 +63,21 @@ bool AlarmLampLink::lampAvailable() const
 
 void AlarmLampLink::SetIOStatus(int, int mask)
 {
-    if (!events_.takeMask(mask))
+    const bool changed = events_.takeMask(mask);
+    if (mask == LightAlarm) {
+        // The alarms write it only when their status enters alarm. The same mask seen last means
+        // the status left alarm while "Lamp ON" was off (nothing written then): a new alarm.
+        events_.lamp_.newAlarm();
         return;
-    if (mask == LightAlarm)
-        events_.lamp_.statusAlarm();
-    else if (mask == LightPrealarm)
+    }
+    if (!changed)
+        return;
+    if (mask == LightPrealarm)
         events_.lamp_.statusPreAlarm();
     else if (mask == LightOk)
         events_.lamp_.statusOk();
 }
 
-void AlarmLampLink::SetSingleIO(int, int, int)
-{
-}
+void AlarmLampLink::SetSingleIO(int, int, int) { }
 
 } // namespace tintor

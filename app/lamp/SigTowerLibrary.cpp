@@ -77,6 +77,8 @@ bool SigTowerLibrary::resolve()
     all &= resolveInto(library_, "GetIOStatus", GetIOStatus);
     all &= resolveInto(library_, "GetLibVersion", GetLibVersion);
     all &= resolveInto(library_, "GetSingleIO", GetSingleIO);
+    // Optional: an older library does not say why it left a tower out.
+    resolveInto(library_, "UsbSearchProblem", UsbSearchProblem);
     return all;
 }
 
@@ -94,6 +96,7 @@ void SigTowerLibrary::forgetEntryPoints()
     GetIOStatus = nullptr;
     GetLibVersion = nullptr;
     GetSingleIO = nullptr;
+    UsbSearchProblem = nullptr;
 }
 
 void SigTowerLibrary::Unload()

@@ -42,6 +42,8 @@ public:
     GetIOStatusProc GetIOStatus = nullptr;
     GetLibVersionProc GetLibVersion = nullptr;
     GetSingleIOProc GetSingleIO = nullptr;
+    // Not among the twelve: null when the library does not offer it.
+    UsbSearchProblemProc UsbSearchProblem = nullptr;
 
 private:
     bool loadFrom(const QString &file);

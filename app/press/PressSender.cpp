@@ -26,6 +26,8 @@ PressSender::PressSender(PipeTransport &pipe, const PressClock &clock, QObject *
 void PressSender::setOptions(const PressOptions &options)
 {
     options_ = options;
+    if (!options_.opcActive() || !options_.printSystemConnected)
+        dropKeptRecords();
     setConnected(connected_);
 }
 
@@ -56,32 +58,105 @@ void PressSender::SendPressRecord(
     case Settings::PressChannel::Opc:
         break;
     }
-    if (recordsHeld_) {
-        ++heldRecordCount_;
+    const PressValues record = fitted(values);
+    if (recordsHeld_ || !kept_.empty()) {
+        kept_.keep(record);
         return;
     }
-    showCallResult(callPipe(PressRecord(values)));
+    if (!transmit(record))
+        kept_.keep(record);
 }
 
 void PressSender::SendRefresh()
 {
     const PipeCallResult result = callPipe(QByteArrayLiteral("REFERESH"));
-    if (result.ok())
-        recordsHeld_ = false;
     showCallResult(result);
+    if (!result.ok())
+        return;
+    recordsHeld_ = false;
+    if (clearPending_ && !sendClearNow())
+        return;
+    sendKeptRecords();
 }
 
 void PressSender::SendClear()
 {
+    dropKeptRecords();
+    clampLogged_ = 0;
     if (!options_.opcActive() || !options_.printSystemConnected)
         return;
+    if (sendClearNow()) {
+        setErrorText({});
+        return;
+    }
+    clearPending_ = true;
+}
+
+// A job's "CLEAR": its reply is not examined, but whether it went through is: until it has,
+// no record of the new job may reach the server's store after values of the job before.
+bool PressSender::sendClearNow()
+{
     const PipeCallResult result = callPipe(QByteArrayLiteral("CLEAR"));
+    if (result.ok()) {
+        clearPending_ = false;
+        recordsHeld_ = false;
+        return true;
+    }
     if (result.outcome == PipeCallResult::Outcome::Raised) {
         setErrorText(result.errorText);
         setConnected(false);
-        return;
     }
-    setErrorText({});
+    return false;
+}
+
+bool PressSender::transmit(const PressValues &values)
+{
+    const QByteArray record = PressRecord(values);
+    const PipeCallResult result = callPipe(record);
+    if (result.ok() && result.reply == "Error") {
+        ++refusedRecords_;
+        setErrorText(
+            QStringLiteral("The OPC server refused the record \"%1\"").arg(QString::fromLatin1(record)));
+        setConnected(false);
+        return true; // sending it again would be refused again
+    }
+    showCallResult(result);
+    return result.ok();
+}
+
+void PressSender::sendKeptRecords()
+{
+    while (!kept_.empty() && !recordsHeld_) {
+        if (!transmit(kept_.front()))
+            return; // it stays first in line
+        kept_.popFront();
+    }
+}
+
+void PressSender::dropKeptRecords()
+{
+    kept_.clear();
+    clearPending_ = false;
+}
+
+PressValues PressSender::fitted(const PressValues &values)
+{
+    const FittedPressValues fit = FitToPressRecord(values);
+    for (int f = 0; f < PressFieldCount; ++f) {
+        const auto field = static_cast<PressField>(f);
+        const unsigned bit = 1u << f;
+        if (!fit.wasClamped(field) || (clampLogged_ & bit))
+            continue;
+        clampLogged_ |= bit;
+        const PressFieldWidth &width = PressFieldWidths[size_t(f)];
+        emit logLine(
+            QStringLiteral("Press record: the %1 %2 does not fit its %3 characters and is sent as %4")
+                .arg(QLatin1String(width.name))
+                .arg(PressFieldValue(values, field))
+                .arg(width.width)
+                .arg(PressFieldValue(fit.values, field)));
+    }
+    return fit.values;
 }
 
 void PressSender::showCallResult(const PipeCallResult &result)

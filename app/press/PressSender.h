@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeptPressRecords.h"
 #include "PipeTransport.h"
 #include "PressClock.h"
 #include "PressOutput.h"
@@ -38,7 +39,14 @@ PressOptions pressOptionsFrom(const Settings &settings);
 // Every call runs on the caller's thread and blocks it for at most the transport's time limit.
 // After a failed transaction no record goes out until a keep-alive succeeds again, so a server
 // that is absent or stalled costs at most one time limit per keep-alive period and the
-// measuring goes on.
+// measuring goes on. The records of that time are kept (the latest per head and patch) and go
+// out in their order as soon as a keep-alive went through, so the server ends with the latest
+// value of every patch. Kept records belong to the running job: "CLEAR" and switching the
+// output off drop them. A "CLEAR" that did not reach the server is sent again first.
+//
+// Every record is fitted to the widths of its fields (logged once per field); a record the
+// server answers with "Error" is a failed transaction for the pictures and lError, and is not
+// sent again.
 class PressSender : public QObject, public PressOutput
 {
     Q_OBJECT
@@ -47,6 +55,7 @@ public:
 
     PressSender(PipeTransport &pipe, const PressClock &clock, QObject *parent = nullptr);
 
+    // Switching the OPC output or "Print System Connected" off drops the kept records.
     void setOptions(const PressOptions &options);
     const PressOptions &options() const { return options_; }
     // The serial output's send queue; none: serial lines are dropped.
@@ -68,18 +77,28 @@ public:
     // Text of the last failure (lError); empty after a successful transaction.
     const QString &errorText() const { return errorText_; }
     std::uint32_t lastPipeCall() const { return lastPipeCall_; }
-    // Records are held back until the next keep-alive goes through.
+    // Records wait for the next keep-alive to go through.
     bool recordsHeld() const { return recordsHeld_; }
-    // Records that were not sent because the link waited for a keep-alive.
-    quint64 heldRecordCount() const { return heldRecordCount_; }
+    // Records not sent yet, the latest per head and patch.
+    std::size_t keptRecordCount() const { return kept_.size(); }
+    // Records the server answered with "Error".
+    quint64 refusedRecordCount() const { return refusedRecords_; }
 
 signals:
     // The pictures change: connectedShown() tells which one is visible now.
     void linkStateChanged(bool connectedShown);
     void errorTextChanged(const QString &text);
+    // A line for the error log (a value that did not fit its field, once per field).
+    void logLine(const QString &text);
 
 private:
     PipeCallResult callPipe(const QByteArray &message);
+    // One record over the pipe, its outcome shown; a refused record counts as sent.
+    bool transmit(const PressValues &values);
+    void sendKeptRecords();
+    bool sendClearNow();
+    void dropKeptRecords();
+    PressValues fitted(const PressValues &values);
     // A keep-alive or record call's outcome on the link state: connected with no error text when it
     // went through; otherwise not connected, with the error text when the call raised one.
     void showCallResult(const PipeCallResult &result);
@@ -92,8 +111,11 @@ private:
     SerialPressQueue *serialQueue_ = nullptr;
     bool connected_ = false;
     bool recordsHeld_ = false;
+    bool clearPending_ = false;
     bool lastShown_ = false;
-    quint64 heldRecordCount_ = 0;
+    KeptPressRecords kept_;
+    unsigned clampLogged_ = 0;
+    quint64 refusedRecords_ = 0;
     QString errorText_;
     std::uint32_t lastPipeCall_ = 0;
     bool called_ = false;

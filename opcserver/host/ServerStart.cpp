@@ -55,6 +55,10 @@ private:
 StartWord startWordFrom(const QStringList &arguments)
 {
     for (QString word : arguments) {
+        if (word == QLatin1String("--help"))
+            return StartWord::Help;
+        if (word == QLatin1String("--version"))
+            return StartWord::Version;
         if (word.startsWith(QLatin1Char('/')) || word.startsWith(QLatin1Char('-')))
             word.remove(QRegularExpression(QStringLiteral("^[-/]+")));
         word = word.toUpper();
@@ -68,6 +72,27 @@ StartWord startWordFrom(const QStringList &arguments)
             return StartWord::Automation;
     }
     return StartWord::Normal;
+}
+
+QString usageText()
+{
+    return QStringLiteral(
+        "usage: TintorOPCServer [REGSERVER | UNREGSERVER | EMBEDDING | AUTOMATION]\n"
+        "       TintorOPCServer --help | --version\n"
+        "\n"
+        "Receives the press records of Tintor through its pipe and serves them to OPC DA clients.\n"
+        "Without a word it starts in the system tray. The words may be written with a leading '/'\n"
+        "or '-' and in any case; any other word starts the server normally.\n"
+        "\n"
+        "  REGSERVER    register the server and end\n"
+        "  UNREGSERVER  remove the registration and end\n"
+        "  EMBEDDING    start for a connecting OPC client\n"
+        "  AUTOMATION   start for an automation client\n"
+        "  --help       show this text and end\n"
+        "  --version    show the version and end\n"
+        "\n"
+        "environment:\n"
+        "  TINTOR_OPC_PIPE  the pipe shared with Tintor (default TintorOPCPipe)\n");
 }
 
 RegWriteResult writeProgramValues(tintor::RegistryStore &store, const QString &programFolder)

@@ -9,9 +9,12 @@ namespace opcserver
 {
 
 // How the program was started: the command-line words of a COM local server. The word may be
-// written with a leading '/' or '-' and in any case ("/RegServer", "-regserver").
-enum class StartWord { Normal, RegServer, UnregServer, Embedding, Automation };
+// written with a leading '/' or '-' and in any case ("/RegServer", "-regserver"); any other word
+// is a normal start. "--help" and "--version", exactly so, are answered and end the program.
+enum class StartWord { Normal, RegServer, UnregServer, Embedding, Automation, Help, Version };
 StartWord startWordFrom(const QStringList &arguments); // arguments without the program path
+// What "--help" prints.
+QString usageText();
 
 // The program values written at every start under Software\Marovel\TintorOPCServer (machine
 // root): PrgDir (the program's folder with a trailing separator) and Version (four parts).

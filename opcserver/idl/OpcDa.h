@@ -114,6 +114,7 @@ constexpr HRESULT OPC_E_INVALID_PID = static_cast<HRESULT>(0xC0040203u);
 constexpr WORD OPC_QUALITY_BAD = 0x00;
 constexpr WORD OPC_QUALITY_OUT_OF_SERVICE = 0x1C;
 constexpr WORD OPC_QUALITY_GOOD = 0xC0;
+constexpr WORD OPC_QUALITY_MASK = 0xC0; // the quality bits of a quality word
 
 struct IOPCServer : IUnknown {
     virtual HRESULT AddGroup(LPCWSTR szName, BOOL bActive, DWORD dwRequestedUpdateRate,

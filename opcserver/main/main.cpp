@@ -79,7 +79,16 @@ void shutDownOnSignals(opcserver::TFrmMain &window)
 
 int main(int argc, char **argv)
 {
+    // Answered before the window system is touched.
     const opcserver::StartWord word = opcserver::startWordFrom(argumentsOf(argc, argv));
+    if (word == opcserver::StartWord::Help) {
+        QTextStream(stdout) << opcserver::usageText();
+        return 0;
+    }
+    if (word == opcserver::StartWord::Version) {
+        QTextStream(stdout) << "TintorOPCServer " << TINTOR_VERSION << '\n';
+        return 0;
+    }
     if (word == opcserver::StartWord::RegServer || word == opcserver::StartWord::UnregServer)
         return changeRegistration(argc, argv, word);
 

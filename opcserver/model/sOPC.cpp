@@ -1,6 +1,7 @@
 #include "sOPC.h"
 
 #include "sOPCDataAccess.h"
+#include "sOPCGroup.h"
 
 #include <algorithm>
 
@@ -14,33 +15,103 @@ sOPC::sOPC(OpcProgram *program, const OpcClock &clock, OpcLog &log, GroupTickDri
 
 sOPC::~sOPC()
 {
-    if (!waitUntilNoGroups(std::chrono::seconds(2)))
-        log_.logMessage("groups still referenced by clients at server end");
+    // Server objects first: cutting one off lets go of its groups.
+    const int clients = cutOffClients();
+    const int groups = cutOffGroups();
+    if (clients + groups > 0)
+        log_.logMessage("at server end, clients still held " + std::to_string(clients)
+            + " server objects and " + std::to_string(groups) + " groups; they were cut off");
 }
 
-void sOPC::groupCreated()
+namespace
 {
-    std::lock_guard guard(groupsLock_);
-    ++liveGroups_;
+
+// Retains every listed object that is not already ending, marks the list as ending, cuts the
+// retained ones off, takes them out of the list and lets them go; then waits until the objects
+// that were ending by themselves have left the list.
+template <typename Object, typename CutOff>
+int cutOffAll(std::mutex &lock, std::condition_variable &changed, std::vector<Object *> &list, bool &ending,
+    CutOff cutOff)
+{
+    std::vector<Object *> held;
+    {
+        std::lock_guard guard(lock);
+        ending = true;
+        for (Object *object : list)
+            if (object->retain())
+                held.push_back(object);
+    }
+    for (Object *object : held)
+        cutOff(*object);
+    {
+        std::unique_lock guard(lock);
+        for (Object *object : held)
+            list.erase(std::remove(list.begin(), list.end(), object), list.end());
+    }
+    for (Object *object : held)
+        object->Release();
+    std::unique_lock guard(lock);
+    changed.wait(guard, [&list] { return list.empty(); });
+    return static_cast<int>(held.size());
 }
 
-void sOPC::groupDestroyed()
+template <typename Object>
+bool addTo(std::mutex &lock, std::vector<Object *> &list, bool ending, Object *object)
 {
-    std::lock_guard guard(groupsLock_);
-    --liveGroups_;
-    groupsChanged_.notify_all();
+    std::lock_guard guard(lock);
+    if (ending)
+        return false;
+    list.push_back(object);
+    return true;
+}
+
+template <typename Object>
+void removeFrom(
+    std::mutex &lock, std::condition_variable &changed, std::vector<Object *> &list, Object *object)
+{
+    std::lock_guard guard(lock);
+    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+    changed.notify_all();
+}
+
+} // namespace
+
+int sOPC::cutOffClients()
+{
+    return cutOffAll(clientsLock_, clientsChanged_, clients_, clientsEnding_,
+        [](sOPCDataAccess &client) { client.cutOffFromServer(); });
+}
+
+int sOPC::cutOffGroups()
+{
+    return cutOffAll(groupsLock_, groupsChanged_, groups_, groupsEnding_,
+        [](sOPCGroup &group) { group.cutOffFromServer(); });
+}
+
+bool sOPC::addGroup(sOPCGroup *group)
+{
+    return addTo(groupsLock_, groups_, groupsEnding_, group);
+}
+
+void sOPC::removeGroup(sOPCGroup *group)
+{
+    removeFrom(groupsLock_, groupsChanged_, groups_, group);
 }
 
 int sOPC::liveGroups() const
 {
     std::lock_guard guard(groupsLock_);
-    return liveGroups_;
+    return static_cast<int>(groups_.size());
 }
 
-bool sOPC::waitUntilNoGroups(std::chrono::milliseconds timeout)
+bool sOPC::addClient(sOPCDataAccess *client)
 {
-    std::unique_lock guard(groupsLock_);
-    return groupsChanged_.wait_for(guard, timeout, [this] { return liveGroups_ == 0; });
+    return addTo(clientsLock_, clients_, clientsEnding_, client);
+}
+
+void sOPC::removeClient(sOPCDataAccess *client)
+{
+    removeFrom(clientsLock_, clientsChanged_, clients_, client);
 }
 
 void sOPC::setIdentity(std::u16string progId, std::u16string description)
@@ -292,16 +363,4 @@ void sOPC::shutdownClients(std::u16string_view reason)
         client->notifyShutdown(reason);
         client->Release();
     }
-}
-
-void sOPC::addClient(sOPCDataAccess *client)
-{
-    std::lock_guard guard(clientsLock_);
-    clients_.push_back(client);
-}
-
-void sOPC::removeClient(sOPCDataAccess *client)
-{
-    std::lock_guard guard(clientsLock_);
-    clients_.erase(std::remove(clients_.begin(), clients_.end(), client), clients_.end());
 }

@@ -17,10 +17,13 @@
 #include <vector>
 
 class sOPCDataAccess;
+class sOPCGroup;
 
-// The server singleton: one per process, created by the program's composition
-// root and outliving every server object. Holds the address space that all
-// clients share and the list of live server objects (one per client).
+// The server singleton: one per process, created by the program's composition root. Holds the
+// address space that all clients share and the lists of live server objects (one per client) and
+// groups. A client may still hold server objects and groups when the server ends: the server
+// then cuts them off (their ticks stop, their items go, their calls fail) before anything they
+// use is gone.
 class sOPC
 {
 public:
@@ -69,16 +72,12 @@ public:
     GroupTickDriver &ticks() { return ticks_; }
     sCreateHandles &handles() { return handles_; }
 
-    // Groups count themselves in and out; their last action is the count out.
-    void groupCreated();
-    void groupDestroyed();
+    // Groups and server objects register themselves; false once the server is ending, and the
+    // object is then not made.
+    bool addGroup(sOPCGroup *group);
+    void removeGroup(sOPCGroup *group);
     int liveGroups() const;
-    // Waits until every group has ended (a group ends on its own thread when its
-    // last reference goes inside its tick); false when time ran out.
-    bool waitUntilNoGroups(std::chrono::milliseconds timeout);
-
-    // Server objects register and unregister themselves.
-    void addClient(sOPCDataAccess *client);
+    bool addClient(sOPCDataAccess *client);
     void removeClient(sOPCDataAccess *client);
 
 private:
@@ -108,10 +107,18 @@ private:
     std::vector<sOPCNode *> rootChildren_;
     std::atomic<bool> builtFlag_ { false };
 
+    // Cuts off every server object and group a client still holds, after waiting for those that
+    // are ending by themselves; returns how many were cut off.
+    int cutOffClients();
+    int cutOffGroups();
+
     mutable std::mutex groupsLock_;
     std::condition_variable groupsChanged_;
-    int liveGroups_ = 0;
+    std::vector<sOPCGroup *> groups_; // guarded by groupsLock_
+    bool groupsEnding_ = false; // guarded by groupsLock_
 
     mutable std::mutex clientsLock_;
-    std::vector<sOPCDataAccess *> clients_;
+    std::condition_variable clientsChanged_;
+    std::vector<sOPCDataAccess *> clients_; // guarded by clientsLock_
+    bool clientsEnding_ = false; // guarded by clientsLock_
 };

@@ -29,35 +29,69 @@ HRESULT returnString(const std::string &text, LPWSTR *out)
 
 sOPCDataAccess *sOPCDataAccess::create(sOPC &server)
 {
+    sOPCDataAccess *client = nullptr;
     try {
-        return new sOPCDataAccess(server);
+        client = new sOPCDataAccess(server);
     } catch (...) {
         return nullptr;
     }
+    if (!server.addClient(client)) {
+        client->server_ = nullptr; // the server is ending
+        client->Release();
+        return nullptr;
+    }
+    return client;
 }
 
 sOPCDataAccess::sOPCDataAccess(sOPC &server)
-    : server_(server)
+    : server_(&server)
     , startTime_(server.clock().fileTimeNow())
     , shutdownPoint_(*this, IID_IOPCShutdown)
 {
-    server_.ensureAddressSpace();
-    server_.addClient(this);
+    server.ensureAddressSpace();
 }
 
 sOPCDataAccess::~sOPCDataAccess()
 {
-    // Leave the client list first: the singleton counts groups under its lock.
-    server_.removeClient(this);
+    sOPC *server = nullptr;
     std::vector<sOPCGroup *> groups;
     {
         std::lock_guard guard(lock_);
+        server = server_;
+        server_ = nullptr;
+        groups.swap(groups_);
+    }
+    if (server)
+        server->removeClient(this);
+    for (sOPCGroup *group : groups) {
+        group->detachFromOwner();
+        group->Release();
+    }
+}
+
+void sOPCDataAccess::cutOffFromServer()
+{
+    std::vector<sOPCGroup *> groups;
+    {
+        std::lock_guard guard(lock_);
+        server_ = nullptr;
         groups.swap(groups_);
     }
     for (sOPCGroup *group : groups) {
         group->detachFromOwner();
         group->Release();
     }
+    shutdownPoint_.dropSink();
+}
+
+template <typename Call> HRESULT sOPCDataAccess::withServer(Call call)
+{
+    return guarded([&]() -> HRESULT {
+        std::lock_guard guard(lock_);
+        if (!server_)
+            return E_FAIL;
+        return call(*server_);
+    });
 }
 
 HRESULT sOPCDataAccess::QueryInterface(REFIID riid, void **object)
@@ -131,23 +165,19 @@ HRESULT sOPCDataAccess::AddGroup(LPCWSTR szName, BOOL bActive, DWORD dwRequested
         if (!(settings.percentDeadband >= 0.0f && settings.percentDeadband <= 100.0f))
             return E_INVALIDARG;
 
-        std::lock_guard guard(lock_);
-        // Unnamed groups are not compared, so a client may add several.
-        if (!settings.name.empty() && std::any_of(groups_.begin(), groups_.end(), [&](sOPCGroup *group) {
-                return group->name() == settings.name;
-            }))
-            return OPC_E_DUPLICATENAME;
         const DWORD revised = settings.updateRate;
-        sOPCGroup *group = sOPCGroup::create(server_, *this, std::move(settings));
+        HRESULT made = S_OK;
+        sOPCGroup *group = newGroup(std::move(settings), &made);
         if (!group)
-            return E_OUTOFMEMORY;
+            return made;
         const HRESULT queried = group->QueryInterface(riid, reinterpret_cast<void **>(ppUnk));
+        const OPCHANDLE handle = group->serverHandle();
+        group->Release();
         if (FAILED(queried)) {
-            group->Release();
+            RemoveGroup(handle, TRUE);
             return queried;
         }
-        groups_.push_back(group);
-        *phServerGroup = group->serverHandle();
+        *phServerGroup = handle;
         *pRevisedUpdateRate = revised;
         return revised == dwRequestedUpdateRate ? S_OK : OPC_S_UNSUPPORTEDRATE;
     } catch (const std::bad_alloc &) {
@@ -191,6 +221,13 @@ HRESULT sOPCDataAccess::GetStatus(OPCSERVERSTATUS **ppServerStatus)
     if (!ppServerStatus)
         return E_INVALIDARG;
     *ppServerStatus = nullptr;
+    std::uint64_t now = 0;
+    if (withServer([&](sOPC &server) {
+            now = server.clock().fileTimeNow();
+            return S_OK;
+        })
+        != S_OK)
+        return E_FAIL;
     auto *status = taskArray<OPCSERVERSTATUS>(1);
     if (!status)
         return E_OUTOFMEMORY;
@@ -200,7 +237,7 @@ HRESULT sOPCDataAccess::GetStatus(OPCSERVERSTATUS **ppServerStatus)
         return E_OUTOFMEMORY;
     }
     status->ftStartTime = fileTimeFromTicks(startTime_);
-    status->ftCurrentTime = fileTimeFromTicks(server_.clock().fileTimeNow());
+    status->ftCurrentTime = fileTimeFromTicks(now);
     status->ftLastUpdateTime = fileTimeFromTicks(lastUpdateTime_.load(std::memory_order_relaxed));
     status->dwServerState = OPC_STATUS_RUNNING;
     status->dwGroupCount = static_cast<DWORD>(groupCount());
@@ -341,19 +378,18 @@ HRESULT sOPCDataAccess::QueryOrganization(OPCNAMESPACETYPE *pNameSpaceType)
 
 HRESULT sOPCDataAccess::ChangeBrowsePosition(OPCBROWSEDIRECTION dwBrowseDirection, LPCWSTR szString)
 {
-    return guarded([&]() -> HRESULT {
+    return withServer([&](sOPC &server) -> HRESULT {
         const std::u16string name = textOf(szString);
-        std::lock_guard guard(lock_);
         switch (dwBrowseDirection) {
         case OPC_BROWSE_UP: {
             if (browsePosition_ == 0)
                 return E_FAIL;
-            sOPCNode *current = server_.findNode(browsePosition_);
+            sOPCNode *current = server.findNode(browsePosition_);
             browsePosition_ = current ? current->parentId : 0;
             return S_OK;
         }
         case OPC_BROWSE_DOWN:
-            for (sOPCNode *child : server_.childrenOf(browsePosition_))
+            for (sOPCNode *child : server.childrenOf(browsePosition_))
                 if (child->kind == OpcNodeKind::Branch && child->name == name) {
                     browsePosition_ = child->id;
                     return S_OK;
@@ -364,7 +400,7 @@ HRESULT sOPCDataAccess::ChangeBrowsePosition(OPCBROWSEDIRECTION dwBrowseDirectio
                 browsePosition_ = 0;
                 return S_OK;
             }
-            sOPCNode *target = server_.findNode(name);
+            sOPCNode *target = server.findNode(name);
             if (!target || target->kind != OpcNodeKind::Branch)
                 return E_INVALIDARG;
             browsePosition_ = target->id;
@@ -383,38 +419,35 @@ HRESULT sOPCDataAccess::BrowseOPCItemIDs(
         return E_INVALIDARG;
     *ppIEnumString = nullptr;
     std::vector<std::u16string> names;
-    try {
-        std::lock_guard guard(lock_);
+    const HRESULT listed = withServer([&](sOPC &server) -> HRESULT {
         if (dwBrowseFilterType == OPC_BRANCH || dwBrowseFilterType == OPC_LEAF) {
             const OpcNodeKind wanted
                 = dwBrowseFilterType == OPC_BRANCH ? OpcNodeKind::Branch : OpcNodeKind::Leaf;
-            for (sOPCNode *child : server_.childrenOf(browsePosition_))
+            for (sOPCNode *child : server.childrenOf(browsePosition_))
                 if (child->kind == wanted)
                     names.push_back(child->name);
         }
-    } catch (...) {
-        return E_OUTOFMEMORY;
-    }
+        return S_OK;
+    });
+    if (listed != S_OK)
+        return listed;
     *ppIEnumString = sOPCStringEnumerator::create(std::move(names));
     return *ppIEnumString ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT sOPCDataAccess::GetItemID(LPWSTR szItemDataID, LPWSTR *szItemID)
 {
-    return guarded([&]() -> HRESULT {
+    return withServer([&](sOPC &server) -> HRESULT {
         if (!szItemID)
             return E_INVALIDARG;
         *szItemID = nullptr;
         const std::u16string name = textOf(szItemDataID);
         std::u16string itemId = u"?";
-        {
-            std::lock_guard guard(lock_);
-            for (sOPCNode *child : server_.childrenOf(browsePosition_))
-                if (child->name == name) {
-                    itemId = child->itemId;
-                    break;
-                }
-        }
+        for (sOPCNode *child : server.childrenOf(browsePosition_))
+            if (child->name == name) {
+                itemId = child->itemId;
+                break;
+            }
         *szItemID = taskWideString(itemId);
         return *szItemID ? S_OK : E_OUTOFMEMORY;
     });
@@ -422,12 +455,12 @@ HRESULT sOPCDataAccess::GetItemID(LPWSTR szItemDataID, LPWSTR *szItemID)
 
 HRESULT sOPCDataAccess::BrowseAccessPaths(LPCWSTR szItemID, LPENUMSTRING *ppIEnumString)
 {
-    return guarded([&]() -> HRESULT {
+    return withServer([&](sOPC &server) -> HRESULT {
         if (!ppIEnumString)
             return E_INVALIDARG;
         *ppIEnumString = nullptr;
         std::vector<std::u16string> paths;
-        if (sOPCNode *node = server_.findNode(textOf(szItemID)))
+        if (sOPCNode *node = server.findNode(textOf(szItemID)))
             paths = node->accessPaths;
         *ppIEnumString = sOPCStringEnumerator::create(std::move(paths));
         return *ppIEnumString ? S_OK : E_OUTOFMEMORY;
@@ -439,7 +472,7 @@ HRESULT sOPCDataAccess::BrowseAccessPaths(LPCWSTR szItemID, LPENUMSTRING *ppIEnu
 HRESULT sOPCDataAccess::QueryAvailableProperties(
     LPWSTR szItemID, DWORD *pdwCount, DWORD **ppPropertyIDs, LPWSTR **ppDescriptions, VARTYPE **ppvtDataTypes)
 {
-    return guarded([&]() -> HRESULT {
+    return withServer([&](sOPC &server) -> HRESULT {
         if (pdwCount)
             *pdwCount = 0;
         if (ppPropertyIDs)
@@ -450,7 +483,7 @@ HRESULT sOPCDataAccess::QueryAvailableProperties(
             *ppvtDataTypes = nullptr;
         if (!pdwCount || !ppPropertyIDs || !ppDescriptions || !ppvtDataTypes)
             return E_INVALIDARG;
-        sOPCNode *node = server_.findNode(textOf(szItemID));
+        sOPCNode *node = server.findNode(textOf(szItemID));
         if (!node)
             return OPC_E_INVALIDITEMID;
         std::vector<const sOPCNode *> properties;
@@ -489,14 +522,14 @@ HRESULT sOPCDataAccess::QueryAvailableProperties(
 HRESULT sOPCDataAccess::GetItemProperties(
     LPWSTR szItemID, DWORD dwCount, DWORD *pdwPropertyIDs, VARIANT **ppvData, HRESULT **ppErrors)
 {
-    return guarded([&]() -> HRESULT {
+    return withServer([&](sOPC &server) -> HRESULT {
         if (ppvData)
             *ppvData = nullptr;
         if (ppErrors)
             *ppErrors = nullptr;
         if (!ppvData || !ppErrors)
             return E_INVALIDARG;
-        sOPCNode *node = server_.findNode(textOf(szItemID));
+        sOPCNode *node = server.findNode(textOf(szItemID));
         if (!node)
             return OPC_E_INVALIDITEMID;
         if (dwCount == 0 || !pdwPropertyIDs)
@@ -524,14 +557,14 @@ HRESULT sOPCDataAccess::GetItemProperties(
 HRESULT sOPCDataAccess::LookupItemIDs(
     LPWSTR szItemID, DWORD dwCount, DWORD *pdwPropertyIDs, LPWSTR **ppszNewItemIDs, HRESULT **ppErrors)
 {
-    return guarded([&]() -> HRESULT {
+    return withServer([&](sOPC &server) -> HRESULT {
         if (ppszNewItemIDs)
             *ppszNewItemIDs = nullptr;
         if (ppErrors)
             *ppErrors = nullptr;
         if (!ppszNewItemIDs || !ppErrors)
             return E_INVALIDARG;
-        if (!server_.findNode(textOf(szItemID)))
+        if (!server.findNode(textOf(szItemID)))
             return OPC_E_INVALIDITEMID;
         if (dwCount == 0 || !pdwPropertyIDs)
             return E_INVALIDARG;
@@ -588,33 +621,57 @@ int sOPCDataAccess::groupCount() const
 
 void sOPCDataAccess::notifyShutdown(std::u16string_view reason)
 {
+    // Called by the server itself, which is there for the whole call.
+    sOPC *server = nullptr;
+    {
+        std::lock_guard guard(lock_);
+        server = server_;
+    }
     ComPtr<IOPCShutdown> sink = shutdownPoint_.sink();
-    if (!sink)
+    if (!sink || !server)
         return;
     const std::u16string text(reason);
     try {
         const HRESULT result = sink->ShutdownRequest(text.c_str());
         if (FAILED(result))
-            server_.log().logMessage("ShutdownRequest failed: " + std::to_string(result));
+            server->log().logMessage("ShutdownRequest failed: " + std::to_string(result));
     } catch (...) {
-        server_.log().logMessage("ShutdownRequest threw");
+        server->log().logMessage("ShutdownRequest threw");
     }
 }
 
-void sOPCDataAccess::touchLastUpdate()
+void sOPCDataAccess::touchLastUpdate(std::uint64_t fileTime)
 {
-    lastUpdateTime_.store(server_.clock().fileTimeNow(), std::memory_order_relaxed);
+    lastUpdateTime_.store(fileTime, std::memory_order_relaxed);
 }
 
-bool sOPCDataAccess::nameInUse(std::u16string_view name) const
+sOPCGroup *sOPCDataAccess::newGroup(OpcGroupSettings settings, HRESULT *result)
 {
     std::lock_guard guard(lock_);
-    return std::any_of(
-        groups_.begin(), groups_.end(), [&](sOPCGroup *group) { return group->name() == name; });
-}
-
-void sOPCDataAccess::adoptGroup(sOPCGroup *group)
-{
-    std::lock_guard guard(lock_);
+    if (!server_) {
+        *result = E_FAIL;
+        return nullptr;
+    }
+    // Unnamed groups are not compared, so a client may add several.
+    if (!settings.name.empty() && std::any_of(groups_.begin(), groups_.end(), [&](sOPCGroup *group) {
+            return group->name() == settings.name;
+        })) {
+        *result = OPC_E_DUPLICATENAME;
+        return nullptr;
+    }
+    try {
+        groups_.reserve(groups_.size() + 1);
+    } catch (...) {
+        *result = E_OUTOFMEMORY;
+        return nullptr;
+    }
+    sOPCGroup *group = sOPCGroup::create(*server_, *this, std::move(settings));
+    if (!group) {
+        *result = E_OUTOFMEMORY;
+        return nullptr;
+    }
     groups_.push_back(group);
+    group->AddRef();
+    *result = S_OK;
+    return group;
 }

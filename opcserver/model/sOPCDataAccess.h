@@ -2,6 +2,7 @@
 
 #include "OpcDa.h"
 #include "sConnectionPoint.h"
+#include "sOPCGroup.h"
 
 #include <atomic>
 #include <mutex>
@@ -9,7 +10,6 @@
 #include <vector>
 
 class sOPC;
-class sOPCGroup;
 
 // The server object of one client connection.
 class sOPCDataAccess final : public IOPCServer,
@@ -73,17 +73,23 @@ public:
     bool retain(); // AddRef unless the object is already ending
     int groupCount() const;
     void notifyShutdown(std::u16string_view reason);
-    void touchLastUpdate();
-    bool nameInUse(std::u16string_view name) const;
-    void adoptGroup(sOPCGroup *group); // takes over one reference
+    void touchLastUpdate(std::uint64_t fileTime);
+    // A new group in this client's list with these settings: the list keeps one reference and the
+    // caller gets another; null with the reason in *result (a name in use, the server gone).
+    sOPCGroup *newGroup(OpcGroupSettings settings, HRESULT *result);
     std::u16string clientName() const;
+    // The server is ending while the client still holds this object: its groups are let go and
+    // every later call that needs the server fails with E_FAIL.
+    void cutOffFromServer();
 
 private:
     explicit sOPCDataAccess(sOPC &server);
     ~sOPCDataAccess();
     HRESULT findGroup(LPCWSTR name, REFIID riid, LPUNKNOWN *ppUnk);
+    // Runs `call(server)` under lock_ while the server is there, else E_FAIL.
+    template <typename Call> HRESULT withServer(Call call);
 
-    sOPC &server_;
+    sOPC *server_; // guarded by lock_; null once cut off from the server
     std::atomic<ULONG> references_ { 1 };
     const std::uint64_t startTime_;
     std::atomic<std::uint64_t> lastUpdateTime_ { 0 };

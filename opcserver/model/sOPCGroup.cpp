@@ -11,8 +11,14 @@
 namespace
 {
 
-// The master quality the completion and data-change callbacks carry.
-constexpr HRESULT MasterQuality = OPC_QUALITY_GOOD;
+// The master quality of a read completion or data change: S_OK when every value is of good
+// quality, S_FALSE otherwise.
+HRESULT masterQualityOf(const std::vector<WORD> &qualities)
+{
+    const bool allGood = std::all_of(qualities.begin(), qualities.end(),
+        [](WORD quality) { return (quality & OPC_QUALITY_MASK) == OPC_QUALITY_GOOD; });
+    return allGood ? S_OK : S_FALSE;
+}
 
 std::u16string textOf(LPCWSTR text)
 {
@@ -91,29 +97,28 @@ sOPCGroup *sOPCGroup::create(sOPC &server, sOPCDataAccess &owner, OpcGroupSettin
     sOPCGroup *group = nullptr;
     try {
         group = new sOPCGroup(server, owner, std::move(settings));
-        group->tickRegistration_ = server.ticks().attach(*group);
-        return group;
+    } catch (...) {
+        return nullptr;
+    }
+    if (!server.addGroup(group)) {
+        group->server_ = nullptr; // the server is ending
+        delete group;
+        return nullptr;
+    }
+    try {
+        std::lock_guard guard(group->lock_);
+        if (group->server_) // not cut off meanwhile
+            group->tickRegistration_ = server.ticks().attach(*group);
     } catch (...) {
         delete group;
         return nullptr;
     }
-}
-
-sOPCGroup::LiveCount::LiveCount(sOPC &server)
-    : server(server)
-{
-    server.groupCreated();
-}
-
-sOPCGroup::LiveCount::~LiveCount()
-{
-    server.groupDestroyed();
+    return group;
 }
 
 sOPCGroup::sOPCGroup(sOPC &server, sOPCDataAccess &owner, OpcGroupSettings settings)
-    : liveCount_(server)
-    , server_(server)
-    , serverHandle_(server.handles().next())
+    : serverHandle_(server.handles().next())
+    , server_(&server)
     , owner_(&owner)
     , settings_(std::move(settings))
     , stopwatch_(server.clock())
@@ -124,11 +129,42 @@ sOPCGroup::sOPCGroup(sOPC &server, sOPCDataAccess &owner, OpcGroupSettings setti
 sOPCGroup::~sOPCGroup()
 {
     // Stop the tick before anything it uses goes away.
-    tickRegistration_.reset();
-    std::lock_guard guard(lock_);
-    operations_.clear();
-    itemsByHandle_.clear();
-    items_.clear();
+    std::unique_ptr<GroupTickRegistration> registration;
+    {
+        std::lock_guard guard(lock_);
+        registration = std::move(tickRegistration_);
+    }
+    registration.reset();
+    sOPC *server = nullptr;
+    {
+        std::lock_guard guard(lock_);
+        operations_.clear();
+        itemsByHandle_.clear();
+        items_.clear();
+        server = server_;
+        server_ = nullptr;
+    }
+    if (server)
+        server->removeGroup(this);
+}
+
+void sOPCGroup::cutOffFromServer()
+{
+    std::unique_ptr<GroupTickRegistration> registration;
+    {
+        // A tick running now reads items and the server only under the lock, so after this block
+        // it no longer reaches either; the registration then waits for it to return.
+        std::lock_guard guard(lock_);
+        registration = std::move(tickRegistration_);
+        server_ = nullptr;
+        owner_ = nullptr;
+        operations_.clear();
+        itemsByHandle_.clear();
+        items_.clear();
+        stopwatch_.stop();
+    }
+    registration.reset();
+    dataCallbackPoint_.dropSink();
 }
 
 HRESULT sOPCGroup::QueryInterface(REFIID riid, void **object)
@@ -167,7 +203,7 @@ ULONG sOPCGroup::Release()
     return left;
 }
 
-bool sOPCGroup::retainForTick()
+bool sOPCGroup::retain()
 {
     ULONG count = references_.load(std::memory_order_relaxed);
     while (count != 0)
@@ -202,8 +238,20 @@ void sOPCGroup::detachFromOwner()
 void sOPCGroup::touchOwner()
 {
     std::lock_guard guard(lock_);
-    if (owner_)
-        owner_->touchLastUpdate();
+    touchOwnerLocked();
+}
+
+void sOPCGroup::touchOwnerLocked()
+{
+    if (owner_ && server_)
+        owner_->touchLastUpdate(server_->clock().fileTimeNow());
+}
+
+void sOPCGroup::log(const std::string &text)
+{
+    std::lock_guard guard(lock_);
+    if (server_)
+        server_->log().logMessage(text);
 }
 
 HRESULT sOPCGroup::copyFlag(const bool &flag, BOOL *out) const
@@ -218,8 +266,7 @@ HRESULT sOPCGroup::copyFlag(const bool &flag, BOOL *out) const
 void sOPCGroup::logCaught(const char *what)
 {
     try {
-        server_.log().logMessage(
-            std::string(what) + " failed with an exception (group " + std::to_string(serverHandle_) + ")");
+        log(std::string(what) + " failed with an exception (group " + std::to_string(serverHandle_) + ")");
     } catch (...) {
     }
 }
@@ -291,22 +338,13 @@ HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN *ppUnk)
     if (riid != IID_IOPCItemMgt && riid != IID_IUnknown)
         return E_NOINTERFACE;
     try {
-        const std::u16string name = textOf(szName);
         sOPCDataAccess *owner = nullptr;
         OpcGroupSettings settings;
         bool enabled = true;
-        struct ItemCopy {
-            sOPCNode *node;
-            std::u16string accessPath;
-            bool active;
-            OPCHANDLE clientHandle;
-            VARTYPE requestedType;
-            WORD quality;
-        };
         std::vector<ItemCopy> items;
         {
             std::lock_guard guard(lock_);
-            if (!owner_ || !owner_->retain())
+            if (!server_ || !owner_ || !owner_->retain())
                 return E_FAIL;
             owner = owner_;
             settings = settings_;
@@ -316,37 +354,43 @@ HRESULT sOPCGroup::CloneGroup(LPCWSTR szName, REFIID riid, LPUNKNOWN *ppUnk)
                     item->requestedType, item->quality });
         }
         ComPtr<IOPCServer> ownerReference(owner);
-        if (!name.empty() && owner->nameInUse(name))
-            return OPC_E_DUPLICATENAME;
-        settings.name = name;
+        settings.name = textOf(szName);
         settings.active = false;
-        sOPCGroup *clone = sOPCGroup::create(server_, *owner, std::move(settings));
+        HRESULT made = S_OK;
+        sOPCGroup *clone = owner->newGroup(std::move(settings), &made);
         if (!clone)
-            return E_OUTOFMEMORY;
-        {
-            std::lock_guard guard(clone->lock_);
-            clone->enabled_ = enabled;
-            for (const ItemCopy &copy : items) {
-                auto item = std::make_unique<sOPCItem>(*copy.node, server_.handles().next());
-                item->accessPath = copy.accessPath;
-                item->active = copy.active;
-                item->clientHandle = copy.clientHandle;
-                item->requestedType = copy.requestedType;
-                item->quality = copy.quality;
-                clone->itemsByHandle_[item->serverHandle()] = item.get();
-                clone->items_.push_back(std::move(item));
-            }
-            if (!clone->items_.empty())
-                clone->stopwatch_.start();
-        }
-        clone->QueryInterface(riid, reinterpret_cast<void **>(ppUnk));
-        owner->adoptGroup(clone);
-        return S_OK;
+            return made;
+        ComPtr<IOPCItemMgt> cloneReference(static_cast<IOPCItemMgt *>(clone));
+        if (const HRESULT taken = clone->takeClonedItems(items, enabled); taken != S_OK)
+            return taken;
+        return clone->QueryInterface(riid, reinterpret_cast<void **>(ppUnk));
     } catch (const std::bad_alloc &) {
         return E_OUTOFMEMORY;
     } catch (...) {
         return E_FAIL;
     }
+}
+
+HRESULT sOPCGroup::takeClonedItems(const std::vector<ItemCopy> &items, bool enabled)
+{
+    std::lock_guard guard(lock_);
+    // The nodes belong to the server, which is there while this group is not cut off.
+    if (!server_)
+        return E_FAIL;
+    enabled_ = enabled;
+    for (const ItemCopy &copy : items) {
+        auto item = std::make_unique<sOPCItem>(*copy.node, server_->handles().next());
+        item->accessPath = copy.accessPath;
+        item->active = copy.active;
+        item->clientHandle = copy.clientHandle;
+        item->requestedType = copy.requestedType;
+        item->quality = copy.quality;
+        itemsByHandle_[item->serverHandle()] = item.get();
+        items_.push_back(std::move(item));
+    }
+    if (!items_.empty())
+        stopwatch_.start();
+    return S_OK;
 }
 
 // IOPCPublicGroupStateMgt
@@ -382,17 +426,22 @@ HRESULT sOPCGroup::AddItems(
     bool anyFailed = false;
     try {
         std::lock_guard guard(lock_);
+        if (!server_) {
+            CoTaskMemFree(results);
+            CoTaskMemFree(errors);
+            return E_FAIL;
+        }
         const bool hadItems = !items_.empty();
         items_.reserve(items_.size() + dwCount);
         for (DWORD i = 0; i < dwCount; ++i) {
             const OPCITEMDEF &definition = pItemArray[i];
-            sOPCNode *node = server_.findNode(textOf(definition.szItemID));
+            sOPCNode *node = server_->findNode(textOf(definition.szItemID));
             if (!node || node->kind != OpcNodeKind::Leaf) {
                 errors[i] = OPC_E_UNKNOWNITEMID;
                 anyFailed = true;
                 continue;
             }
-            auto item = std::make_unique<sOPCItem>(*node, server_.handles().next());
+            auto item = std::make_unique<sOPCItem>(*node, server_->handles().next());
             item->accessPath = textOf(definition.szAccessPath);
             item->active = definition.bActive != FALSE;
             item->clientHandle = definition.hClient;
@@ -426,11 +475,17 @@ HRESULT sOPCGroup::ValidateItems(
             = beginItemDefinitions(dwCount, pItemArray, ppValidationResults, ppErrors);
         if (begun != S_OK)
             return begun;
+        std::lock_guard guard(lock_);
+        if (!server_) {
+            CoTaskMemFree(results);
+            CoTaskMemFree(errors);
+            return E_FAIL;
+        }
         bool anyFailed = false;
         for (DWORD i = 0; i < dwCount; ++i) {
             sOPCNode *node = nullptr;
             try {
-                node = server_.findNode(textOf(pItemArray[i].szItemID));
+                node = server_->findNode(textOf(pItemArray[i].szItemID));
             } catch (...) {
             }
             if (!node || node->kind != OpcNodeKind::Leaf) {
@@ -568,7 +623,8 @@ HRESULT sOPCGroup::CreateEnumerator(REFIID riid, LPUNKNOWN *ppUnk)
 void sOPCGroup::readItemLocked(
     sOPCItem &item, bool device, VARIANT *value, WORD *quality, std::uint64_t *timestamp)
 {
-    server_.readNode(item.node(), device, item.active, value, quality, timestamp);
+    // Items exist only while the server is there.
+    server_->readNode(item.node(), device, item.active, value, quality, timestamp);
     if (item.requestedType != VT_EMPTY && item.requestedType != value->vt) {
         VARIANT converted;
         VariantInit(&converted);
@@ -627,8 +683,8 @@ HRESULT sOPCGroup::Read(OPCDATASOURCE dwSource, DWORD dwCount, OPCHANDLE *phServ
                 }
                 errors[i] = S_OK;
             }
-            if (touched && owner_)
-                owner_->touchLastUpdate();
+            if (touched)
+                touchOwnerLocked();
         }
         *ppItemValues = states;
         *ppErrors = errors;
@@ -643,7 +699,7 @@ HRESULT sOPCGroup::Write(DWORD dwCount, OPCHANDLE *phServer, VARIANT *pItemValue
             dwCount, phServer, pItemValues, ppErrors, [&](sOPCItem &item, VARIANT &value) {
                 if ((item.node().accessRights & OPC_WRITEABLE) == 0)
                     return OPC_E_BADRIGHTS;
-                server_.writeNode(item.node(), value);
+                server_->writeNode(item.node(), value);
                 return S_OK;
             });
     });
@@ -856,7 +912,7 @@ void sOPCGroup::noteSinkResult(IOPCDataCallback *sink, HRESULT result, const cha
     if (isServerUnavailable(result)) {
         const int failures = failedSinkCalls_.fetch_add(1) + 1;
         if (failures >= DeadSinkLimit) {
-            server_.log().logMessage(std::string(call) + ": client unreachable " + std::to_string(failures)
+            log(std::string(call) + ": client unreachable " + std::to_string(failures)
                 + " times in a row, its callback is released (group " + std::to_string(serverHandle_) + ")");
             dataCallbackPoint_.dropSink(sink);
             failedSinkCalls_.store(0);
@@ -865,19 +921,20 @@ void sOPCGroup::noteSinkResult(IOPCDataCallback *sink, HRESULT result, const cha
     }
     failedSinkCalls_.store(0);
     if (FAILED(result))
-        server_.log().logMessage(std::string(call) + " failed: " + std::to_string(result));
+        log(std::string(call) + " failed: " + std::to_string(result));
 }
 
 // The end of every queued operation: nothing reaches a disabled group's client or a group without
-// a sink; otherwise the client counts as served, and the callback goes out when an item succeeded.
-// A call that throws is logged and not counted as a sink result.
-template <typename Call> void sOPCGroup::callSink(bool enabled, bool anyOk, const char *call, Call callback)
+// a sink; otherwise the client counts as served, and the callback goes out when `send` is set (a
+// write that wrote nothing has nothing to complete). A call that throws is logged and not counted
+// as a sink result.
+template <typename Call> void sOPCGroup::callSink(bool enabled, bool send, const char *call, Call callback)
 {
     ComPtr<IOPCDataCallback> sink = dataCallbackPoint_.sink();
     if (!enabled || !sink)
         return;
     touchOwner();
-    if (!anyOk)
+    if (!send)
         return;
     HRESULT result = E_FAIL;
     try {
@@ -933,8 +990,9 @@ void sOPCGroup::runRead(sOPCAsyncIO2 &operation)
         }
         return out.errors[i];
     });
-    callSink(items.enabled, items.anyOk, "OnReadComplete", [&](IOPCDataCallback &sink) {
-        return sink.OnReadComplete(operation.transactionId, items.clientGroup, MasterQuality,
+    // The completion goes out even when every item failed: the client waits for its transaction.
+    callSink(items.enabled, true, "OnReadComplete", [&](IOPCDataCallback &sink) {
+        return sink.OnReadComplete(operation.transactionId, items.clientGroup, masterQualityOf(out.qualities),
             items.anyFailed ? S_FALSE : S_OK, static_cast<DWORD>(count), out.clientHandles.data(),
             out.values.data(), out.qualities.data(), out.timestamps.data(), out.errors.data());
     });
@@ -955,7 +1013,7 @@ void sOPCGroup::runWrite(sOPCAsyncIO2 &operation)
             else if ((item->node().accessRights & OPC_WRITEABLE) == 0)
                 errors[i] = OPC_E_BADRIGHTS;
             else
-                server_.writeNode(item->node(), operation.values[i]);
+                server_->writeNode(item->node(), operation.values[i]);
         }
         return errors[i];
     });
@@ -1014,8 +1072,9 @@ void sOPCGroup::runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWO
         clientGroup = settings_.clientHandle;
     }
     callSink(enabled, true, "OnDataChange", [&](IOPCDataCallback &sink) {
-        return sink.OnDataChange(subscription ? 0 : transactionId, clientGroup, MasterQuality, S_OK,
-            static_cast<DWORD>(out->clientHandles.size()), out->clientHandles.data(), out->values.data(),
-            out->qualities.data(), out->timestamps.data(), out->errors.data());
+        return sink.OnDataChange(subscription ? 0 : transactionId, clientGroup,
+            masterQualityOf(out->qualities), S_OK, static_cast<DWORD>(out->clientHandles.size()),
+            out->clientHandles.data(), out->values.data(), out->qualities.data(), out->timestamps.data(),
+            out->errors.data());
     });
 }

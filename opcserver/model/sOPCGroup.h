@@ -94,17 +94,22 @@ public:
     HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint **ppCP) override;
 
     // GroupTickTarget
-    bool retainForTick() override;
+    bool retainForTick() override { return retain(); }
     void releaseAfterTick() override;
     void tick() override;
 
-    // For the server object.
+    // For the server and the server object.
+    bool retain(); // AddRef unless the group is already ending
     OPCHANDLE serverHandle() const { return serverHandle_; }
     std::u16string name() const;
     bool isPublic() const;
     // The server object is ending: the group stays usable for the client's
     // remaining references but no longer reaches it.
     void detachFromOwner();
+    // The server is ending while a client still holds the group: its tick stops (a running one is
+    // waited for), its items, queued operations and callback go, and every later call that needs
+    // the server fails.
+    void cutOffFromServer();
 
     // How many sink calls in a row may fail with "client gone" before the sink is let go.
     static constexpr int DeadSinkLimit = 3;
@@ -141,26 +146,32 @@ private:
     void runWrite(sOPCAsyncIO2 &operation);
     void runDataChange(sOPCAsyncIO2::Kind kind, OPCDATASOURCE source, DWORD transactionId);
     void touchOwner();
+    void touchOwnerLocked();
+    // What a clone takes over from its group (copied under the group's lock).
+    struct ItemCopy {
+        sOPCNode *node;
+        std::u16string accessPath;
+        bool active;
+        OPCHANDLE clientHandle;
+        VARTYPE requestedType;
+        WORD quality;
+    };
+    // Fills a new clone with the copied items; E_FAIL when the server has gone meanwhile.
+    HRESULT takeClonedItems(const std::vector<ItemCopy> &items, bool enabled);
+    void log(const std::string &text);
     // Counts a sink failure; after DeadSinkLimit "client gone" failures in a row the sink is let go.
     void noteSinkResult(IOPCDataCallback *sink, HRESULT result, const char *call);
     // Hands a finished operation to the client's sink through `callback(IOPCDataCallback &)`.
-    template <typename Call> void callSink(bool enabled, bool anyOk, const char *call, Call callback);
+    template <typename Call> void callSink(bool enabled, bool send, const char *call, Call callback);
     void logCaught(const char *what);
     // One of the group's flags (guarded by lock_) handed out as a BOOL.
     HRESULT copyFlag(const bool &flag, BOOL *out) const;
 
-    // Declared first, so it ends last: counts the group out once all else is gone.
-    struct LiveCount {
-        explicit LiveCount(sOPC &server);
-        ~LiveCount();
-        sOPC &server;
-    };
-    LiveCount liveCount_;
-    sOPC &server_;
     const OPCHANDLE serverHandle_;
     std::atomic<ULONG> references_ { 1 };
 
     mutable std::mutex lock_;
+    sOPC *server_; // guarded by lock_; null once cut off from the server
     sOPCDataAccess *owner_; // guarded by lock_; null once the server object ended
     OpcGroupSettings settings_; // guarded by lock_
     bool public_ = false; // guarded by lock_
@@ -174,5 +185,5 @@ private:
     std::atomic<int> failedSinkCalls_ { 0 };
 
     sConnectionPoint<IOPCDataCallback> dataCallbackPoint_;
-    std::unique_ptr<GroupTickRegistration> tickRegistration_;
+    std::unique_ptr<GroupTickRegistration> tickRegistration_; // guarded by lock_
 };

@@ -53,9 +53,10 @@ HRESULT sOPCItemEnumerator::Next(ULONG celt, OPCITEMATTRIBUTES **ppItemArray, UL
             *pceltFetched = 0;
         return EnumNothingLeft;
     }
-    if (!pceltFetched || !ppItemArray)
+    if ((!pceltFetched && !fetchedCountOptional(celt)) || !ppItemArray)
         return E_INVALIDARG;
-    *pceltFetched = 0;
+    if (pceltFetched)
+        *pceltFetched = 0;
     const std::size_t count = std::min<std::size_t>(celt, items_->size() - position_);
     auto *array = taskArray<OPCITEMATTRIBUTES>(count);
     if (!array)
@@ -88,7 +89,8 @@ HRESULT sOPCItemEnumerator::Next(ULONG celt, OPCITEMATTRIBUTES **ppItemArray, UL
     }
     position_ += count;
     *ppItemArray = array;
-    *pceltFetched = static_cast<ULONG>(count);
+    if (pceltFetched)
+        *pceltFetched = static_cast<ULONG>(count);
     return count == celt ? S_OK : S_FALSE;
 }
 

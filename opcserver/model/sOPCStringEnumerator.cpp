@@ -51,7 +51,7 @@ HRESULT sOPCStringEnumerator::Next(ULONG celt, LPOLESTR *rgelt, ULONG *pceltFetc
             *pceltFetched = 0;
         return EnumNothingLeft;
     }
-    if (!pceltFetched || !rgelt)
+    if ((!pceltFetched && !fetchedCountOptional(celt)) || !rgelt)
         return E_INVALIDARG;
     ULONG fetched = 0;
     while (fetched < celt && position_ < names_->size()) {
@@ -62,13 +62,15 @@ HRESULT sOPCStringEnumerator::Next(ULONG celt, LPOLESTR *rgelt, ULONG *pceltFetc
                 rgelt[i] = nullptr;
             }
             position_ -= fetched;
-            *pceltFetched = 0;
+            if (pceltFetched)
+                *pceltFetched = 0;
             return E_OUTOFMEMORY;
         }
         rgelt[fetched++] = copy;
         ++position_;
     }
-    *pceltFetched = fetched;
+    if (pceltFetched)
+        *pceltFetched = fetched;
     return fetched == celt ? S_OK : S_FALSE;
 }
 

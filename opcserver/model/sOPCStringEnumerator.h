@@ -12,6 +12,13 @@
 // success value other than S_OK and S_FALSE, which clients loop on "== S_OK" expect.
 constexpr HRESULT EnumNothingLeft = 1781;
 
+// Whether Next may go on without a place for the fetched count: a caller asking for exactly one
+// element need not give one.
+constexpr bool fetchedCountOptional(ULONG celt)
+{
+    return celt == 1;
+}
+
 // IEnumString over a fixed list of names.
 class sOPCStringEnumerator final : public IEnumString
 {

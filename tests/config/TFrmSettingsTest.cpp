@@ -4,16 +4,20 @@
 #include "ConfigTestSupport.h"
 #include "ConfigurationScreen.h"
 #include "LanguageTables.h"
+#include "LocalPipeTransport.h"
 #include "LoginSession.h"
 #include "ProcessFlags.h"
 #include "Settings.h"
 #include "Tag.h"
 #include "TfrmKeyboard.h"
 #include "WindowState.h"
+#include "tests/common/PipeTestServer.h"
+#include "tests/press/PressTestSupport.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -390,4 +394,34 @@ TEST_F(TFrmSettingsTest, ConsoleOpensTheHeadLocationPageForANewHead)
     EXPECT_EQ(home.ctx.settings().pagecontrol(), 1); // stored at close
     home.ctx.login.group = QStringLiteral("Admin"); // every close ends the login
     visit([this] { EXPECT_EQ(screen.PageControl->currentIndex(), 1); });
+}
+
+// The OPC page follows the press output's link state, joined as the program joins them.
+TEST_F(TFrmSettingsTest, OpcPageShowsThePressLinkAndItsLastFailure)
+{
+    const QString name = test::uniquePipeName();
+    SteadyPressClock clock;
+    LocalPipeTransport transport(name, clock, 10000);
+    PressSender press(transport, clock);
+    press.setOptions(test::opcOptions());
+    QObject::connect(&press, &PressSender::linkStateChanged, &screen, &TFrmSettings::showPressLink);
+    QObject::connect(&press, &PressSender::errorTextChanged, &screen, &TFrmSettings::showPressError);
+    EXPECT_TRUE(screen.pageInterface->widget(2)->isAncestorOf(screen.ImgPrintCon));
+    EXPECT_TRUE(screen.pageInterface->widget(2)->isAncestorOf(screen.lError));
+
+    press.SendRefresh(); // no server
+    EXPECT_TRUE(screen.ImgPrintCon->isHidden());
+    test::ScriptedPipeServer server(name, [](const QByteArray &message) {
+        return message.startsWith("3 2 8") ? QByteArrayLiteral("Error") : QByteArrayLiteral("OK");
+    });
+    ASSERT_TRUE(server.started());
+    press.SendRefresh();
+    EXPECT_FALSE(screen.ImgPrintCon->isHidden());
+    press.SendPressRecord(3, 2, 8, 145, -12, 1234, 65280); // refused by the server
+    EXPECT_TRUE(screen.ImgPrintCon->isHidden());
+    EXPECT_TRUE(screen.lError->text().contains(QStringLiteral("refused")))
+        << screen.lError->text().toStdString();
+    press.SendPressRecord(3, 2, 7, 145, -12, 1234, 65280);
+    EXPECT_FALSE(screen.ImgPrintCon->isHidden());
+    EXPECT_TRUE(screen.lError->text().isEmpty());
 }

@@ -217,6 +217,25 @@ TEST(JobLoader, SysfieldOfTenLinesIsLoggedAndLoadGoesOn)
     EXPECT_EQ(loaded.field(2, 5).spectrum.pointCount, 31); // loading went on past both
 }
 
+TEST(JobLoader, StoredReferencesOutsideTheDensityRangeAreLoggedAndNotTaken)
+{
+    const JobRecipe job = sampleJob();
+    QSqlRecord row = rowFor(job);
+    QStringList refs = JobBlocks::sysref(job, 1);
+    refs[0] = QStringLiteral("1250");
+    refs[1] = QStringLiteral("-5");
+    refs[2] = QStringLiteral("299");
+    row.setValue(C::Sysref1, JobBlocks::toBlob(refs));
+    JobRecipe loaded;
+    const JobLoader::Result r = load(row, loaded);
+    ASSERT_TRUE(r.loaded);
+    EXPECT_EQ(r.logged,
+        (QStringList { "Error 4.2 Load References (1: 1250)", "Error 4.2 Load References (2: -5)" }));
+    EXPECT_EQ(loaded.field(1, 1).reference, 0);
+    EXPECT_EQ(loaded.field(1, 2).reference, 0);
+    EXPECT_EQ(loaded.field(1, 3).reference, 299);
+}
+
 TEST(JobLoader, ShortOrGarbledBlocksAreRefusedWithTheirMessage)
 {
     struct Case {

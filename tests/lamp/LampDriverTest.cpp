@@ -153,6 +153,46 @@ TEST_F(LampDriverTest, StartSetsUpTheFirstTowerDark)
     EXPECT_FALSE(changes.isEmpty());
 }
 
+TEST_F(LampDriverTest, ATowerWhoseDescriptorCannotBeReadIsReportedAndNotCounted)
+{
+    const QString reason
+        = QStringLiteral("simulated tower 1: report descriptor cannot be read (Permission denied)");
+    struct Case {
+        const char *towers;
+        int count;
+        const char *text;
+    };
+    const Case cases[] = {
+        { "1", 0, "Signal tower left out: " },
+        { "2", 1, "Signal tower: all off" }, // the next tower is tower 1
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.towers);
+        simulate(c.towers);
+        setenv("SIGTOWER_SIMULATE_UNREADABLE", "1", 1);
+        QSignalSpy changes(&lamp, &LampDriver::lightsChanged);
+        ASSERT_TRUE(lamp.start());
+        EXPECT_EQ(lamp.towerCount(), c.count);
+        EXPECT_EQ(lamp.lampAvailable(), c.count > 0);
+        EXPECT_EQ(lamp.towerProblem(), reason);
+        const QString text = QString::fromLatin1(c.text) + (c.count == 0 ? reason : QString());
+        EXPECT_EQ(lamp.lightsText(), text);
+        ASSERT_FALSE(changes.isEmpty());
+        EXPECT_EQ(changes.last().at(0).toString(), text);
+        lamp.statusAlarm();
+        EXPECT_EQ(newReports().size(), c.count == 0 ? 0u : 3u); // dark at start, alarm, sounding
+        lamp.consoleReset();
+        newReports();
+    }
+
+    // Searched again with the tower readable: nothing left to report.
+    unsetenv("SIGTOWER_SIMULATE_UNREADABLE");
+    simulate("1");
+    ASSERT_TRUE(lamp.start());
+    EXPECT_TRUE(lamp.lampAvailable());
+    EXPECT_TRUE(lamp.towerProblem().isEmpty());
+}
+
 TEST_F(LampDriverTest, EachEventSwitchesItsLights)
 {
     ASSERT_NO_FATAL_FAILURE(startOneTower());

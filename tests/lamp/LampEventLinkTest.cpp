@@ -90,6 +90,52 @@ TEST_F(LampEventLinkTest, MasksBecomeTheirEvents)
     EXPECT_EQ(lamp.lights(), 0);
 }
 
+// The alarms write the lamp only when their status changes and "Lamp ON" is ticked.
+TEST_F(LampEventLinkTest, AnAlarmAfterLampOnWasOffAndOnAgainShowsAndSounds)
+{
+    settings.setLampSoundOn(true);
+    ASSERT_TRUE(lamp.start());
+    auto statusAlarm = [this] {
+        if (settings.lampOn())
+            alarms.SetIOStatus(1, AlarmLampLink::LightAlarm);
+    };
+    auto statusOk = [this] {
+        if (settings.lampOn()) {
+            alarms.SetIOStatus(1, 0);
+            alarms.SetIOStatus(1, AlarmLampLink::LightOk);
+        }
+    };
+    console.SetIOStatus(1, 0);
+    console.SetIOStatus(1, ConsoleLampLink::LightOk);
+    statusAlarm();
+    EXPECT_EQ(lamp.lights(), LampDriver::AlarmLight | LampDriver::SoundSignal);
+    timer.advance(LampDriver::alarmSoundMs);
+    EXPECT_EQ(lamp.lights(), LampDriver::AlarmLight);
+
+    settings.setLampOn(false);
+    statusOk(); // not written: the tower keeps its alarm light
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lamp.lights(), LampDriver::AlarmLight);
+
+    settings.setLampOn(true);
+    const int soundsBefore = timer.starts;
+    statusAlarm();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lamp.lights(), LampDriver::AlarmLight | LampDriver::SoundSignal);
+    EXPECT_EQ(lamp.lightsText(), QStringLiteral("Signal tower: alarm, sound"));
+    EXPECT_EQ(towers.lastLevels(), (std::array<int, 5> { 0, 0, 65, 65, 0 })); // alarm and sound
+    EXPECT_EQ(timer.starts, soundsBefore + 1);
+    timer.advance(LampDriver::alarmSoundMs);
+    EXPECT_EQ(lamp.lights(), LampDriver::AlarmLight);
+
+    // The same round with the OK seen: still one sound per alarm.
+    statusOk();
+    statusAlarm();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lamp.lights(), LampDriver::AlarmLight | LampDriver::SoundSignal);
+    EXPECT_EQ(timer.starts, soundsBefore + 2);
+}
+
 TEST_F(LampEventLinkTest, WithoutATowerNothingIsSwitched)
 {
     unsetenv("SIGTOWER_SIMULATE");

@@ -10,7 +10,10 @@
 #include "SigTowerLibrary.h"
 #include "TestSupport.h"
 
+#include <QFile>
+#include <QList>
 #include <QString>
+#include <array>
 #include <cstdlib>
 
 namespace tintor::test
@@ -60,6 +63,7 @@ public:
         unsetenv("SIGTOWER_SIMULATE");
         unsetenv("SIGTOWER_SIMULATE_LOG");
         unsetenv("SIGTOWER_SIMULATE_UNPLUG_AFTER");
+        unsetenv("SIGTOWER_SIMULATE_UNREADABLE");
     }
     SimulatedTowers(const SimulatedTowers &) = delete;
     SimulatedTowers &operator=(const SimulatedTowers &) = delete;
@@ -71,6 +75,21 @@ public:
         setenv("SIGTOWER_SIMULATE_LOG", log_.toLocal8Bit().constData(), 1);
     }
     const QString &log() const { return log_; }
+    // The five levels of the last "N" report the tower received, -1 each before any.
+    std::array<int, 5> lastLevels() const
+    {
+        std::array<int, 5> levels { -1, -1, -1, -1, -1 };
+        QFile file(log_);
+        if (!file.open(QIODevice::ReadOnly))
+            return levels;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() >= 8 && fields.at(2) == "4E")
+                for (int k = 0; k < 5; ++k)
+                    levels[static_cast<size_t>(k)] = fields.at(3 + k).toInt(nullptr, 16);
+        }
+        return levels;
+    }
 
 private:
     QString log_;

@@ -60,7 +60,10 @@ public:
     }
 
 private:
-    SignallingSink() : TestSink(IID_IOPCDataCallback) {}
+    SignallingSink()
+        : TestSink(IID_IOPCDataCallback)
+    {
+    }
     ~SignallingSink() override = default;
     std::mutex lock_;
     std::condition_variable wake_;
@@ -189,4 +192,75 @@ TEST_F(Concurrency, aGroupReleasedInsideItsOwnCallbackEndsCleanly)
     clock_.advance(101);
     ASSERT_TRUE(sink->waitForChanges(1));
     EXPECT_EQ(0, state.groupCount());
+}
+
+TEST_F(Concurrency, theServerEndsSafelyWhileAClientStillHoldsAGroup)
+{
+    // The server ends while its group threads run subscriptions for a group the client still holds.
+    // No thread reaches the server afterwards (the address-sanitizer build checks every access),
+    // the callbacks stop, and the client's later calls answer without the server.
+    enum class Held { GroupOnly, GroupAndServerObject };
+    for (const Held held : { Held::GroupOnly, Held::GroupAndServerObject }) {
+        SCOPED_TRACE(held == Held::GroupOnly ? "group only" : "group and server object");
+        ThreadTickDriver threads(std::chrono::milliseconds(1));
+        auto state = std::make_unique<OpcServerState>(store_, clock_, log_, threads);
+        state->run();
+        ComPtr<IOPCServer> server;
+        ASSERT_EQ(S_OK, state->createServerObject(IID_IOPCServer, reinterpret_cast<void **>(server.put())));
+        auto group = addGroup(u"held", TRUE, 50, nullptr, server.get());
+        auto handles = addItems(group.get(), { u"Density.Dens101", u"Ink.Ink101" });
+        auto sink = adviseSignalling(group.get());
+        std::atomic<bool> ended { false };
+        std::thread clockMover([&] {
+            while (!ended.load()) {
+                clock_.advance(60);
+                std::this_thread::yield();
+            }
+        });
+        ASSERT_TRUE(sink->waitForChanges(3));
+        if (held == Held::GroupOnly)
+            server.reset();
+        state.reset();
+        ended.store(true);
+        clockMover.join();
+        const int changesAtEnd = sink->changes();
+
+        auto sync = query<IOPCSyncIO>(group.get(), IID_IOPCSyncIO);
+        OPCITEMSTATE *states = nullptr;
+        HRESULT *errors = nullptr;
+        ASSERT_EQ(S_FALSE, sync->Read(OPC_DS_DEVICE, 2, handles.data(), &states, &errors));
+        EXPECT_EQ(OPC_E_INVALIDHANDLE, errors[0]);
+        TaskFree::states(states, 2);
+        TaskFree::array(errors);
+        HRESULT added = S_OK;
+        addItems(group.get(), { u"Ink.Ink102" }, nullptr, &added);
+        EXPECT_EQ(E_FAIL, added);
+        auto async = query<IOPCAsyncIO2>(group.get(), IID_IOPCAsyncIO2);
+        DWORD cancelId = 0;
+        EXPECT_EQ(CONNECT_E_NOCONNECTION, async->Refresh2(OPC_DS_DEVICE, 4, &cancelId));
+        auto groupState = query<IOPCGroupStateMgt>(group.get(), IID_IOPCGroupStateMgt);
+        LPUNKNOWN clone = nullptr;
+        EXPECT_EQ(E_FAIL, groupState->CloneGroup(u"copy", IID_IOPCItemMgt, &clone));
+        if (server) {
+            OPCSERVERSTATUS *status = nullptr;
+            EXPECT_EQ(E_FAIL, server->GetStatus(&status));
+            OPCHANDLE handle = 0;
+            DWORD revised = 0;
+            LPUNKNOWN another = nullptr;
+            EXPECT_EQ(E_FAIL,
+                server->AddGroup(
+                    u"late", TRUE, 100, 1, nullptr, nullptr, 0, &handle, &revised, IID_IUnknown, &another));
+            auto browser
+                = query<IOPCBrowseServerAddressSpace>(server.get(), IID_IOPCBrowseServerAddressSpace);
+            EXPECT_EQ(E_FAIL, browser->ChangeBrowsePosition(OPC_BROWSE_DOWN, u"Ink"));
+        }
+        EXPECT_EQ(changesAtEnd, sink->changes());
+        group.reset();
+        server.reset();
+        sink.reset();
+        EXPECT_EQ(0, TestComObject::alive()) << "the cut-off group kept the client's callback";
+        const auto lines = log_.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(std::string::npos, lines.back().find("cut off"));
+    }
 }

@@ -246,7 +246,14 @@ TEST_F(Group, setActiveClientHandlesAndDatatypes)
     EXPECT_EQ(EnumNothingLeft, items->Next(1, &attributes, &fetched));
     EXPECT_EQ(EnumNothingLeft, items->Next(0, &attributes, &fetched));
     EXPECT_EQ(S_OK, items->Reset());
-    EXPECT_EQ(E_INVALIDARG, items->Next(1, &attributes, nullptr));
+    // One element needs no place for the count; more do.
+    EXPECT_EQ(E_INVALIDARG, items->Next(2, &attributes, nullptr));
+    ASSERT_EQ(S_OK, items->Next(1, &attributes, nullptr));
+    EXPECT_EQ("Ink.Ink101", text(attributes[0].szItemID));
+    CoTaskMemFree(attributes[0].szItemID);
+    CoTaskMemFree(attributes[0].szAccessPath);
+    TaskFree::array(attributes);
+    EXPECT_EQ(S_OK, items->Reset());
     EXPECT_EQ(S_OK, items->Skip(2));
     EXPECT_EQ(S_FALSE, items->Skip(1));
     ComPtr<IEnumOPCItemAttributes> clone;
@@ -369,12 +376,105 @@ TEST_F(Group, asyncCallsNeedACallbackAndATransactionId)
     ASSERT_EQ(1u, completes.size());
     EXPECT_EQ(42u, completes[0].transactionId);
     EXPECT_EQ(77u, completes[0].group);
-    EXPECT_EQ(192, completes[0].masterQuality);
+    EXPECT_EQ(S_FALSE, completes[0].masterQuality);
     EXPECT_EQ(S_FALSE, completes[0].masterError);
     EXPECT_EQ((std::vector<HRESULT> { S_OK, S_OK, OPC_E_INVALIDHANDLE }), completes[0].errors);
     EXPECT_EQ((std::vector<double> { 4, 1.33, -99999 }), completes[0].values);
     EXPECT_EQ(
         (std::vector<WORD> { OPC_QUALITY_GOOD, OPC_QUALITY_GOOD, OPC_QUALITY_BAD }), completes[0].qualities);
+}
+
+TEST_F(Group, everyAsyncReadCompletesWithMasterResultsOverItsItems)
+{
+    // Master quality and master error are HRESULTs: S_OK when every item is good (succeeded),
+    // S_FALSE otherwise. A read whose items all failed still completes, or its client would wait
+    // for the transaction for ever.
+    auto group = addGroup(u"masters", TRUE, 100);
+    const auto handles = inkAndDensity(group.get());
+    const OPCHANDLE inactive = addItems(group.get(), { u"Sheet.Sheet101" })[0];
+    HRESULT *errors = nullptr;
+    ASSERT_EQ(S_OK, group->SetActiveState(1, const_cast<OPCHANDLE *>(&inactive), FALSE, &errors));
+    TaskFree::array(errors);
+    auto async = query<IOPCAsyncIO2>(group.get(), IID_IOPCAsyncIO2);
+    auto sink = advise(group.get());
+    store_.StoreRecord(2, 1, 1, 150, 3, 4, 5);
+    struct Case {
+        const char *what;
+        std::vector<OPCHANDLE> handles;
+        HRESULT masterQuality;
+        HRESULT masterError;
+        std::vector<HRESULT> errors;
+    };
+    const Case cases[] = {
+        { "all good", { handles[0], handles[1] }, S_OK, S_OK, { S_OK, S_OK } },
+        { "one unknown", { handles[0], 1 }, S_FALSE, S_FALSE, { S_OK, OPC_E_INVALIDHANDLE } },
+        { "all unknown", { 1, 12345 }, S_FALSE, S_FALSE, { OPC_E_INVALIDHANDLE, OPC_E_INVALIDHANDLE } },
+        { "inactive only", { inactive }, S_FALSE, S_FALSE, { E_FAIL } },
+    };
+    DWORD transaction = 100;
+    for (const Case &c : cases) {
+        std::vector<OPCHANDLE> wanted = c.handles;
+        DWORD cancelId = 0;
+        ASSERT_EQ(S_OK,
+            async->Read(static_cast<DWORD>(wanted.size()), wanted.data(), ++transaction, &cancelId, &errors))
+            << c.what;
+        TaskFree::array(errors);
+        ticks_.tickAll();
+        const auto completes = sink->readCompletes();
+        ASSERT_FALSE(completes.empty()) << c.what;
+        EXPECT_EQ(transaction, completes.back().transactionId) << c.what;
+        EXPECT_EQ(c.masterQuality, completes.back().masterQuality) << c.what;
+        EXPECT_EQ(c.masterError, completes.back().masterError) << c.what;
+        EXPECT_EQ(c.errors, completes.back().errors) << c.what;
+    }
+    EXPECT_EQ(std::size(cases), sink->readCompletes().size());
+    runFor(120);
+    ASSERT_FALSE(sink->dataChanges().empty());
+    EXPECT_EQ(S_OK, sink->dataChanges().back().masterQuality);
+}
+
+namespace
+{
+// Two leaves: "Live" reads a value, "Silent" never answers, so its quality stays out of service.
+class HalfSilentProgram final : public OpcProgram
+{
+public:
+    void initAddressSpace(sOPC &server) override
+    {
+        server.AddLeaf(0, 1, OPC_READABLE, VT_R8, u"Live");
+        server.AddLeaf(0, 2, OPC_READABLE, VT_R8, u"Silent");
+    }
+    bool readItem(const sOPCNode &node, VARIANT *value) override
+    {
+        if (node.id != 1)
+            return false;
+        value->vt = VT_R8;
+        value->dblVal = 7.5;
+        return true;
+    }
+    void writeItem(const sOPCNode &, const VARIANT &) override { }
+};
+} // namespace
+
+TEST_F(Group, dataChangeMasterQualityIsFalseWhenAnItemIsNotGood)
+{
+    HalfSilentProgram program;
+    sOPC server(&program, clock_, log_, ticks_);
+    server.Run();
+    ComPtr<IOPCServer> client;
+    ASSERT_EQ(S_OK, server.createServerObject(IID_IOPCServer, reinterpret_cast<void **>(client.put())));
+    auto group = addGroup(u"half", TRUE, 100, nullptr, client.get());
+    addItems(group.get(), { u"Live", u"Silent" });
+    auto sink = advise(group.get());
+    auto async = query<IOPCAsyncIO2>(group.get(), IID_IOPCAsyncIO2);
+    DWORD cancelId = 0;
+    ASSERT_EQ(S_OK, async->Refresh2(OPC_DS_DEVICE, 5, &cancelId));
+    ticks_.tickAll();
+    const auto changes = sink->dataChanges();
+    ASSERT_EQ(1u, changes.size());
+    EXPECT_EQ((std::vector<WORD> { OPC_QUALITY_GOOD, OPC_QUALITY_OUT_OF_SERVICE }), changes[0].qualities);
+    EXPECT_EQ(S_FALSE, changes[0].masterQuality);
+    EXPECT_EQ(S_OK, changes[0].masterError);
 }
 
 TEST_F(Group, asyncWriteReportsBadRightsAndCancelStopsTheCallback)

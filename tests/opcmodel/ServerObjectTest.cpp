@@ -260,12 +260,15 @@ TEST_F(ServerObject, stringEnumeratorReturnCodes)
     LPOLESTR out[4] = {};
     ULONG fetched = 99;
     EXPECT_EQ(EnumNothingLeft, names->Next(0, out, &fetched));
-    EXPECT_EQ(E_INVALIDARG, names->Next(1, out, nullptr));
-    EXPECT_EQ(S_OK, names->Next(2, out, &fetched));
-    EXPECT_EQ(2u, fetched);
+    // One element needs no place for the count; more do.
+    EXPECT_EQ(E_INVALIDARG, names->Next(2, out, nullptr));
+    ASSERT_EQ(S_OK, names->Next(1, out, nullptr));
     EXPECT_EQ("a", text(out[0]));
     CoTaskMemFree(out[0]);
-    CoTaskMemFree(out[1]);
+    EXPECT_EQ(S_OK, names->Next(1, out, &fetched));
+    EXPECT_EQ(1u, fetched);
+    EXPECT_EQ("b", text(out[0]));
+    CoTaskMemFree(out[0]);
     EXPECT_EQ(S_FALSE, names->Next(4, out, &fetched));
     EXPECT_EQ(1u, fetched);
     EXPECT_EQ("c", text(out[0]));

@@ -106,7 +106,7 @@ TEST_F(ServerProcessTest, AnswersTheClientOfTintor)
     EXPECT_EQ(transport.call("CLEAR").reply, QByteArray("Error"));
     EXPECT_EQ(transport.call(PressRecord({ 3, 0, 7, 145, -12, 1234, 65280 })).reply, QByteArray("OK"));
     EXPECT_EQ(transport.call(PressRecord({ 3, 2, 65, 145, -12, 1234, 65280 })).reply, QByteArray("OK"));
-    EXPECT_EQ(transport.call(PressRecord({ 3, 2, 7, 145, -1000, 1234, 65280 })).reply, QByteArray("Error"));
+    EXPECT_EQ(transport.call("3 2 7145-1000            1234   65280").reply, QByteArray("Error"));
     EXPECT_EQ(transport.call("REFERESH").reply, QByteArray("Error"));
 
     // The program values are written at every start.
@@ -133,6 +133,19 @@ TEST_F(ServerProcessTest, TerminationRemovesThePipe)
     EXPECT_EQ(server.process().exitCode(), 0);
     EXPECT_FALSE(QFile::exists(opcserver::opcPipeSocketPath(server.pipe())));
     EXPECT_FALSE(transport.call("REFERESH").ok());
+}
+
+TEST(ServerProcessStart, StartsOnEveryWordButItsOwn)
+{
+    // A COM start word or any other word starts the server; only "--help" and "--version" end it.
+    for (const QString &word : { QStringLiteral("-Embedding"), QStringLiteral("/automation"),
+             QStringLiteral("--bogus"), QStringLiteral("/help") }) {
+        SCOPED_TRACE(word.toStdString());
+        test::TempHome home;
+        ServerProcess started(home.path());
+        started.start({ word });
+        EXPECT_TRUE(started.waitUntilServing()) << started.process().readAllStandardError().toStdString();
+    }
 }
 
 QJsonDocument machineRoot()

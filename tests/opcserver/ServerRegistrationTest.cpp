@@ -25,6 +25,13 @@ TEST(ServerStartWord, ReadsTheCommandLineWords)
         { { "/AUTOMATION" }, StartWord::Automation },
         { { "--verbose" }, StartWord::Normal },
         { { "REGSERVERX" }, StartWord::Normal },
+        { { "--help" }, StartWord::Help },
+        { { "--version" }, StartWord::Version },
+        { { "-Embedding", "--help" }, StartWord::Embedding },
+        // Only the two long options are answered; other spellings are words like any other.
+        { { "/help" }, StartWord::Normal },
+        { { "--HELP" }, StartWord::Normal },
+        { { "-version" }, StartWord::Normal },
     };
     for (const auto &[arguments, word] : cases)
         EXPECT_EQ(startWordFrom(arguments), word) << arguments.join(' ').toStdString();

@@ -1,6 +1,7 @@
 #include "PressRecord.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace tintor;
 
@@ -43,13 +44,64 @@ TEST(PressRecord, RecordsOfValuesInRangeAreThirtySixCharacters)
     EXPECT_EQ(PressRecord({ 0, 1, 1, 0, 0, 0, 0 }).size(), PressRecordLength);
 }
 
-TEST(PressRecord, WiderValuesMakeTheRecordLonger)
+// Values too wide for their fields become the widest value of the same sign that fits, so the
+// record keeps its 36 characters and the receiver accepts it.
+struct WideCase {
+    PressValues values;
+    const char *record;
+    unsigned clamped;
+};
+
+void PrintTo(const WideCase &c, std::ostream *os)
 {
-    const QByteArray record = PressRecord({ 3, 2, 7, 145, -1000, 1234, 65280 });
-    EXPECT_EQ(record.size(), 37);
-    EXPECT_EQ(record, QByteArray("3 2 7145-1000            1234   65280"));
-    EXPECT_EQ(PressRecord({ 100, 2, 7, 145, 0, 1, 1 }).size(), 37);
-    EXPECT_EQ(PressRecord({ 1, 2, 7, 145, 0, 1, 16777216000LL }).size(), 39);
+    *os << c.record;
+}
+
+class WideValueCases : public ::testing::TestWithParam<WideCase>
+{
+};
+
+constexpr unsigned bit(PressField field)
+{
+    return 1u << static_cast<int>(field);
+}
+
+TEST_P(WideValueCases, AreClampedToTheirField)
+{
+    const WideCase &c = GetParam();
+    const FittedPressValues fitted = FitToPressRecord(c.values);
+    EXPECT_EQ(fitted.clamped, c.clamped);
+    EXPECT_EQ(PressRecord(c.values), QByteArray(c.record));
+    EXPECT_EQ(PressRecord(c.values).size(), PressRecordLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, WideValueCases,
+    ::testing::Values(WideCase { { 3, 2, 7, 145, -1236, 1234, 65280 }, "3 2 7145-999            1234   65280",
+                          bit(PressField::Difference) },
+        WideCase { { 3, 2, 7, 145, -1000, 1234, 65280 }, "3 2 7145-999            1234   65280",
+            bit(PressField::Difference) },
+        WideCase { { 3, 2, 7, 145, 12345, 1234, 65280 }, "3 2 71459999            1234   65280",
+            bit(PressField::Difference) },
+        WideCase { { 100, 12, 640, 3000, 0, 1, 1 }, "99999999   0               1       1",
+            bit(PressField::Ink) | bit(PressField::Head) | bit(PressField::Patch)
+                | bit(PressField::Density) },
+        WideCase { { -10, -1, -10, -100, 0, -1, -1 }, "-90-9-99   0              -1      -1",
+            bit(PressField::Ink) | bit(PressField::Head) | bit(PressField::Patch)
+                | bit(PressField::Density) },
+        WideCase { { 1, 2, 7, 145, 0, 10000000000000000LL, 16777216000LL },
+            "1 2 7145   0999999999999999999999999", bit(PressField::Sheet) | bit(PressField::Colour) },
+        WideCase {
+            { 1, 2, 7, 145, 0, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min() },
+            "1 2 7145   0-999999999999999-9999999", bit(PressField::Sheet) | bit(PressField::Colour) },
+        WideCase { { std::numeric_limits<int>::min(), 1, 1, std::numeric_limits<int>::max(), 0, 0, 0 },
+            "-91 1999   0               0       0", bit(PressField::Ink) | bit(PressField::Density) }));
+
+TEST(PressRecord, ValuesThatFitAreLeftAsTheyAre)
+{
+    const PressValues values { 99, 4, 64, 299, -999, 9999999999999999LL, 16777215 };
+    const FittedPressValues fitted = FitToPressRecord(values);
+    EXPECT_EQ(fitted.clamped, 0u);
+    EXPECT_EQ(fitted.values, values);
 }
 
 TEST(PressRecord, SerialLineCarriesTheDensityWithTwoDecimals)

@@ -5,6 +5,7 @@
 #include "OpcPipeName.h"
 #include "PipeTestServer.h"
 #include "PressPipeName.h"
+#include "PressTestSupport.h"
 #include "SerialPressQueue.h"
 #include "TestSupport.h"
 
@@ -21,31 +22,12 @@
 #include <unistd.h>
 
 using namespace tintor;
+using tintor::test::opcOptions;
 using tintor::test::PipeTestServer;
+using tintor::test::TestPressClock;
 
 namespace
 {
-
-// A press clock the test moves; each reading may also move it by a fixed step.
-class TestPressClock final : public PressClock
-{
-public:
-    explicit TestPressClock(std::uint32_t step = 0)
-        : step_(step)
-    {
-    }
-    std::uint32_t tick() const override
-    {
-        const std::uint32_t now = now_;
-        now_ += step_;
-        return now;
-    }
-    void advance(std::uint32_t ms) { now_ += ms; }
-
-private:
-    std::uint32_t step_;
-    mutable std::uint32_t now_ = 4294960000u; // close to the wrap of the tick
-};
 
 // A press clock that another thread moves.
 class SharedPressClock final : public PressClock
@@ -64,15 +46,6 @@ public:
     void appendPressLine(const QByteArray &line) override { lines.append(line); }
     QByteArrayList lines;
 };
-
-PressOptions opcOptions(PressOptions::DataSelection selection = PressOptions::DataSelection::AllPatches)
-{
-    PressOptions options;
-    options.printSystemConnected = true;
-    options.channel = Settings::PressChannel::Opc;
-    options.dataSelection = selection;
-    return options;
-}
 
 // The client and a real server on a local socket.
 class PressSenderTest : public ::testing::Test
@@ -128,13 +101,23 @@ TEST_F(PressSenderTest, DataSelectionDecidesAboutPatchesWithoutInk)
     EXPECT_EQ(value(StorePlane::Sheet, 1, 6), 78.0);
 }
 
-TEST_F(PressSenderTest, ThirtySevenCharacterRecordIsRejectedButTheCallSucceeds)
+TEST_F(PressSenderTest, TooWideDifferenceIsClampedStoredAndLoggedOnce)
 {
-    EXPECT_EQ(transport.call(PressRecord({ 3, 2, 7, 145, -1000, 1234, 65280 })).reply, QByteArray("Error"));
-    sender.SendPressRecord(3, 2, 7, 145, -1000, 1234, 65280);
+    QSignalSpy logged(&sender, &PressSender::logLine);
+    sender.SendPressRecord(3, 2, 7, 145, -1236, 1234, 65280);
+    sender.SendPressRecord(3, 2, 8, 145, -1500, 1235, 65280);
     settle();
-    EXPECT_TRUE(sender.connected()); // the reply is not examined
-    EXPECT_EQ(value(StorePlane::Sheet, 2, 7), 0.0);
+    EXPECT_TRUE(sender.connectedShown());
+    EXPECT_EQ(sender.refusedRecordCount(), 0u);
+    EXPECT_EQ(value(StorePlane::Difference, 2, 7), -999.0);
+    EXPECT_EQ(value(StorePlane::Difference, 2, 8), -999.0);
+    EXPECT_EQ(value(StorePlane::Sheet, 2, 8), 1235.0);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.at(0).at(0).toString().contains(QStringLiteral("-1236")));
+
+    sender.SendClear(); // a new job logs again
+    sender.SendPressRecord(3, 2, 7, 145, -1236, 1234, 65280);
+    EXPECT_EQ(logged.size(), 2);
 }
 
 TEST_F(PressSenderTest, ClearEmptiesTheStoreOnlyWhenTheOpcOutputIsActive)
@@ -196,16 +179,16 @@ TEST(PressSenderLink, AfterAFailureRecordsWaitForTheNextKeepAlive)
     clock.advance(500);
     sender.SendPressRecord(3, 2, 7, 145, -12, 1234, 65280); // held back: no transaction
     EXPECT_EQ(sender.lastPipeCall(), failedCall);
-    EXPECT_EQ(sender.heldRecordCount(), 1u);
+    EXPECT_EQ(sender.keptRecordCount(), 1u); // the latest of patch 7
     EXPECT_FALSE(sender.refreshDue());
     clock.advance(2501);
     EXPECT_TRUE(sender.refreshDue());
 
-    sender.SendRefresh(); // answered "Error", but it went through
+    sender.SendRefresh(); // answered "Error", but it went through; the kept record follows
     EXPECT_TRUE(sender.connected());
     EXPECT_FALSE(sender.recordsHeld());
+    EXPECT_EQ(sender.keptRecordCount(), 0u);
     EXPECT_FALSE(sender.refreshDue());
-    sender.SendPressRecord(3, 2, 7, 145, -12, 1234, 65280);
     sender.SendRefresh();
     EXPECT_EQ(server.store().value(StorePlane::Sheet, 2, 7), 1234.0);
     ASSERT_EQ(shown.size(), 1);
@@ -247,9 +230,11 @@ TEST(PressSenderLink, StalledServerCostsOneTimeLimit)
     sender.SendPressRecord(3, 2, 7, 145, -12, 1234, 65280);
     EXPECT_FALSE(sender.connected());
     EXPECT_TRUE(sender.recordsHeld());
+    const std::uint32_t failedAt = sender.lastPipeCall();
     for (int i = 0; i < 100; ++i)
-        sender.SendPressRecord(3, 2, 7, 145, -12, 1234, 65280);
-    EXPECT_EQ(sender.heldRecordCount(), 100u);
+        sender.SendPressRecord(3, 2, 7, 145, -12, 1234 + i, 65280);
+    EXPECT_EQ(sender.lastPipeCall(), failedAt);
+    EXPECT_EQ(sender.keptRecordCount(), 1u);
 }
 
 // The system refused the transaction with an error of its own.

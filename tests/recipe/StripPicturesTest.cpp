@@ -268,6 +268,25 @@ TEST_F(StripFileImportTest, ReadingStopsAtTheFirstBadBlock)
     EXPECT_EQ(buffer.blocks, 1);
 }
 
+TEST_F(StripFileImportTest, ReferenceOutsideTheDensityRangeRefusesTheWholeFile)
+{
+    for (const char *reference : { "12.5", "nan", "1e300", "-0.5", "inf" }) {
+        QStringList lines = stripLines("Bad", 3);
+        lines[7 + 79 + 1] = QString::fromLatin1(reference); // the reference of field 2
+        StripFileImport::Buffer buffer;
+        EXPECT_EQ(import.parse(lines, "Bad", lookup, buffer), StripFileImport::LoadStatus::BadReference)
+            << reference;
+        EXPECT_FALSE(buffer.loaded);
+        EXPECT_EQ(buffer.blocks, 0);
+        EXPECT_EQ(buffer.entries[0].colour, StripFileImport::Entry {}.colour); // field 1 not kept either
+        EXPECT_TRUE(buffer.refusal.contains(QStringLiteral("field 2"))) << buffer.refusal.toStdString();
+        EXPECT_TRUE(buffer.refusal.contains(QStringLiteral("Bad"))) << buffer.refusal.toStdString();
+        JobRecipe job;
+        EXPECT_FALSE(StripFileImport::Paste(buffer, job, 1, 2, 1, 9));
+        EXPECT_EQ(job.field(1, 2).reference, 0);
+    }
+}
+
 TEST(StripPictureGeometry, PreviewBoxes)
 {
     const G::Box first = G::PreviewBox(1, 4);

@@ -42,8 +42,10 @@ class SilentMessages final : public RecipeMessages
 {
 public:
     void show(int message) override { shown << message; }
+    void showText(const QString &text) override { texts << text; }
     void log(int) override { }
     QList<int> shown;
+    QStringList texts;
 };
 
 class NoConsole final : public RecipeConsole
@@ -92,6 +94,23 @@ protected:
         form.reset();
         editor.reset();
         closeParts();
+    }
+    // A strip file of strip "Strip 2" in the strip folder: one field per reference, field k its
+    // own solid field with colour 255 x k.
+    void writeStripFile(const QString &name, const QStringList &references)
+    {
+        QStringList lines { name, QString::number(references.size()), "Strip 2", "0", "x", "x", "x" };
+        for (int k = 1; k <= references.size(); ++k) {
+            lines << "0" << references[k - 1] << "3" << QString::number(k) << "0"
+                  << "4"
+                  << "6"
+                  << "c" << QString::number(255 * k);
+            for (int p = 9; p < 79; ++p)
+                lines << "0.3";
+        }
+        QFile file(QDir(home.path()).filePath(name + ".vis"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(lines.join("\n").toLatin1() + "\n");
     }
     void shot(const QString &name)
     {
@@ -189,21 +208,7 @@ TEST_F(TFrmRecipeTest, TypedJobNameIsFilteredAndScanAndTestShowTheirMarks)
 
 TEST_F(TFrmRecipeTest, ImportListsStripFilesAndPastesOntoAHead)
 {
-    QStringList lines { "Demo", "2", "Strip 2", "0", "x", "x", "x" };
-    for (int k = 1; k <= 2; ++k) {
-        lines << "0"
-              << "1.10"
-              << "3" << QString::number(k) << "0"
-              << "4"
-              << "6"
-              << "c" << QString::number(255 * k);
-        for (int p = 9; p < 79; ++p)
-            lines << "0.3";
-    }
-    QFile file(QDir(home.path()).filePath("Demo.vis"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(lines.join("\n").toLatin1() + "\n");
-    file.close();
+    writeStripFile("Demo", { "1.10", "1.10" });
     QFile junk(QDir(home.path()).filePath("Junk.vis"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray("\0\1\2", 3));
@@ -223,6 +228,23 @@ TEST_F(TFrmRecipeTest, ImportListsStripFilesAndPastesOntoAHead)
     EXPECT_EQ(job.head(2).fieldCount, 2);
     EXPECT_EQ(job.field(2, 1).reference, 110);
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(TFrmRecipeTest, StripFileWithAReferenceOutsideTheDensityRangeIsRefusedWithAMessage)
+{
+    writeStripFile("Wild", { "1.10", "12.5" });
+
+    form->show();
+    form->findChild<QAbstractButton *>("btnLoad")->click();
+    auto *list = form->importPanel()->findChild<QListWidget *>();
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRow(0);
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains(QStringLiteral("12.5"))) << messages.texts[0].toStdString();
+    form->findChild<QAbstractButton *>("btnPaste")->click();
+    QTest::mouseClick(form->findChildren<StripPictureView *>().at(1), Qt::LeftButton, {}, QPoint(20, 470));
+    EXPECT_EQ(job.head(2).strip, 0); // nothing of the file reached the job
+    EXPECT_EQ(job.field(2, 1).reference, 0);
 }
 
 TEST_F(TFrmRecipeTest, HoveringAFieldShowsItsInformationBesideThePictureUntilTheMouseLeaves)

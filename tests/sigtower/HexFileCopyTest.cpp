@@ -3,8 +3,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
@@ -98,26 +98,42 @@ TEST_F(HexFileCopyTest, BadTextNeverWritesOutsideTheBlock)
         // The last line without a line feed keeps its last value.
         { "01 02\n03 04", { 0x02, 0x01, 0x04, 0x03 } },
         { "01 02 03", { 0x02, 0x01, 0x00, 0x03 } },
-        // A garbage line ends the copy; so does a second header.
+        // A garbage line ends the copy.
         { "01 02\nxyz\n03 04\n", { 0x02, 0x01 } },
-        { "header\nheader\n01 02\n", {} },
         // Odd digit counts: values are read at fixed places.
         { "1 2 3\n", { 0x00, 0x01 } },
         { "123 456\n", { 0x00, 0x12, 0x00, 0x06 } },
         { "F", { 0x00, 0x0F } },
-        { "", {} },
-        { "\n", {} },
-        // Binary garbage and a NUL byte in a line.
-        { "0\x01\x02\xff\xfe", { 0x00, 0x00 } },
+        // Carriage returns and tabs are text.
+        { "01\t02\r\n", { 0x02, 0x01 } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(copy(QByteArray(c.text)), 1);
-        EXPECT_EQ(target(), c.bytes.empty() ? QByteArray() : block(c.bytes));
+        EXPECT_EQ(target(), block(c.bytes));
     }
-    // A NUL inside a line.
-    ASSERT_EQ(copy(QByteArray("01 02\n03\0 04\n", 13)), 1);
-    EXPECT_EQ(target().left(4), block({ 0x02, 0x01, 0x00, 0x03 }).left(4));
+}
+
+TEST_F(HexFileCopyTest, InputThatIsNotAHexFileIsAFailure)
+{
+    const QByteArray cases[] = {
+        "",
+        "\n",
+        "header\nheader\n01 02\n", // a second header: no value before it
+        "just some words\nof a letter\n",
+        QByteArray("0\x01\x02\xff\xfe", 5), // binary bytes on a line that starts like a value
+        QByteArray("01 02\n03\0 04\n", 13), // a NUL inside a line
+        QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+    };
+    for (const QByteArray &text : cases) {
+        SCOPED_TRACE(text.toHex().toStdString());
+        EXPECT_EQ(copy(text), 0);
+        EXPECT_TRUE(target().isEmpty()); // no partly filled block of it is written
+    }
+    // A folder reads as nothing.
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray to = QFile::encodeName(emptyTarget());
+    EXPECT_EQ(UsbCopyHexFile(folder.constData(), to.constData(), 0), 0);
 }
 
 TEST_F(HexFileCopyTest, LongLinesAreReadEightyCharactersAtATime)
@@ -166,7 +182,7 @@ TEST_F(HexFileCopyTest, ATargetInUseElsewhereIsNotWritten)
     EXPECT_TRUE(target().isEmpty());
     ::close(holder);
     EXPECT_EQ(UsbCopyHexFile(from.constData(), to.constData(), 0), 1);
-    EXPECT_EQ(target(), block({0x02, 0x01}));
+    EXPECT_EQ(target(), block({ 0x02, 0x01 }));
 }
 
 TEST_F(HexFileCopyTest, AFullTargetIsAFailure)

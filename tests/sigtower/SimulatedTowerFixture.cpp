@@ -18,6 +18,7 @@ SimulatedTowers::~SimulatedTowers()
     unsetenv("SIGTOWER_SIMULATE");
     unsetenv("SIGTOWER_SIMULATE_LOG");
     unsetenv("SIGTOWER_SIMULATE_UNPLUG_AFTER");
+    unsetenv("SIGTOWER_SIMULATE_UNREADABLE");
 }
 
 std::string SimulatedTowers::logPath() const
@@ -25,8 +26,12 @@ std::string SimulatedTowers::logPath() const
     return dir_.filePath(QStringLiteral("tower.log")).toStdString();
 }
 
-int SimulatedTowers::plugIn(const std::string &simulate, long unplugAfter)
+int SimulatedTowers::plugIn(const std::string &simulate, long unplugAfter, int unreadable)
 {
+    if (unreadable > 0)
+        setenv("SIGTOWER_SIMULATE_UNREADABLE", std::to_string(unreadable).c_str(), 1);
+    else
+        unsetenv("SIGTOWER_SIMULATE_UNREADABLE");
     setenv("SIGTOWER_SIMULATE", simulate.c_str(), 1);
     setenv("SIGTOWER_SIMULATE_LOG", logPath().c_str(), 1);
     if (unplugAfter > 0)

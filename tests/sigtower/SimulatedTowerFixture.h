@@ -22,8 +22,9 @@ public:
     SimulatedTowers();
     ~SimulatedTowers();
 
-    // "N" or "N:2"; returns what SetUsbDevice found.
-    int plugIn(const std::string &simulate, long unplugAfter = 0);
+    // "N" or "N:2"; returns what SetUsbDevice found. `unreadable`: the tower of the bus whose
+    // report descriptor cannot be read.
+    int plugIn(const std::string &simulate, long unplugAfter = 0, int unreadable = 0);
 
     std::vector<LoggedReport> reports() const;
     // Reports of one command letter, in order.

@@ -3,8 +3,12 @@
 #include "sigtower.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 using sigtower::test::SimulatedTowers;
 
@@ -32,6 +36,130 @@ TEST_F(SimulatedTowerTest, DiscoveryProbesTheVariantAndSwitchesEveryTowerOn)
     EXPECT_EQ(reports[2].device, 2);
     EXPECT_EQ(reports[2].bytes, probe);
     EXPECT_EQ(reports[3].bytes, start);
+}
+
+TEST_F(SimulatedTowerTest, ATowerWhoseDescriptorCannotBeReadIsLeftOutAndSaidSo)
+{
+    char text[128];
+    std::memset(text, 'x', sizeof text);
+    ASSERT_EQ(towers.plugIn("1", 0, 1), 0);
+    EXPECT_EQ(UsbSearchProblem(text, sizeof text), 1);
+    EXPECT_STREQ(text, "simulated tower 1: report descriptor cannot be read (Permission denied)");
+    EXPECT_EQ(SetIOStatus(1, 1), 100);
+    EXPECT_TRUE(towers.reports().empty());
+
+    // The towers after it move up; the reason is cut to the buffer.
+    ASSERT_EQ(towers.plugIn("3", 0, 2), 2);
+    EXPECT_EQ(UsbSearchProblem(text, 10), 1);
+    EXPECT_STREQ(text, "simulated");
+    EXPECT_EQ(UsbSearchProblem(nullptr, 0), 1);
+    EXPECT_EQ(SetIOStatus(2, 1), 1);
+    EXPECT_EQ(SetIOStatus(3, 1), 100);
+
+    // A search without trouble forgets the last one's.
+    ASSERT_EQ(towers.plugIn("1"), 1);
+    EXPECT_EQ(UsbSearchProblem(text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
+}
+
+TEST_F(SimulatedTowerTest, CallsFromSeveralThreadsAreServedOneAtATime)
+{
+    ASSERT_EQ(towers.plugIn("1"), 1);
+    ASSERT_EQ(InitIOStatus(1, 1, 1, 1, 1, 1), 0);
+    towers.clearLog();
+    constexpr int rounds = 300;
+    std::atomic<int> ready { 0 };
+    auto startTogether = [&] {
+        ++ready;
+        while (ready.load() < 4) { }
+    };
+    std::atomic<int> wrongReplies { 0 };
+    std::vector<std::string> wrong(4);
+    auto note = [&](int thread, bool right, const char *what) {
+        if (!right && wrongReplies++ == 0)
+            wrong[static_cast<size_t>(thread)] = what;
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        startTogether();
+        for (int k = 0; k < rounds; ++k) {
+            int a = 0, b = 0, c = 0;
+            note(0, GetDeviceSerial(1, &a, &b, &c) == 1 && a == 0x53 && b == 1 && c == 0x010203, "serial");
+        }
+    });
+    threads.emplace_back([&] {
+        startTogether();
+        for (int k = 0; k < rounds; ++k) {
+            int major = 0, minor = 0, release = 0;
+            note(1,
+                GetFirmwareVersion(1, &major, &minor, &release) == 1 && major == 2 && minor == 1
+                    && release == 7,
+                "firmware");
+        }
+    });
+    threads.emplace_back([&] {
+        startTogether();
+        for (int k = 0; k < rounds; ++k) {
+            int mask = 0, state = -1;
+            note(2, GetIOStatus(1, &mask) == 1 && mask == 0x05, "inputs");
+            note(2, GetSingleIO(1, 3, &state) == 1 && state == 1, "input 3");
+        }
+    });
+    threads.emplace_back([&] {
+        startTogether();
+        for (int k = 0; k < rounds; ++k) {
+            note(3, SetSingleIO(1, 1 + k % 5, k % 2) == 1, "switch");
+            note(3, SetIOStatus(1, k % 32) == 1, "mask");
+        }
+    });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrongReplies.load(), 0) << wrong[0] << wrong[1] << wrong[2] << wrong[3];
+    // Every report reached the tower whole: four queries and two switchings a round.
+    const auto reports = towers.reports();
+    EXPECT_EQ(reports.size(), static_cast<size_t>(rounds * 6));
+    for (const auto &report : reports)
+        EXPECT_EQ(report.bytes.size(), 9u);
+}
+
+TEST_F(SimulatedTowerTest, ASearchWhileOtherThreadsSwitchIsSafe)
+{
+    ASSERT_EQ(towers.plugIn("2"), 2);
+    std::atomic<bool> searching { true };
+    std::atomic<int> unexpected { 0 };
+    std::vector<std::thread> threads;
+    for (int device : { 1, 2 })
+        threads.emplace_back([&, device] {
+            while (searching) {
+                const int sent = SetIOStatus(device, 1);
+                int a = 0, b = 0, c = 0;
+                const int read = GetDeviceSerial(device, &a, &b, &c);
+                // Between a search's clearing and its filling the table is never seen half made.
+                if ((sent != 1 && sent != 100) || (read == 1 && b != device) || (read != 1 && read != 100))
+                    ++unexpected;
+            }
+        });
+    for (int k = 0; k < 40; ++k)
+        EXPECT_EQ(SetUsbDevice(), 2);
+    searching = false;
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(unexpected.load(), 0);
+}
+
+TEST_F(SimulatedTowerTest, AnInputPositionOutsideTheTowerLeavesTheStateAlone)
+{
+    ASSERT_EQ(towers.plugIn("1"), 1);
+    for (int position : { 0, -1, 6, 1000 }) {
+        SCOPED_TRACE(position);
+        int state = 42;
+        EXPECT_EQ(GetSingleIO(1, position, &state), 5);
+        EXPECT_EQ(state, 42);
+    }
+    int state = 42;
+    EXPECT_EQ(GetSingleIO(2, 1, &state), 100);
+    EXPECT_EQ(state, 42);
+    EXPECT_TRUE(towers.reports('Q').empty());
 }
 
 TEST_F(SimulatedTowerTest, TheTableHoldsTwentyTowers)

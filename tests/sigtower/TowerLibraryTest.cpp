@@ -4,9 +4,14 @@
 
 #include "LevelTable.h"
 
+#include <algorithm>
+#include <atomic>
 #include <deque>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace sigtower;
@@ -80,6 +85,7 @@ public:
         ports.push_back(std::move(port));
         return ports;
     }
+    std::vector<std::string> leftOut() const override { return {}; }
     void wait(int milliseconds) override { events_.push_back("wait " + std::to_string(milliseconds)); }
 
 private:
@@ -128,6 +134,35 @@ TEST_F(TowerLibraryTest, ACommandLongerThanTheReportIsNotSent)
     ASSERT_EQ(library.InitIOStatus(1, { 1, 1, 1, 1, 1 }), result::Done);
     EXPECT_EQ(library.SetIOStatus(1, 0x01), result::Done);
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(TowerLibraryTest, ADescriptorWithoutReportsLeavesTheTowerOut)
+{
+    struct Case {
+        int input;
+        int output;
+        const char *reason;
+    };
+    const Case cases[] = {
+        { 0, 0,
+            "tower 1 of the search: report descriptor gives no usable report (input 0 bytes, output 0 "
+            "bytes)" },
+        { 9, 1,
+            "tower 1 of the search: report descriptor gives no usable report (input 9 bytes, output 1 "
+            "bytes)" },
+        { 1, 9,
+            "tower 1 of the search: report descriptor gives no usable report (input 1 bytes, output 9 "
+            "bytes)" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(library.SetUsbDevice(std::make_unique<ScriptedTransport>(
+                      events, port, c.input, c.output, std::vector<uint8_t> { 0, '1' })),
+            0);
+        EXPECT_EQ(library.leftOut(), (std::vector<std::string> { c.reason }));
+        EXPECT_TRUE(events.empty()); // neither probed nor switched on
+        EXPECT_EQ(library.SetIOStatus(1, 1), result::NoDevice);
+    }
 }
 
 TEST_F(TowerLibraryTest, ATwentyByteBufferHoldsATwentyByteReport)
@@ -201,6 +236,126 @@ TEST_F(TowerLibraryTest, TheProbeReplyChoosesTheVariant)
     plugIn(9, 9, { 0, 0x2F });
     EXPECT_EQ(library.variant(1), 2);
     EXPECT_EQ(library.variant(2), 0);
+}
+
+// A tower that answers each query on the poll after the first, as a real one takes a moment, and
+// notes when a second call reaches it while one is inside.
+class OverlapProbePort final : public TowerPort
+{
+public:
+    explicit OverlapProbePort(std::atomic<int> &overlaps)
+        : overlaps_(overlaps)
+    {
+    }
+    int inputReportLength() const override { return 9; }
+    int outputReportLength() const override { return 9; }
+    bool write(const uint8_t *report, size_t) override
+    {
+        const Inside inside(*this);
+        if (report[1] != 'K' && report[1] != 'v' && report[1] != 'Q')
+            return true; // switching is not answered
+        std::vector<uint8_t> reply(9, 0);
+        reply[1] = report[1];
+        if (report[1] == 'Q')
+            std::fill(reply.begin() + 1, reply.end(), 1);
+        const std::lock_guard lock(mutex_);
+        pending_.push_back(reply);
+        notReady_ = true;
+        return true;
+    }
+    int read(uint8_t *report, size_t capacity, int) override
+    {
+        const Inside inside(*this);
+        const std::lock_guard lock(mutex_);
+        if (pending_.empty() || std::exchange(notReady_, false))
+            return 0;
+        const std::vector<uint8_t> reply = pending_.front();
+        pending_.pop_front();
+        std::copy_n(reply.begin(), std::min(capacity, reply.size()), report);
+        return 9;
+    }
+    void closeWrite() override { }
+
+private:
+    struct Inside {
+        explicit Inside(OverlapProbePort &port)
+            : port_(port)
+        {
+            if (port_.inside_++ > 0)
+                ++port_.overlaps_;
+            std::this_thread::yield();
+        }
+        ~Inside() { --port_.inside_; }
+        OverlapProbePort &port_;
+    };
+
+    std::atomic<int> &overlaps_;
+    std::atomic<int> inside_ { 0 };
+    std::mutex mutex_;
+    std::deque<std::vector<uint8_t>> pending_;
+    bool notReady_ = false;
+};
+
+class OverlapProbeTransport final : public TowerTransport
+{
+public:
+    explicit OverlapProbeTransport(std::atomic<int> &overlaps)
+        : overlaps_(overlaps)
+    {
+    }
+    std::vector<std::unique_ptr<TowerPort>> findTowers(int) override
+    {
+        std::vector<std::unique_ptr<TowerPort>> ports;
+        ports.push_back(std::make_unique<OverlapProbePort>(overlaps_));
+        return ports;
+    }
+    std::vector<std::string> leftOut() const override { return {}; }
+    void wait(int) override { std::this_thread::yield(); }
+
+private:
+    std::atomic<int> &overlaps_;
+};
+
+TEST(TowerLibraryThreads, ACallWaitsForTheOneInsideAndGetsItsOwnReply)
+{
+    std::atomic<int> overlaps { 0 };
+    TowerLibrary library;
+    ASSERT_EQ(library.SetUsbDevice(std::make_unique<OverlapProbeTransport>(overlaps)), 1);
+    ASSERT_EQ(library.InitIOStatus(1, { '$', 0, 0, 1, 1 }), result::Done);
+    overlaps = 0;
+    constexpr int rounds = 200;
+    std::atomic<int> wrongReplies { 0 };
+    std::atomic<int> ready { 0 };
+    auto run = [&](auto call) {
+        return std::thread([&, call] {
+            ++ready;
+            while (ready.load() < 4) { }
+            for (int k = 0; k < rounds; ++k)
+                if (!call(k))
+                    ++wrongReplies;
+        });
+    };
+    std::vector<std::thread> threads;
+    threads.push_back(run([&](int) {
+        int a = 0, b = 0, c = 0;
+        return library.GetDeviceSerial(1, &a, &b, &c) == result::Ok && a == 'K';
+    }));
+    threads.push_back(run([&](int) {
+        int major = 0, minor = 0, release = 0;
+        return library.GetFirmwareVersion(1, &major, &minor, &release) == result::Ok && major == 'v';
+    }));
+    threads.push_back(run([&](int) {
+        int mask = 0;
+        return library.GetIOStatus(1, &mask) == result::Ok && mask == 0x1F;
+    }));
+    threads.push_back(run([&](int k) {
+        return library.SetSingleIO(1, 4 + k % 2, k % 3) == result::Ok
+            && library.ActiveExternalSiren(1, k % 8) == result::Ok;
+    }));
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(wrongReplies.load(), 0);
 }
 
 TEST(LevelTable, VariantRulesAndPlainValues)

@@ -1,6 +1,7 @@
 #include "HeadSimOptions.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QTextStream>
 
 namespace tintor::headsim
@@ -75,9 +76,9 @@ bool HeadSimOptions::applyFault(const QString &fault, QString &error)
     return false;
 }
 
-bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &helpShown)
+bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &answered)
 {
-    helpShown = false;
+    answered = false;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Plays one to four Tintor measuring heads on a pseudo-terminal (or a serial device).\n"
@@ -92,6 +93,7 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &h
         "A set-position command with a wrong constant field or without the link's zero byte is\n"
         "reported with --trace (\"BAD set-position\") and ignored."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption headsOption(QStringLiteral("heads"),
         QStringLiteral("Number of heads, 1 to 4 (positions 0 to N-1)."), QStringLiteral("N"),
         QStringLiteral("1"));
@@ -140,16 +142,28 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &h
         QStringLiteral("H:P:R"));
     const QCommandLineOption traceOption(QStringLiteral("trace"),
         QStringLiteral("Report received bytes (\"RX <hex>\") and commands (\"CMD ...\") on standard error."));
-    parser.addOptions({ headsOption, serialsOption, numbersOption, speedOption, repeatOption,
-        standstillOption, seedOption, faultOption, seesOption, deviceOption, linkOption, driftOption, traceOption });
+    parser.addOptions(
+        { headsOption, serialsOption, numbersOption, speedOption, repeatOption, standstillOption, seedOption,
+            faultOption, seesOption, deviceOption, linkOption, driftOption, traceOption });
+    usage = parser.helpText();
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        QTextStream(stdout) << parser.helpText();
-        helpShown = true;
+        QTextStream(stdout) << usage;
+        answered = true;
         return true;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' '
+                            << QCoreApplication::applicationVersion() << '\n';
+        answered = true;
+        return true;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        error = QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst());
+        return false;
     }
     if (!parseInt(parser.value(headsOption), heads, 1, 4)) {
         error = QStringLiteral("--heads takes 1 to 4");
@@ -217,8 +231,9 @@ bool HeadSimOptions::applySees(const QString &sees, QString &error)
     if (ok && parts.size() == 3)
         ok = parseInt(parts[2], length, 1, 65535);
     if (!ok) {
-        error = QStringLiteral("--sees takes H:PATCHES[:LENGTH] with H 1 to 4, PATCHES 1 to 64 (or up to five "
-                               "of them joined by '+'), LENGTH 1 to 65535");
+        error
+            = QStringLiteral("--sees takes H:PATCHES[:LENGTH] with H 1 to 4, PATCHES 1 to 64 (or up to five "
+                             "of them joined by '+'), LENGTH 1 to 65535");
         return false;
     }
     const size_t h = static_cast<size_t>(head - 1);

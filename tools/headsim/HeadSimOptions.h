@@ -36,8 +36,11 @@ struct HeadSimOptions {
     // the head answers only while exactly these triggers are armed with these counts.
     std::array<std::vector<int>, 4> seesTriggers {};
 
-    // Parses the arguments; on failure returns false with the reason in error.
-    bool parse(const QStringList &arguments, QString &error, bool &helpShown);
+    // Parses the arguments (the first is the program path); on failure returns false with the
+    // reason in error. "--help" and "--version" print their text and set answered: the program
+    // then ends without playing.
+    bool parse(const QStringList &arguments, QString &error, bool &answered);
+    QString usage; // the help text, filled by parse
     // Applies one fault ("garbled:20", "silent:1", "stopped", "misplaced:0:2").
     bool applyFault(const QString &fault, QString &error);
     // Applies one "--sees H:PATCHES[:LENGTH]" (H = head 1 to 4).

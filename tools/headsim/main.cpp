@@ -28,17 +28,18 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tintor-headsim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TINTOR_VERSION));
     using tintor::headsim::HeadEmulator;
     using tintor::headsim::HeadSimOptions;
 
     HeadSimOptions options;
     QString error;
-    bool helpShown = false;
-    if (!options.parse(QCoreApplication::arguments(), error, helpShown)) {
-        QTextStream(stderr) << "tintor-headsim: " << error << '\n';
+    bool answered = false;
+    if (!options.parse(QCoreApplication::arguments(), error, answered)) {
+        QTextStream(stderr) << "tintor-headsim: " << error << "\n\n" << options.usage;
         return 2;
     }
-    if (helpShown)
+    if (answered)
         return 0;
 
     HeadEmulator emulator(options);

@@ -28,7 +28,8 @@ void printUsage(QTextStream &stream)
     stream << "usage: tintor-tool <command> [arguments]\n\ncommands:\n";
     for (const auto &command : commands)
         stream << "  " << command.name << ' ' << command.usage << '\n';
-    stream << "  help  show this text\n";
+    stream << "  help  show this text (also --help, -h)\n";
+    stream << "  --version  show the version\n";
 }
 
 } // namespace
@@ -48,6 +49,10 @@ int main(int argc, char **argv)
     const QString name = arguments.takeFirst();
     if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h")) {
         printUsage(out);
+        return tintor::tool::ExitOk;
+    }
+    if (name == QLatin1String("--version")) {
+        out << "tintor-tool " << TINTOR_VERSION << '\n';
         return tintor::tool::ExitOk;
     }
     for (const auto &command : tintor::tool::ToolCommands()) {

@@ -23,7 +23,7 @@ public:
     }
 
     // The other parts' effects (press, recipe, heads), or null.
-    void setOthers(ConfigEffects *others) { others_ = others ? others : &none_; }
+    void setOthers(ConfigPartEffects *others) { others_ = others ? others : &none_; }
 
     void applyLanguage(int code) override;
     void resizeKeyboard(int percent) override;
@@ -43,7 +43,7 @@ private:
     ProgramContext context_;
     const FrameDialogs &dialogs_;
     NoConfigEffects none_;
-    ConfigEffects *others_ = &none_;
+    ConfigPartEffects *others_ = &none_;
 };
 
 // The configuration as the program creates it at its place in the start: the settings object

@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,6 +102,34 @@ TFrmSettings::~TFrmSettings() = default;
 void TFrmSettings::setOpeners(ConfigScreenOpeners *openers)
 {
     openers_ = openers ? openers : &noOpeners;
+    for (QPushButton *button : { btnLog, btnControl, btnSim, btnDetail })
+        showOpener(button);
+}
+
+// A button whose screen is not in the program is disabled and says why, to the pointer and to
+// assistive technology; its language hint comes back once the screen can be opened.
+void TFrmSettings::showOpener(QPushButton *button)
+{
+    static const QHash<QString, const char *> screens {
+        { QStringLiteral("btnLog"), QT_TR_NOOP("the log viewer") },
+        { QStringLiteral("btnControl"), QT_TR_NOOP("the ink control screen") },
+        { QStringLiteral("btnSim"), QT_TR_NOOP("the simulation screen") },
+        { QStringLiteral("btnDetail"), QT_TR_NOOP("the service screen") },
+    };
+    const bool available = openers_->canOpen(button->objectName());
+    button->setEnabled(available);
+    const QString reason = available ? QString()
+                                     : tr("Not available: %1 is not part of this program yet.")
+                                           .arg(tr(screens.value(button->objectName())));
+    const bool wasUnavailable = !button->property("unavailableReason").toString().isEmpty();
+    if (available && wasUnavailable)
+        button->setToolTip(button->property("languageHint").toString());
+    else if (!available && !wasUnavailable)
+        button->setProperty("languageHint", button->toolTip());
+    if (!available)
+        button->setToolTip(reason);
+    button->setAccessibleDescription(reason);
+    button->setProperty("unavailableReason", reason);
 }
 
 // --- Building -------------------------------------------------------------------------------
@@ -382,6 +411,18 @@ QWidget *TFrmSettings::buildPrintSystemPage()
     auto *checkOpc = addCheck(opc, "CheckOPC");
     checkOpc->setAccessibleName(QStringLiteral("OPC active"));
     opcForm->addRow(checkOpc);
+    ImgPrintCon = new QLabel(opc);
+    ImgPrintCon->setObjectName(QStringLiteral("ImgPrintCon"));
+    ImgPrintCon->setPixmap(look::pressLink(true));
+    ImgPrintCon->setAccessibleName(QStringLiteral("Print System connected"));
+    ImgPrintCon->hide();
+    opcForm->addRow(ImgPrintCon);
+    lError = new QLabel(opc);
+    lError->setObjectName(QStringLiteral("lError"));
+    lError->setWordWrap(true);
+    lError->setStyleSheet(QStringLiteral("color: red;"));
+    lError->setAccessibleName(QStringLiteral("Print System error"));
+    opcForm->addRow(lError);
     addTab(pageInterface, opc, QStringLiteral("OPC Data Access Server"));
     layout->addWidget(connection, 0, 1);
     for (QCheckBox *box : { checkSerial, checkEthernet, checkOpc })
@@ -757,7 +798,7 @@ void TFrmSettings::densOnlyChanged()
         PageControlSystem->setTabVisible(i, !densOnly);
     findChild<QGroupBox *>(QStringLiteral("rgSolid"))->setEnabled(densOnly);
     if (!densOnly)
-        btnControl->setEnabled(openers_->canOpen(btnControl->objectName()));
+        showOpener(btnControl);
 }
 
 void TFrmSettings::pressTypeChanged()
@@ -768,6 +809,17 @@ void TFrmSettings::pressTypeChanged()
     direction->addItems(
         directionEntries(findChild<QComboBox *>(QStringLiteral("cbPressType"))->currentIndex()));
     direction->setCurrentIndex(position < 0 ? 0 : position);
+}
+
+void TFrmSettings::showPressLink(bool connectedShown)
+{
+    ImgPrintCon->setVisible(connectedShown);
+}
+
+void TFrmSettings::showPressError(const QString &text)
+{
+    lError->setText(text);
+    lError->setToolTip(text);
 }
 
 void TFrmSettings::channelTicked(QCheckBox *box)
@@ -1094,10 +1146,8 @@ void TFrmSettings::showEvent(QShowEvent *event)
     }
     selectChannelPage();
     // Buttons of screens that are not there (yet) cannot be pressed.
-    btnLog->setEnabled(openers_->canOpen(btnLog->objectName()));
-    btnControl->setEnabled(openers_->canOpen(btnControl->objectName()));
-    btnSim->setEnabled(openers_->canOpen(btnSim->objectName()));
-    btnDetail->setEnabled(openers_->canOpen(btnDetail->objectName()));
+    for (QPushButton *button : { btnLog, btnControl, btnSim, btnDetail })
+        showOpener(button);
     const bool locked = model_.unitsLocked();
     findChild<QComboBox *>(QStringLiteral("cbUnit"))->setEnabled(!locked);
     findChild<QComboBox *>(QStringLiteral("cbDiffUnit"))->setEnabled(!locked);

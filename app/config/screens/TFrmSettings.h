@@ -39,6 +39,11 @@ public:
     ~TFrmSettings() override;
 
     void setOpeners(ConfigScreenOpeners *openers);
+
+    // The press link on the OPC page, as the press output reports it: ImgPrintCon while the link
+    // is shown connected, lError the text of the last failure (empty: none).
+    void showPressLink(bool connectedShown);
+    void showPressError(const QString &text);
     ConfigModel &model() { return model_; }
 
     // One visit: shows the screen modally and runs what follows its close (normal: settings
@@ -92,6 +97,10 @@ public:
     QListWidget *HeadList = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QLabel *ImgLogo = nullptr;
+
+    // OPC page: the press link.
+    QLabel *ImgPrintCon = nullptr;
+    QLabel *lError = nullptr;
     QComboBox *cbLang = nullptr;
 
     // Handlers (also pressed by tests).
@@ -105,6 +114,9 @@ public:
     void btnUploadClick(const QString &file);
     void btnClearImageClick();
     void BitBtn1Click();
+
+    // The head location page again (the heads found on the link changed).
+    void refreshHeadLocation() { showHeadLocation(); }
 
     // The settings object's values into the controls, and back.
     void showValues();
@@ -151,6 +163,7 @@ private:
     void channelTicked(QCheckBox *box);
     void selectChannelPage();
     void focusControl(const QString &name);
+    void showOpener(QPushButton *button);
     void storePages();
 
     ConfigModel &model_;

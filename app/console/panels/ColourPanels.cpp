@@ -301,7 +301,7 @@ void ColourPanels::PrepareRun()
                 measurements_->clearField(f, h);
             JobRecipe::Field &field = job_.field(h, f);
             if (field.reference == 0 && f >= 2 && f <= job_.head(h).fieldCount && defaults_)
-                if (const std::optional<double> d = defaults_->defaultReference(field.filter, f))
+                if (const std::optional<double> d = defaults_->defaultReference(field.filter, f, h))
                     field.reference = static_cast<int32_t>(std::lround(100 * *d));
         }
 }

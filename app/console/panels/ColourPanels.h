@@ -4,8 +4,8 @@
 #include "ConsoleRunState.h"
 #include "EngineLimits.h"
 #include "JobRecipe.h"
-#include "ReferenceSpectrumStore.h"
 #include "LanguageTexts.h"
+#include "ReferenceSpectrumStore.h"
 
 #include <QColor>
 #include <QString>
@@ -20,7 +20,9 @@ class ColourDefaults
 {
 public:
     virtual ~ColourDefaults() = default;
-    virtual std::optional<double> defaultReference(int filterCode, int field) const = 0;
+    // The density that field f of head h takes as its reference at filter code a; none when the
+    // field has nothing to take it from.
+    virtual std::optional<double> defaultReference(int filterCode, int field, int head) const = 0;
 };
 
 // One colour panel: what its button, deviation box and reference edit show.

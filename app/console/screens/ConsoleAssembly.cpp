@@ -11,6 +11,7 @@
 #include "OperatorDialogs.h"
 #include "PressSender.h"
 #include "ProgramLogs.h"
+#include "ReferenceScan.h"
 #include "Settings.h"
 #include "TTinDataDm.h"
 #include "TemplateJob.h"
@@ -63,6 +64,16 @@ void MeasurementTableRunRecording::stopRecording()
     heads_.frames().setRecorder(nullptr);
     if (table_.isOpen())
         table_.CloseMeasurementTable();
+}
+
+std::optional<double> SpectralColourDefaults::defaultReference(int filterCode, int field, int head) const
+{
+    if (head < 1 || head > HeadPositions || field < 1 || field > PatchSlots)
+        return std::nullopt;
+    const JobRecipe::SpectralReference &spectrum = job_.field(head, field).spectrum;
+    if (spectrum.pointCount == 0)
+        return std::nullopt;
+    return ReferenceDensityAt(spectrum, filterCode) / 100.0;
 }
 
 void ConsoleConfigLink::applyUpdateInterval(int milliseconds)
@@ -138,6 +149,7 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     , replayConsumer_(evaluation_)
     , simulation_(heads.protocol(), model)
     , configLink_(*this)
+    , colourDefaults_(job_)
 {
     Settings settings = context_.settings();
     updTimer_.setInterval(settings.updatetimer());
@@ -168,13 +180,14 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     outputs.press = &pressLink_;
     outputs.lamp = &consoleLamp_;
     outputs.recipeEditor = &recipeLink_;
-    // Not present yet: configuration opener, log screen.
+    outputs.colourDefaults = &colourDefaults_;
+    // Made later in the start: the configuration opener (attachConfiguration). Not present yet:
+    // the log screen.
     cycle_ = std::make_unique<ConsoleCycle>(job_, model_, heads_.link(), heads_.protocol(),
         heads_.link().clock(), settings_, context_.texts, updTimer_, startTimer_, multiTriggerTimer_, outputs);
     readingLink_.attach(cycle_.get());
     recipeLink_.attach(cycle_.get());
     recipeLink_.attachEvaluation(&evaluation_);
-    recipeLink_.attachConfiguration(outputs.configuration);
     model_.setConsumer(ConsumerMode::SimulationFill, &replayConsumer_);
     // A recorded table replays through the head protocol's line input while it is open.
     heads_.protocol().setSimulation(&simulation_);
@@ -225,6 +238,12 @@ ConsoleAssembly::~ConsoleAssembly()
     simTimer_.stop();
     heads_.protocol().setSimulation(nullptr);
     model_.setConsumer(ConsumerMode::SimulationFill, nullptr);
+}
+
+void ConsoleAssembly::attachConfiguration(ConfigurationOpener *configuration)
+{
+    cycle_->setConfiguration(configuration);
+    recipeLink_.attachConfiguration(configuration);
 }
 
 void ConsoleAssembly::applySettings()

@@ -67,6 +67,21 @@ private:
     MeasurementEvaluation &evaluation_;
 };
 
+// The colour settings' default reference of a field: the density of its spectral reference at the
+// filter code.
+class SpectralColourDefaults final : public ColourDefaults
+{
+public:
+    explicit SpectralColourDefaults(const JobRecipe &job)
+        : job_(job)
+    {
+    }
+    std::optional<double> defaultReference(int filterCode, int field, int head) const override;
+
+private:
+    const JobRecipe &job_;
+};
+
 class ConsoleAssembly;
 
 // What the configuration screen changes on the console.
@@ -113,6 +128,8 @@ public:
     ConsoleTimer &updateTimer() { return updTimer_; }
     // The configuration screen's link to the console.
     ConsoleSettingsLink &settingsLink() { return configLink_; }
+    // The configuration screen as the console and the recipe editor's logo open it (null: none).
+    void attachConfiguration(ConfigurationOpener *configuration);
     // The recipe editor behind "Start" and "Back".
     ConsoleRecipeLink &recipeLink() { return recipeLink_; }
     // The replay of a recorded table (the simulation screen opens and closes its table) and the
@@ -164,6 +181,7 @@ private:
     ReplayReadingConsumer replayConsumer_;
     SimulationReplay simulation_;
     ConsoleConfigLink configLink_;
+    SpectralColourDefaults colourDefaults_;
     std::unique_ptr<ConsoleCycle> cycle_;
     QString pendingTemplate_;
 };

@@ -26,8 +26,9 @@ ConsoleRecipeLink::~ConsoleRecipeLink() = default;
 RecipeEditorWindow &ConsoleRecipeLink::editorWindow()
 {
     if (!window_) {
-        window_ = std::make_unique<RecipeEditorWindow>(RecipeEditorWindow::Parts { parts_.job, parts_.record,
-            parts_.model, parts_.protocol, parts_.clock, settings_, *this, *this, parts_.db, parts_.context.texts });
+        window_ = std::make_unique<RecipeEditorWindow>(
+            RecipeEditorWindow::Parts { parts_.job, parts_.record, parts_.model, parts_.protocol,
+                parts_.clock, settings_, *this, *this, parts_.db, parts_.context.texts });
         wireWindow();
     }
     return *window_;
@@ -156,6 +157,11 @@ bool ConsoleRecipeLink::recording() const
 void ConsoleRecipeLink::show(int message)
 {
     parts_.context.dialogs.information(parts_.context.message(message));
+}
+
+void ConsoleRecipeLink::showText(const QString &text)
+{
+    parts_.context.dialogs.error(text);
 }
 
 void ConsoleRecipeLink::log(int message)

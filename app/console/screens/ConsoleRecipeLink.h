@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ConsoleOutputs.h"
+#include "FrameDialogs.h"
+#include "ProgramContext.h"
 #include "RecipeEditor.h"
 #include "ReferenceMeasuring.h"
 #include "ReferenceReadingStore.h"
-#include "FrameDialogs.h"
-#include "ProgramContext.h"
 #include "Settings.h"
 
 #include <QSqlDatabase>
@@ -58,6 +58,7 @@ public:
     void attachConfiguration(ConfigurationOpener *configuration);
     // The editor window, made on first use (the test reaches the editor through it).
     RecipeEditorWindow &editorWindow();
+    bool windowMade() const { return window_ != nullptr; }
 
     // RecipeEditorOpener
     void openRecipeEditor(bool fromBack) override;
@@ -75,6 +76,7 @@ public:
 
     // RecipeMessages
     void show(int message) override;
+    void showText(const QString &text) override;
     void log(int message) override;
 
     // ReferenceMeasuring: the editor's scan, while the editor exists.

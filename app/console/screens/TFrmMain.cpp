@@ -104,25 +104,21 @@ enum class HeadPicture { Present, Unused, Lost, Press, PressConnected };
 
 QPixmap headPicture(HeadPicture kind, int number)
 {
+    if (kind == HeadPicture::Press || kind == HeadPicture::PressConnected)
+        return look::pressLink(kind == HeadPicture::PressConnected);
     QPixmap pixmap(44, 44);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool press = kind == HeadPicture::Press || kind == HeadPicture::PressConnected;
-    QColor body = kind == HeadPicture::Present ? QColor(40, 90, 170)
-        : kind == HeadPicture::Lost            ? QColor(200, 30, 30)
-        : kind == HeadPicture::PressConnected  ? QColor(0, 150, 60)
-                                               : QColor(150, 150, 150);
+    const QColor body = kind == HeadPicture::Present ? QColor(40, 90, 170)
+        : kind == HeadPicture::Lost                  ? QColor(200, 30, 30)
+                                                     : QColor(150, 150, 150);
     painter.setBrush(body);
     painter.setPen(Qt::black);
-    if (press)
-        painter.drawRect(4, 10, 36, 26);
-    else
-        painter.drawRoundedRect(6, 4, 32, 36, 6, 6);
+    painter.drawRoundedRect(6, 4, 32, 36, 6, 6);
     painter.setPen(Qt::white);
     painter.setFont(look::arialPx(18, true));
-    if (!press)
-        painter.drawText(QRect(6, 4, 32, 36), Qt::AlignCenter, QString::number(number));
+    painter.drawText(QRect(6, 4, 32, 36), Qt::AlignCenter, QString::number(number));
     if (kind == HeadPicture::Lost) {
         painter.setPen(QPen(Qt::yellow, 3));
         painter.drawLine(8, 8, 36, 36);

@@ -237,7 +237,8 @@ void TFrmRecipe::build()
     eJob->setObjectName(QStringLiteral("eJob"));
     eJob->setAccessibleName(tr("Job"));
     eJob->setGeometry(x + 160, 20, 300, 28);
-    label(this, tr("Paper length (mm)"), 1802, QRect(x, 56, 150, 24));
+    label(this, tr("Paper length (mm)"), 1802, QRect(x, 56, 150, 24))
+        ->setObjectName(QStringLiteral("lLength"));
     eLength = new QLineEdit(this);
     eLength->setObjectName(QStringLiteral("eLength"));
     eLength->setAccessibleName(tr("Paper length"));
@@ -474,6 +475,8 @@ void TFrmRecipe::chooseImport(int row)
         = import_.load(s_.stripFolder, importList_->item(row)->text(), *s_.strips, buffer_);
     if (status == StripFileImport::LoadStatus::StripUnknown)
         s_.messages.show(269);
+    else if (status == StripFileImport::LoadStatus::BadReference)
+        s_.messages.showText(buffer_.refusal);
     QPixmap preview(65, 560);
     preview.fill(Qt::white);
     QPainter p(&preview);

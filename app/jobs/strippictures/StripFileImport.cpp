@@ -1,5 +1,6 @@
 #include "StripFileImport.h"
 
+#include "ReferenceDensity.h"
 #include "StripFields.h"
 
 #include <QDir>
@@ -119,7 +120,18 @@ StripFileImport::LoadStatus StripFileImport::parse(
             good = decimal(line(p)).has_value();
         if (!good)
             break;
-        e.referenceDensity = ref ? *ref : 0.0;
+        QString reason;
+        const std::optional<int32_t> reference = ReferenceHundredths(*ref, &reason);
+        if (!reference) {
+            reset(buffer);
+            buffer.refusal = QStringLiteral("Strip file %1, field %2: %3. The file is not loaded.")
+                                 .arg(name)
+                                 .arg(k + 1)
+                                 .arg(reason);
+            return LoadStatus::BadReference;
+        }
+        e.referenceDensity = *ref;
+        e.reference = *reference;
         e.hasCurve = true;
         buffer.entries[k] = e;
         buffer.blocks = k + 1;
@@ -144,7 +156,7 @@ bool StripFileImport::Paste(
         field.prealarm = uint8_t(std::clamp(e.prealarm, 0, 255));
         field.alarm = uint8_t(std::clamp(e.alarm, 0, 255));
         if (e.solidField != 0) {
-            field.reference = int32_t(std::lround(e.referenceDensity * 100.0));
+            field.reference = e.reference;
             field.spectrum.clear();
             for (int p = 0; p < SpectralPoints; ++p)
                 field.spectrum.addPoint(400 + 10 * p, e.curve[size_t(p)]);

@@ -21,7 +21,8 @@ public:
     static constexpr int MinimumLines = 83;
 
     struct Entry {
-        double referenceDensity = 0.0;
+        double referenceDensity = 0.0; // as written in the file, within 0.00 to 2.99
+        int32_t reference = 0; // the same in hundredths
         int filter = 0;
         int solidField = 0;
         int mode = 0;
@@ -41,9 +42,12 @@ public:
         QString stripName;
         bool cmyk = false;
         bool loaded = false; // a strip of the strip table was found: the buffer can be pasted
+        QString refusal; // why the file was refused (BadReference)
     };
 
-    enum class LoadStatus { Loaded, Unreadable, NameMismatch, TooShort, StripUnknown };
+    // BadReference: a field's reference is not a density from 0.00 to 2.99; nothing of the file
+    // is kept and the buffer's refusal says which field and value.
+    enum class LoadStatus { Loaded, Unreadable, NameMismatch, TooShort, StripUnknown, BadReference };
 
     explicit StripFileImport(QLocale locale = QLocale())
         : locale_(std::move(locale))

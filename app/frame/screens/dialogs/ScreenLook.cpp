@@ -34,6 +34,18 @@ QPixmap headerStrip(int width, int height)
     return pixmap;
 }
 
+QPixmap pressLink(bool connected)
+{
+    QPixmap pixmap(44, 44);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(connected ? QColor(0, 150, 60) : QColor(150, 150, 150));
+    painter.setPen(Qt::black);
+    painter.drawRect(4, 10, 36, 26);
+    return pixmap;
+}
+
 QPixmap symbol(Symbol which, int size)
 {
     QPixmap pixmap(size, size);

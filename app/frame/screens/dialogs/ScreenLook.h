@@ -27,6 +27,9 @@ QPixmap headerStrip(int width, int height);
 enum class Symbol { Information, Error, Question };
 QPixmap symbol(Symbol which, int size = 49);
 
+// The press symbol of the press link, 44 x 44: green while the link is connected, grey otherwise.
+QPixmap pressLink(bool connected);
+
 // Gives a push or tool button the flat, rounded look of the image buttons.
 void styleImageButton(QAbstractButton *button, int pixels = 21);
 
