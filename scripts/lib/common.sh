@@ -27,8 +27,8 @@ tintor_install_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# ccache is shared by every work tree under one base folder. Precompiled headers need the
-# sloppiness below: the header's defines, its time stamp and the fresh .gch beside it would
+# ccache is shared by every work tree under one base folder. The sloppiness below lets a
+# precompiled header hit as well: its defines, its time stamp and the fresh .gch beside it would
 # otherwise turn every hit into a miss.
 tintor_ccache_env() {
   command -v ccache >/dev/null 2>&1 || return 1
