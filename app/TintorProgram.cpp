@@ -14,15 +14,19 @@
 #include "TTinDataDm.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QTextStream>
+#include <utility>
 
 namespace tintor
 {
 
-TintorProgram::TintorProgram(ProgramServices &services, const QString &runTemplate, Machine machine)
+TintorProgram::TintorProgram(
+    ProgramServices &services, const QString &runTemplate, Machine machine, bool startRun)
     : services_(services)
     , context_(services.context())
     , runTemplate_(runTemplate)
+    , startRun_(startRun)
     , screenDialogs_(frameDialogs_)
     , commands_(context_.settingsStore)
     , instance_(QStringLiteral("Tintor"))
@@ -47,6 +51,11 @@ TintorProgram::TintorProgram(ProgramServices &services, const QString &runTempla
     QObject::connect(&shutdown_, &ShutdownSequence::stepReached,
         [this](ShutdownSequence::Step step) { shutdownStep(step); });
     startQuitTimer();
+    QObject::connect(&terminationSignals_, &TerminationSignals::requested, [this] { endOnRequest(); });
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QObject::connect(
+            gui, &QGuiApplication::commitDataRequest, [this](QSessionManager &) { endOnRequest(); });
+    QObject::connect(&endTimer_, &QTimer::timeout, [this] { closeStep(); });
 }
 
 TintorProgram::~TintorProgram()
@@ -142,7 +151,7 @@ void TintorProgram::createHeadService()
             ConsoleSurroundings { lamp_, press_, dataModule_.get() });
         linkConfiguration();
         if (!runTemplate_.isEmpty())
-            console_->runTemplateWhenShown(runTemplate_);
+            console_->runTemplateWhenShown(runTemplate_, startRun_);
     }
     const auto show = [this] {
         if (mainScreen_ && headMonitor_)
@@ -247,14 +256,32 @@ void TintorProgram::startQuitTimer()
         return;
     QObject::connect(&quitTimer_, &QTimer::timeout, [this] {
         quitTimer_.setInterval(200);
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-        else if (mainScreen_ && mainScreen_->isVisible())
-            mainScreen_->close();
-        else
-            QCoreApplication::quit();
+        closeStep();
     });
     quitTimer_.start(seconds * 1000);
+}
+
+// A termination signal or the desktop's log-out: the run ends as by "Exit" (the records written,
+// the job row ended, the tables closed), then the program ends. The first step runs at once: the
+// session manager waits for its request only while it is being handled.
+void TintorProgram::endOnRequest()
+{
+    if (endTimer_.isActive())
+        return;
+    endTimer_.start(200);
+    closeStep();
+}
+
+// Closes whatever waits for the operator (a message box), then the main screen, until the program
+// has ended.
+void TintorProgram::closeStep()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        modal->close();
+    else if (mainScreen_ && !std::exchange(mainScreenClosed_, true))
+        mainScreen_->close();
+    else
+        QCoreApplication::quit();
 }
 
 } // namespace tintor

@@ -18,6 +18,7 @@
 #include "StartupScreens.h"
 #include "StartupSequence.h"
 #include "SystemCommands.h"
+#include "TerminationSignals.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -49,8 +50,10 @@ public:
         const DisplayMetrics *display = nullptr;
     };
 
-    // runTemplate: the console starts ready with a new job made from this template (empty: no).
-    TintorProgram(ProgramServices &services, const QString &runTemplate, Machine machine);
+    // runTemplate: the console starts ready with a new job made from this template (empty: no);
+    // startRun: the job's run then starts as by "Run".
+    TintorProgram(
+        ProgramServices &services, const QString &runTemplate, Machine machine, bool startRun = false);
     TintorProgram(ProgramServices &services, const QString &runTemplate)
         : TintorProgram(services, runTemplate, Machine {})
     {
@@ -87,11 +90,14 @@ private:
     void linkConfiguration();
     void shutdownStep(ShutdownSequence::Step step);
     void startQuitTimer();
+    void endOnRequest();
+    void closeStep();
     void end();
 
     ProgramServices &services_;
     const ProgramContext &context_;
     const QString runTemplate_;
+    const bool startRun_;
     QElapsedTimer sinceStart_;
 
     // The common dialogs, filled in as each is made; the operator dialogs show through them.
@@ -132,6 +138,10 @@ private:
 
     QTimer headLinkDisplay_;
     QTimer quitTimer_;
+    // SIGTERM, SIGINT and the desktop's log-out end the program as "Exit" does, without asking.
+    TerminationSignals terminationSignals_;
+    QTimer endTimer_;
+    bool mainScreenClosed_ = false;
     bool startReported_ = false;
 };
 

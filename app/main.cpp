@@ -81,7 +81,8 @@ int main(int argc, char **argv)
     if (line.servicePassword)
         return setServicePassword(context.settings());
 
-    // The operator console: "--run-template NAME" starts ready with a new job made from NAME.
-    TintorProgram program(services, line.runTemplate);
+    // The operator console: "--run-template NAME" starts ready with a new job made from NAME;
+    // "--run" then starts its run as "Run" does.
+    TintorProgram program(services, line.runTemplate, TintorProgram::Machine {}, line.startRun);
     return program.exec();
 }

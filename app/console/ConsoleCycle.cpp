@@ -353,7 +353,8 @@ void ConsoleCycle::ResetConsole()
         out_.alarms->resetAlarmList();
         out_.alarms->clearLostHead();
     }
-    display_.statusLightColour = ConsoleColours::White;
+    // Gray, as the idle console shows it (the light has no alarm level yet).
+    display_.statusLightColour = ConsoleColours::Gray;
     display_.statusLightText = QStringLiteral("OK");
     panels_.clearPanels();
     if (out_.alarms)

@@ -53,17 +53,23 @@ TintorCommandLine TintorCommandLine::parse(const QStringList &arguments)
             line.runTemplate = arguments[++i];
             continue;
         }
+        if (option == QLatin1String("--run")) {
+            line.startRun = true;
+            continue;
+        }
         return refused(option.startsWith(QLatin1Char('-'))
                 ? QStringLiteral("unknown option \"%1\"").arg(option)
                 : QStringLiteral("unexpected argument \"%1\"").arg(option));
     }
+    if (line.startRun && line.runTemplate.isEmpty())
+        return refused(QStringLiteral("--run needs --run-template NAME"));
     return line;
 }
 
 QString TintorCommandLine::usage()
 {
     return QStringLiteral(
-        "usage: Tintor [--set Name=Value]... [--default Name=Value]... [--run-template NAME]\n"
+        "usage: Tintor [--set Name=Value]... [--default Name=Value]... [--run-template NAME [--run]]\n"
         "       Tintor --service-password\n"
         "       Tintor --help | --version\n"
         "\n"
@@ -73,6 +79,7 @@ QString TintorCommandLine::usage()
         "  --set Name=Value      write the program setting Name before the start (repeatable)\n"
         "  --default Name=Value  write the program setting Name only when it is missing (repeatable)\n"
         "  --run-template NAME   start ready with a new job made from the stored job NAME\n"
+        "  --run                 with --run-template: start the job's run at once, as \"Run\" does\n"
         "  --service-password    read a new service password from the first line of standard input,\n"
         "                        store its hash and end\n"
         "  -h, --help            show this text and end\n"

@@ -28,6 +28,7 @@ struct TintorCommandLine {
     std::vector<Assignment> assignments;
     bool servicePassword = false; // "--service-password": read a new one from standard input
     QString runTemplate; // "--run-template NAME"
+    bool startRun = false; // "--run": the template job's run starts at once
 
     // Parses the arguments without the program path.
     static TintorCommandLine parse(const QStringList &arguments);

@@ -49,6 +49,8 @@ public:
     // Vcount: list position plus 1 of the colour count (entries "4", "6", "8", "10"); default 3.
     int vcount() const;
     int colourCount() const; // 4, 6, 8 or 10; 8 when missing or out of range
+    // The stored Vcount as it is (default 3): the console reads 5 to 8 too (12 to 18 colour units).
+    int storedVcount() const { return number(QStringLiteral("Vcount"), 3); }
     RegWriteResult setVcount(int positionPlusOne)
     {
         return setNumber(QStringLiteral("Vcount"), positionPlusOne);

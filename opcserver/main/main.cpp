@@ -10,16 +10,14 @@
 #include "PipeServerModel.h"
 #include "ServerStart.h"
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 #include "opcserver/screens/TFrmMain.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QSocketNotifier>
 #include <QTextStream>
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -44,35 +42,6 @@ int changeRegistration(int argc, char **argv, opcserver::StartWord word)
     if (!result)
         QTextStream(stderr) << "TintorOPCServer: registration failed: " << result.message << '\n';
     return 0;
-}
-
-// SIGTERM and SIGINT end the server as "ShutDown" does, so the pipe's socket is removed.
-int signalPipe[2] = { -1, -1 };
-
-void onTerminationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-}
-
-void shutDownOnSignals(opcserver::TFrmMain &window)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
-        char byte;
-        [[maybe_unused]] const auto read = ::read(signalPipe[0], &byte, 1);
-        notifier->setEnabled(false);
-        window.requestShutdown();
-    });
-    struct sigaction action {
-    };
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 }
 
 } // namespace
@@ -129,7 +98,14 @@ int main(int argc, char **argv)
         &instance, &tintor::SingleInstance::showRequested, &window, &opcserver::TFrmMain::showWindow);
     QObject::connect(
         &window, &opcserver::TFrmMain::shutdownFinished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    shutDownOnSignals(window);
+    // SIGTERM and SIGINT end the server as "ShutDown" does, so the pipe's socket is removed.
+    tintor::TerminationSignals terminationSignals;
+    bool shuttingDown = false;
+    QObject::connect(
+        &terminationSignals, &tintor::TerminationSignals::requested, &window, [&window, &shuttingDown] {
+            if (!std::exchange(shuttingDown, true))
+                window.requestShutdown();
+        });
     window.startInTray();
 
     const int result = app.exec();

@@ -1,8 +1,11 @@
 #include "ConsoleRunState.h"
+#include "FileRegistryStore.h"
 #include "HeadArmingSequence.h"
 #include "LanguageTexts.h"
 #include "RunSupervisor.h"
+#include "Settings.h"
 #include "ShowModeRules.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,19 @@ TEST(RunState, HeadCountAndColourUnitsFromTheSettings)
     EXPECT_EQ(ColourUnitsFromSetting(3), 8);
     EXPECT_EQ(ColourUnitsFromSetting(9), 8);
     EXPECT_EQ(ColourUnitsFromSetting(4), 10);
+}
+
+TEST(RunState, StoredVcountFiveToEightGivesTwelveToEighteenColourUnits)
+{
+    test::TempHome home;
+    FileRegistryStore store(home.path());
+    Settings settings(store);
+    for (const auto &[vcount, units] : { std::pair { 5, 12 }, std::pair { 6, 14 }, std::pair { 7, 16 },
+             std::pair { 8, 18 }, std::pair { 9, 8 } }) {
+        settings.setVcount(vcount);
+        EXPECT_EQ(ColourUnitsFromSetting(settings.storedVcount()), units) << vcount;
+    }
+    EXPECT_EQ(settings.vcount(), 3); // the configuration's list still offers 4 to 10
 }
 
 TEST(ShowMode, ReadyShowsRunAndBackOnly)

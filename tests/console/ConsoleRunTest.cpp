@@ -548,3 +548,13 @@ TEST_F(ConsoleFixture, ReadingsReachTheSinkOnlyWhileRecording)
     model.HandOver(reading);
     EXPECT_EQ(readings.readings.size(), 1u);
 }
+
+TEST_F(ConsoleFixture, ResetLeavesTheStatusLightGray)
+{
+    openLink();
+    run();
+    ASSERT_EQ(cycle->display().statusLightColour, ConsoleColours::Lime);
+    cycle->btnResetClick();
+    EXPECT_EQ(cycle->display().statusLightColour, ConsoleColours::Gray);
+    EXPECT_EQ(cycle->display().statusLightText, QStringLiteral("OK"));
+}

@@ -100,6 +100,28 @@ TEST_F(ScreenFixture, ReadyStateShowsRunAndTheAssignedPanel)
     EXPECT_EQ(screen.colourButton[0][0]->palette().color(QPalette::Button), QColor(255, 0, 0));
 }
 
+TEST_F(ScreenFixture, EighteenColourUnitsShowSixteenPanelsSpacedForEighteen)
+{
+    cycle->create(0, false, 2, 8);
+    ASSERT_EQ(cycle->state().colourUnits, 18);
+    EXPECT_EQ(cycle->panels().units(), 16);
+    context.settings().setPresstype(1); // linear
+    screen.LayoutPanels();
+    for (int h = 0; h < 2; ++h)
+        for (int u = 0; u < TFrmMain::Units; ++u) {
+            EXPECT_TRUE(screen.colourButton[h][u]->isVisibleTo(&screen)) << h << " " << u;
+            EXPECT_EQ(screen.colourButton[h][u]->x(), 11 + 47 * u);
+        }
+    EXPECT_TRUE(screen.columnNumber[15]->isVisibleTo(&screen));
+    // A field on unit 16 has a panel and a slot; nothing reaches past it.
+    job.head(1).panelSlots[15] = 9;
+    cycle->panels().BuildFieldColourMap();
+    EXPECT_EQ(cycle->panels().fieldUnit(9, 1), 16);
+    EXPECT_TRUE(cycle->panels().used(16, 1));
+    EXPECT_FALSE(cycle->panels().used(17, 1));
+    EXPECT_FALSE(cycle->panels().used(18, 1));
+}
+
 TEST_F(ScreenFixture, StopHasItsOwnCaptionInEveryLanguage)
 {
     const QStringList stops { "Stop", "Stopp", "Arrêt", "Stop", "Parar" };

@@ -149,15 +149,30 @@ public:
 class RecordingAlarms final : public ConsoleAlarms
 {
 public:
-    void setLostHead(int head) override { lost.push_back(head); }
-    void clearLostHead() override { ++cleared; }
+    void setLostHead(int head) override
+    {
+        lost.push_back(head);
+        standing = true;
+    }
+    void clearLostHead() override
+    {
+        ++cleared;
+        standing = false;
+    }
     void clearPanelAlarms(int, int) override { }
     void clearErrorEntries() override { }
     void resetAlarmList() override { }
     void refreshStatusLight() override { }
     void keepEmptyLastRow() override { }
+    bool showStandingLevelOnLamp() override
+    {
+        restoredLamp += standing ? 1 : 0;
+        return standing;
+    }
     std::vector<int> lost;
     int cleared = 0;
+    bool standing = false; // the lost-head alarm stands
+    int restoredLamp = 0;
 };
 
 } // namespace tintor::test

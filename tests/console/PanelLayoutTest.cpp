@@ -49,6 +49,27 @@ INSTANTIATE_TEST_SUITE_P(Units, LinearLayout,
     ::testing::Values(LinearCase { 10, 85, 9, 56 }, LinearCase { 12, 70, 434 - 420, 56 },
         LinearCase { 16, 53, 434 - 424, 50 }));
 
+TEST(PanelLayout, EighteenUnitsAreSpacedForAllButOnlySixteenHaveAPanel)
+{
+    // 850 div 18 = 47, x0 = 434 - round(18 x 47 / 2) = 11, width min(56, 44).
+    const PanelLayout layout = LayoutPanels(1, 0, 18, 2, labels());
+    for (int h = 1; h <= 2; ++h) {
+        EXPECT_EQ(layout.button[h - 1][0].left(), 11);
+        EXPECT_EQ(layout.button[h - 1][15].left(), 11 + 15 * 47);
+        EXPECT_EQ(layout.button[h - 1][15].width(), 44);
+        EXPECT_TRUE(layout.used(h, 16));
+    }
+    EXPECT_TRUE(layout.column[15].visible);
+    // Right-Left: unit 1 stands in the 18th column, unit 16 in the third.
+    const PanelLayout mirrored = LayoutPanels(1, 1, 18, 1, labels());
+    EXPECT_EQ(mirrored.button[0][0].left(), 11 + 17 * 47);
+    EXPECT_EQ(mirrored.button[0][15].left(), 11 + 2 * 47);
+    // Around a drum the units beyond its table stay without a place, as before.
+    const PanelLayout drum = LayoutPanels(0, 0, 18, 1, labels());
+    EXPECT_TRUE(drum.used(1, 8));
+    EXPECT_FALSE(drum.used(1, 9));
+}
+
 TEST(PanelLayout, TwoHeadsOnALinearPress)
 {
     const PanelLayout layout = LayoutPanels(1, 0, 8, 2, labels());

@@ -145,6 +145,51 @@ TEST_F(AlarmRegistryTest, LevelsDriveStatusLightAndLamp)
     EXPECT_EQ(alarms.statusColour(), AlarmRegistry::Gray);
 }
 
+TEST_F(AlarmRegistryTest, AStandingLevelIsShownOnTheLampAgainWithoutTheBuzzer)
+{
+    settings(true);
+    EXPECT_FALSE(alarms.showStandingLevelOnLamp()); // nothing stands
+    EXPECT_TRUE(rig.lamp.calls.isEmpty());
+
+    struct Case {
+        FieldClass cls;
+        QStringList lamp;
+    };
+    const Case cases[] = { { FieldClass::Alarm, { "SetIOStatus(1,4)" } },
+        { FieldClass::Prealarm, { "SetIOStatus(1,0)", "SetIOStatus(1,2)" } } };
+    for (const Case &c : cases) {
+        alarms.applyPanelClass(1, 1, c.cls, 20);
+        rig.lamp.calls.clear();
+        EXPECT_TRUE(alarms.showStandingLevelOnLamp());
+        EXPECT_EQ(rig.lamp.calls, c.lamp);
+        alarms.applyPanelClass(1, 1, FieldClass::InTolerance, 0);
+    }
+    rig.lamp.calls.clear();
+    EXPECT_FALSE(alarms.showStandingLevelOnLamp());
+    EXPECT_TRUE(rig.lamp.calls.isEmpty());
+}
+
+TEST_F(AlarmRegistryTest, ListTitlesAreTheLanguageMessagesAndFollowTheLanguage)
+{
+    const auto titles = [this] {
+        QStringList t;
+        for (int c = 0; c < AlarmListModel::Columns; ++c)
+            t << alarms.alarmList().headerData(c, Qt::Horizontal).toString();
+        return t;
+    };
+    const QStringList english { "No.", "Time", "Code", "Message" };
+    const QStringList german { "Nr.", "Zeit", "Code", "Meldung" };
+    for (const QStringList &language : { english, german }) {
+        for (int c = 0; c < AlarmListModel::Columns; ++c)
+            rig.texts.setMessage(30 + c, language[c]);
+        emit rig.texts.languageApplied(language == english ? 1 : 2);
+        EXPECT_EQ(titles(), language);
+    }
+    // A list made after the language was loaded has its titles at once.
+    AlarmRegistry later(rig.clock, rig.run, rig.lamp, nullptr, rig.panels, rig.texts);
+    EXPECT_EQ(later.alarmList().headerData(3, Qt::Horizontal).toString(), QStringLiteral("Meldung"));
+}
+
 TEST_F(AlarmRegistryTest, LampAbsentOrOffIsNeverCalled)
 {
     rig.lamp.present = false;
@@ -228,7 +273,7 @@ TEST_F(AlarmRegistryTest, SecondPanelStateAndResets)
     alarms.resetConsole();
     EXPECT_FALSE(alarms.entry(4).active);
     EXPECT_EQ(alarms.panel(1, 1).panelState, 0);
-    EXPECT_EQ(alarms.statusColour(), AlarmRegistry::White);
+    EXPECT_EQ(alarms.statusColour(), AlarmRegistry::Gray);
     EXPECT_EQ(alarms.level(), AlarmRegistry::LevelReset);
 }
 

@@ -32,16 +32,18 @@ SpectralAxis standardAxis()
 
 namespace
 {
-EvaluationPeers peersOf(EvaluationRig &rig, ReadingRecordCompletion &completion, AlarmRegistry &alarms)
+EvaluationPeers peersOf(
+    EvaluationRig &rig, ReadingRecordCompletion &completion, AlarmRegistry &alarms, bool stripeView)
 {
-    return EvaluationPeers { rig.job, alarms, rig.panels, rig.run, &rig.log, &rig.charts, &rig.stripes,
-        rig.press, completion, &rig.scan, rig.model, rig.clock, rig.texts };
+    return EvaluationPeers { rig.job, alarms, rig.panels, rig.run, &rig.log, &rig.charts,
+        stripeView ? &rig.stripes : nullptr, rig.press, completion, &rig.scan, rig.model, rig.clock,
+        rig.texts };
 }
 } // namespace
 
-EvaluationRig::EvaluationRig(ReadingRecordCompletion *completion)
+EvaluationRig::EvaluationRig(ReadingRecordCompletion *completion, bool stripeView)
     : alarms(clock, run, lamp, &log, panels, texts)
-    , evaluation(peersOf(*this, completion ? *completion : completions, alarms))
+    , evaluation(peersOf(*this, completion ? *completion : completions, alarms, stripeView))
 {
     fillMessages(texts);
     AlarmSettings a;

@@ -221,7 +221,8 @@ SpectralAxis standardAxis();
 
 // Everything an evaluation needs, built from real objects where they can run here.
 struct EvaluationRig {
-    explicit EvaluationRig(ReadingRecordCompletion *completion = nullptr);
+    // stripeView false: the evaluation runs without a stripe view, as before one is built.
+    explicit EvaluationRig(ReadingRecordCompletion *completion = nullptr, bool stripeView = true);
 
     ManualClock clock;
     RunStateFlags run;

@@ -105,3 +105,37 @@ TEST_F(ReferenceSetupTest, AutoStoresTheEvaluationsSpectrumAndTheNextReadingIsCo
     rig.evaluation.AddReading(measured);
     EXPECT_NEAR(lastDeltaE(), 0.0, 1e-9);
 }
+
+TEST(ReferenceColourTest, SetAndAutoKeepTheReferenceColourWithoutAStripeView)
+{
+    // The field's colour from its reference scan; no stripe view draws the run's cells.
+    constexpr int32_t scanned = 0x3366CC;
+    for (const bool automatic : { false, true }) {
+        EvaluationRig rig(nullptr, false);
+        rig.job.averaging = 1;
+        rig.job.head(1).strip = 1;
+        rig.job.head(1).fieldCount = 20;
+        rig.placeField(1, 12, 3, 120, 5, 10);
+        rig.job.field(1, 12).colour = scanned;
+        rig.evaluation.prepareRun();
+        ConsoleRunState state;
+        state.headCount = 1;
+        state.jobName = QStringLiteral("Demo");
+        ConsoleDisplay display;
+        EvaluationConsoleLink link(rig.evaluation);
+        ColourPanels panels(rig.job, state, display, rig.texts);
+        panels.setMeasurements(&link);
+        panels.setReferenceStore(&link);
+
+        rig.evaluation.AddReading(rig.reading(1, 12, 131));
+        EXPECT_EQ(rig.evaluation.cellColour(12, 1), uint32_t(scanned));
+        if (automatic) {
+            panels.takeReferencesAutomatically();
+        } else {
+            panels.slot(3, 1).editText = QStringLiteral("1.31");
+            panels.btnSetupColorClick();
+        }
+        EXPECT_EQ(rig.job.field(1, 12).reference, 131) << automatic;
+        EXPECT_EQ(rig.job.field(1, 12).colour, scanned) << automatic;
+    }
+}

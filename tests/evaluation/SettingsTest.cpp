@@ -48,4 +48,18 @@ TEST(EvaluationAndAlarmSettingsTest, DefaultsAndStoredValues)
     EXPECT_EQ(AlarmSettings::fromSettings(settings).errRepSeconds, 0);
 }
 
+TEST(EvaluationAndAlarmSettingsTest, AlarmsWatchTheColourUnitsThatHaveAPanel)
+{
+    tintor::test::TempHome home;
+    FileRegistryStore store(home.path());
+    Settings settings(store);
+    // Vcount v gives 2v + 2 colour units (8 otherwise); the panels stop at 16.
+    const std::pair<int, int> cases[]
+        = { { 1, 4 }, { 3, 8 }, { 4, 10 }, { 5, 12 }, { 6, 14 }, { 7, 16 }, { 8, 16 }, { 9, 8 }, { 0, 8 } };
+    for (const auto &[vcount, units] : cases) {
+        settings.setVcount(vcount);
+        EXPECT_EQ(AlarmSettings::fromSettings(settings).colourUnits, units) << vcount;
+    }
+}
+
 } // namespace

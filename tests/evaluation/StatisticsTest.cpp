@@ -1,6 +1,7 @@
 #include "EvaluationFixture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace tintor;
 using namespace tintor::test;
@@ -85,6 +86,69 @@ TEST(ReplayTest, AutomaticReferenceAndDeviationCount)
     // the replay drives no panel, press or record
     EXPECT_TRUE(rig.panels.panels.empty());
     EXPECT_TRUE(rig.completions.completions.empty());
+}
+
+TEST(FieldStatisticsTest, WindowGrowsWithItsReadingsUpToTheWindowAndOne)
+{
+    struct Case {
+        int window;
+        int readings;
+        qsizetype held;
+    };
+    // The largest window holds nothing at Run, however many fields there are.
+    const Case cases[] = { { MeasurementEvaluation::MaxStatisticsWindow, 0, 0 },
+        { MeasurementEvaluation::MaxStatisticsWindow, 7, 7 }, { 3, 2, 2 }, { 3, 4, 4 }, { 3, 50, 4 },
+        { 200000, 1, 1 } };
+    for (const Case &c : cases) {
+        EvaluationRig rig;
+        EvaluationSettings s = rig.evaluation.settings();
+        s.maxDevCount = c.window;
+        rig.evaluation.setSettings(s);
+        rig.evaluation.prepareRun();
+        rig.job.averaging = 1;
+        rig.job.field(1, 4).reference = 100;
+        rig.job.field(1, 4).filter = 3;
+        for (int i = 0; i < c.readings; ++i)
+            rig.evaluation.AddReplayReading(rig.reading(1, 4, 100 + i % 7), 1);
+        EXPECT_EQ(rig.evaluation.statisticsValues(4, 1), c.held) << c.window << " " << c.readings;
+        qsizetype others = 0;
+        for (int h = 1; h <= 4; ++h)
+            for (int f = 1; f <= 64; ++f)
+                if (f != 4 || h != 1)
+                    others += rig.evaluation.statisticsValues(f, h);
+        EXPECT_EQ(others, 0);
+    }
+}
+
+TEST(FieldStatisticsTest, ReplayFromTheStartAgainRestartsTheMovingStatistics)
+{
+    // A table replayed to its end and started again gives the statistics of its second pass alone.
+    const double first[] = { 1.00, 1.40, 0.90, 1.70, 1.20, 1.60, 0.80 };
+    const double second[] = { 1.10, 1.30, 1.50, 1.00, 1.20, 1.40 };
+    const auto replayed = [&](bool firstPass) {
+        auto rig = std::make_unique<EvaluationRig>();
+        EvaluationSettings s = rig->evaluation.settings();
+        s.maxDevCount = 3;
+        rig->evaluation.setSettings(s);
+        rig->evaluation.prepareRun();
+        rig->job.averaging = 1;
+        rig->job.field(1, 9).reference = 120;
+        rig->job.field(1, 9).filter = 3;
+        if (firstPass) {
+            for (double y : first)
+                rig->evaluation.AddReplayReading(rig->reading(1, 9, y * 100), 1);
+            rig->evaluation.clearHistories();
+        }
+        for (double y : second)
+            rig->evaluation.AddReplayReading(rig->reading(1, 9, y * 100), 1);
+        return rig->evaluation.statistics(9, 1);
+    };
+    const FieldStatistics again = replayed(true);
+    const FieldStatistics fresh = replayed(false);
+    EXPECT_NEAR(again.mean, fresh.mean, 1e-9);
+    EXPECT_NEAR(again.variance, fresh.variance, 1e-9);
+    EXPECT_NEAR(again.movingMean, fresh.movingMean, 1e-9);
+    EXPECT_NEAR(again.movingVariance, fresh.movingVariance, 1e-9);
 }
 
 TEST(DensityHistoryTest, BlocksGrowByTheReadingAndClearKeepsOne)

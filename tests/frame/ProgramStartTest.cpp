@@ -1,5 +1,6 @@
 // The operator program itself, started as an operator starts it, on a virtual X display.
 #include "tests/common/TestSupport.h"
+#include "tests/common/VirtualDisplay.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,85 +16,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using tintor::test::VirtualDisplay;
+
 namespace
 {
-
-// One Xvfb display for a test.
-class VirtualDisplay
-{
-public:
-    VirtualDisplay(QSize size, int dpi)
-    {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-            problem_ = QStringLiteral("Xvfb is not installed");
-            return;
-        }
-        for (int n = 70 + static_cast<int>(QCoreApplication::applicationPid() % 400); n < 999; n += 7) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-                || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            server_.start(QStringLiteral("Xvfb"),
-                { QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-dpi"),
-                    QString::number(dpi), QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset") });
-            if (!server_.waitForStarted(10000))
-                break;
-            QDeadlineTimer ready(15000);
-            while (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) && !ready.hasExpired()
-                && server_.state() == QProcess::Running)
-                server_.waitForFinished(50);
-            if (server_.state() == QProcess::Running
-                && QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                name_ = QStringLiteral(":%1").arg(n);
-                return;
-            }
-            server_.kill(); // another server took this display meanwhile
-            server_.waitForFinished(5000);
-        }
-        problem_ = QStringLiteral("no Xvfb display could be started");
-    }
-    ~VirtualDisplay()
-    {
-        if (server_.state() == QProcess::Running) {
-            server_.terminate();
-            server_.waitForFinished(5000);
-        }
-    }
-    QString problem() const { return problem_; }
-    QString name() const { return name_; }
-
-    // Runs an X client on the display; its exit code.
-    int run(const QString &program, const QStringList &arguments, const QByteArray &input = {}) const
-    {
-        QProcess client;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), name_);
-        client.setProcessEnvironment(env);
-        client.start(program, arguments);
-        if (!client.waitForStarted(10000))
-            return -1;
-        client.write(input);
-        client.closeWriteChannel();
-        client.waitForFinished(20000);
-        output = client.readAllStandardOutput();
-        return client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
-    }
-    // Whether a mapped window carries this exact title.
-    bool windowShown(const QString &title) const
-    {
-        return run(QStringLiteral("xdotool"),
-                   { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                       QStringLiteral("^%1$").arg(title) })
-            == 0;
-    }
-    mutable QByteArray output;
-
-private:
-    QProcess server_;
-    QString name_;
-    QString problem_;
-};
 
 // Tintor on the display with its own program folder.
 void startProgram(QProcess &program, const VirtualDisplay &display, const QString &home,
@@ -168,8 +94,10 @@ TEST(ProgramStart, DisplayCheckOnARealDesktop)
             environment);
         ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
         const QString log = errorLog(home.path());
-        EXPECT_EQ(log.contains(QStringLiteral("Error 13.1 Wrong DPI Settings")), c.wrongDpi) << log.toStdString();
-        EXPECT_EQ(log.contains(QStringLiteral("Error 13.2 Screen Resolution")), c.wrongSize) << log.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("Error 13.1 Wrong DPI Settings")), c.wrongDpi)
+            << log.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("Error 13.2 Screen Resolution")), c.wrongSize)
+            << log.toStdString();
     }
 }
 
@@ -247,8 +175,10 @@ TEST(ProgramStart, DatabaseSetUpFailureReachesTheErrorBox)
         ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
         broken.write("not a table at all, not a table at all");
     }
-    const QString output = runWithoutScreen(home.path(), { QStringLiteral("--set"), QStringLiteral("Mkcount=2") });
-    const QString failure = QStringLiteral("Cannot open the table ") + home.filePath(QStringLiteral("Data/Job.DB"));
+    const QString output
+        = runWithoutScreen(home.path(), { QStringLiteral("--set"), QStringLiteral("Mkcount=2") });
+    const QString failure
+        = QStringLiteral("Cannot open the table ") + home.filePath(QStringLiteral("Data/Job.DB"));
     EXPECT_TRUE(output.contains(failure)) << output.toStdString();
     EXPECT_TRUE(errorLog(home.path()).contains(failure));
 }
@@ -273,7 +203,8 @@ TEST(ProgramStart, ReadOnlyDataFolderKeepsItsSetting)
     if (!run.skipReason.isEmpty())
         GTEST_SKIP() << run.skipReason.toStdString();
     const QString log = errorLog(home.path());
-    EXPECT_TRUE(log.contains(QStringLiteral("The data folder ") + folder + QStringLiteral(" cannot be used: Read-only file system")))
+    EXPECT_TRUE(log.contains(QStringLiteral("The data folder ") + folder
+        + QStringLiteral(" cannot be used: Read-only file system")))
         << log.toStdString() << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(folder)) << run.output.toStdString();
     QFile settings(QDir(home.path()).filePath(QStringLiteral("config/HKEY_LOCAL_MACHINE.json")));

@@ -28,6 +28,8 @@ TEST(TintorCommandLine, readsEveryOptionAndRefusesTheRest)
         { { "--set", "SERVICEPASS=secret" }, Action::Refused, "--service-password" },
         { { "--run-template" }, Action::Refused, "--run-template takes" },
         { { "--run-template", "--set" }, Action::Refused, "--run-template takes" },
+        { { "--run-template", "Demo", "--run" }, Action::Start, {} },
+        { { "--run" }, Action::Refused, "--run needs --run-template" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -52,5 +54,7 @@ TEST(TintorCommandLine, keepsTheSettingsInTheirOrderWithTheirKind)
     EXPECT_EQ("/data/a=b/", line.assignments[1].value); // only the first '=' separates
     EXPECT_FALSE(line.assignments[1].byDefault);
     EXPECT_EQ("Demo", line.runTemplate);
+    EXPECT_FALSE(line.startRun);
     EXPECT_TRUE(line.servicePassword);
+    EXPECT_TRUE(TintorCommandLine::parse({ "--run", "--run-template", "Demo" }).startRun);
 }

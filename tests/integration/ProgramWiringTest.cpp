@@ -7,21 +7,32 @@
 #include "DisplayCheck.h"
 #include "HeadService.h"
 #include "ProgramServices.h"
+#include "RecipeEditorWindow.h"
 #include "Settings.h"
 #include "TFrmMain.h"
+#include "TFrmRecipe.h"
 #include "TintorProgram.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMutex>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -124,6 +135,44 @@ private:
     QList<Saved> saved_;
 };
 
+// The accessible names that several controls of one window share.
+QStringList sharedAccessibleNames(QWidget *window)
+{
+    QHash<QString, int> uses;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+            || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+            || qobject_cast<QAbstractItemView *>(w) || qobject_cast<QPlainTextEdit *>(w);
+        // Controls of another window (a list's pop-up, a dialog of its own) are told apart there;
+        // a control put away (hidden itself) and the tab bar's own scroll buttons are not offered.
+        if (control && w->window() == window && !w->isHidden() && !qobject_cast<QTabBar *>(w->parentWidget())
+            && !w->accessibleName().isEmpty())
+            ++uses[w->accessibleName()];
+    }
+    QStringList shared;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+        if (it.value() > 1)
+            shared << it.key();
+    shared.sort();
+    return shared;
+}
+
+// With TINTOR_SCREENSHOT_DIR set, the screen as the operator sees it (the whole X screen under
+// Xvfb, otherwise the window) is saved there.
+void screenshot(QWidget *window, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    window->raise();
+    window->activateWindow();
+    waitUntil([] { return false; }, 500);
+    const QPixmap picture = QGuiApplication::platformName() == QLatin1String("xcb")
+        ? QGuiApplication::primaryScreen()->grabWindow(0)
+        : window->grab();
+    picture.save(QDir(folder).filePath(name));
+}
+
 QStringList listed(const QListWidget *list)
 {
     QStringList items;
@@ -164,13 +213,7 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     ASSERT_NE(configuration, nullptr);
     ASSERT_TRUE(waitUntil([&] { return console->cycle().state().jobLoaded(); }, 10000));
 
-    // The buttons of screens this program does not have say why they cannot be pressed.
     TFrmSettings &screen = configuration->screen();
-    for (QPushButton *button : { screen.btnLog, screen.btnControl, screen.btnSim, screen.btnDetail }) {
-        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
-        EXPECT_FALSE(button->accessibleDescription().isEmpty()) << button->objectName().toStdString();
-    }
-
     // The head location page lists the heads found on the link.
     services.context().login.group = QStringLiteral("Admin");
     screen.show();
@@ -179,6 +222,7 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     ASSERT_TRUE(waitUntil([&] { return listed(screen.HeadList).size() == 2; }, 20000))
         << listed(screen.HeadList).join(' ').toStdString();
     EXPECT_EQ(listed(screen.HeadList), (QStringList { "71", "72" }));
+    screenshot(&screen, QStringLiteral("wiring-headlocation.png"));
 
     // A drop assigns the head to the first position; the head that was there leaves it.
     ASSERT_TRUE(configuration->model().assignHead(0, QStringLiteral("71")));
@@ -223,8 +267,53 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     console->cycle().btnOKClick();
     EXPECT_TRUE(console->cycle().state().recording);
     EXPECT_EQ(console->job().field(1, 2).reference, 123);
+    if (qEnvironmentVariableIsSet("TINTOR_SCREENSHOT_DIR")) {
+        // The console after "Set" with the measured colours on the panels.
+        screen.hide();
+        const PanelSlot &cyan = console->cycle().panels().slot(1, 1);
+        waitUntil(
+            [&] { return cyan.buttonColour != ConsoleColours::Silver && !cyan.deviationText.isEmpty(); },
+            20000);
+        console->cycle().btnColorSetupClick();
+        screenshot(program.mainScreen(), QStringLiteral("wiring-console-set.png"));
+    }
     console->cycle().StopJob();
     screen.hide();
+}
+
+// A person who cannot see the screen tells the controls of a window apart by their names, and
+// learns why a button of a screen this program does not have cannot be pressed.
+TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
+{
+    TempHome home;
+    ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
+    ProgramServices services;
+    GoodDisplay display;
+    TintorProgram program(services, QString(), { &display });
+    ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
+    ASSERT_NE(program.console(), nullptr);
+    ASSERT_NE(program.configuration(), nullptr);
+    const struct {
+        const char *window;
+        QWidget *widget;
+    } windows[] = {
+        { "console", program.mainScreen() },
+        { "configuration", &program.configuration()->screen() },
+        { "recipe editor", &program.console()->recipeLink().editorWindow().window() },
+    };
+    for (const auto &w : windows)
+        EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
+
+    TFrmSettings &screen = program.configuration()->screen();
+    TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
+    recipe.prepare(false);
+    QList<QAbstractButton *> unavailable { screen.btnLog, screen.btnControl, screen.btnSim, screen.btnDetail,
+        recipe.findChild<QPushButton *>(QStringLiteral("btnDatabase")) };
+    for (QAbstractButton *button : unavailable) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->accessibleDescription().isEmpty()) << button->objectName().toStdString();
+    }
 }
 
 } // namespace

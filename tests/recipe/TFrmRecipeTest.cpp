@@ -19,6 +19,7 @@
 #include "tests/common/TestContext.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -204,6 +205,25 @@ TEST_F(TFrmRecipeTest, TypedJobNameIsFilteredAndScanAndTestShowTheirMarks)
             ++okShown;
     EXPECT_EQ(okShown, 2);
     shot("recipe_after_test.png");
+}
+
+// A screen reader or another assistive tool sets a field's text instead of typing it: the editor
+// takes it as typed, and Scan starts with that length.
+TEST_F(TFrmRecipeTest, TextPlacedByAssistiveTechnologyCountsLikeTypedText)
+{
+    form->show();
+    auto *eLength = form->findChild<QLineEdit *>("eLength");
+    auto *eJob = form->findChild<QLineEdit *>("eJob");
+    QAccessibleInterface *length = QAccessible::queryAccessibleInterface(eLength);
+    ASSERT_NE(length, nullptr);
+    length->setText(QAccessible::Value, QStringLiteral("61x2"));
+    QAccessible::queryAccessibleInterface(eJob)->setText(QAccessible::Value, QStringLiteral("Job 7"));
+    EXPECT_EQ(editor->lengthText, "612");
+    EXPECT_EQ(eLength->text(), "612");
+    EXPECT_EQ(editor->jobText, "Job7");
+    form->findChild<QAbstractButton *>("btnScan")->click();
+    EXPECT_TRUE(scan->scanning());
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.first();
 }
 
 TEST_F(TFrmRecipeTest, ImportListsStripFilesAndPastesOntoAHead)

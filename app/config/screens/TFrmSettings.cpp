@@ -339,6 +339,8 @@ QWidget *TFrmSettings::buildUsersPage()
     groupLabel->setBuddy(cbGroup);
     form->addRow(groupLabel, cbGroup);
     btnUserOK = addButton(edit, QStringLiteral("btnUserOK"), QStringLiteral("OK"));
+    // The screen's own OK saves every page; this one only the user being edited.
+    btnUserOK->setAccessibleName(QStringLiteral("Save user"));
     btnUserOK->setAutoDefault(false);
     form->addRow(btnUserOK);
     layout->addWidget(edit, 1, 2, 4, 1);

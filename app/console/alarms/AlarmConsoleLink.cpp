@@ -46,6 +46,11 @@ void AlarmConsoleLink::refreshStatusLight()
     alarms_.UpdateStatusLevel();
 }
 
+bool AlarmConsoleLink::showStandingLevelOnLamp()
+{
+    return alarms_.showStandingLevelOnLamp();
+}
+
 void AlarmConsoleLink::keepEmptyLastRow()
 {
     alarms_.alarmList().ensureTrailingEmptyRow();

@@ -11,7 +11,10 @@ class AlarmRegistry;
 class AlarmConsoleLink final : public ConsoleAlarms
 {
 public:
-    explicit AlarmConsoleLink(AlarmRegistry &alarms) : alarms_(alarms) { }
+    explicit AlarmConsoleLink(AlarmRegistry &alarms)
+        : alarms_(alarms)
+    {
+    }
 
     void setLostHead(int head) override;
     void clearLostHead() override;
@@ -21,6 +24,7 @@ public:
     void refreshStatusLight() override;
     // The update tick: sgAlarm keeps an empty last row and the buzzer pulse ends on time.
     void keepEmptyLastRow() override;
+    bool showStandingLevelOnLamp() override;
 
 private:
     AlarmRegistry &alarms_;

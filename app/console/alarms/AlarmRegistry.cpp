@@ -47,10 +47,35 @@ AlarmRegistry::AlarmRegistry(const ReadingClock &clock, ReadingRunState &runStat
     , panels_(panels)
     , texts_(texts)
     , statusText_(QStringLiteral("OK"))
-    , statusColour_(White)
+    , statusColour_(Gray)
 {
     timerAlarm_.setSingleShot(true);
     connect(&timerAlarm_, &QTimer::timeout, this, &AlarmRegistry::serviceTimers);
+    setListTitles();
+    connect(&texts_, &LanguageTexts::languageApplied, this, &AlarmRegistry::setListTitles);
+}
+
+void AlarmRegistry::setListTitles()
+{
+    QStringList titles;
+    for (int c = 0; c < AlarmListModel::Columns; ++c)
+        titles << message(ListTitleMessage + c);
+    list_.setTitles(titles);
+}
+
+bool AlarmRegistry::showStandingLevelOnLamp()
+{
+    if (level_ != LevelAlarm && level_ != LevelWarning)
+        return false;
+    if (lamp_.lampAvailable() && settings_.lampOn) {
+        if (level_ == LevelAlarm) {
+            lamp_.SetIOStatus(LampDevice, LampAlarm);
+        } else {
+            lamp_.SetIOStatus(LampDevice, 0);
+            lamp_.SetIOStatus(LampDevice, LampPrealarm);
+        }
+    }
+    return true;
 }
 
 QString AlarmRegistry::message(int nr) const
@@ -367,7 +392,8 @@ void AlarmRegistry::resetConsole()
         slot = PanelSlot {};
     for (TMFError &e : entries_)
         e.active = false;
-    setStatus(QStringLiteral("OK"), White);
+    // Gray like the idle console's light (no job, nothing standing).
+    setStatus(QStringLiteral("OK"), Gray);
     level_ = LevelReset;
     lastEntry_ = 0;
     runState_.hideLostHeadImages();

@@ -41,6 +41,8 @@ public:
     static constexpr int Units = ColourUnits;
     static constexpr int Heads = HeadPositions;
     static constexpr int TimerAlarmMs = 1000;
+    // The alarm list's column titles are the language messages 30 to 33.
+    static constexpr int ListTitleMessage = 30;
 
     // Console status levels.
     static constexpr int LevelAlarm = 1;
@@ -100,8 +102,12 @@ public:
     // The run-time text of entries 3 and 4.
     QString panelEntryText(int unit, int head, int deviation) const;
 
+    // While an alarm or a warning stands: its light again on the lamp (the buzzer stays quiet),
+    // true. False at the normal level, the lamp untouched.
+    bool showStandingLevelOnLamp();
+
     // The console's ResetConsole: every panel state, glyph and report tick and all 200 active flags
-    // cleared, the status light white with "OK", level 0, the lost-head images hidden.
+    // cleared, the status light gray with "OK", level 0, the lost-head images hidden.
     void resetConsole();
     // The console's PrepareRun: the alarm and glyph states of every slot cleared.
     void prepareRun();
@@ -126,6 +132,7 @@ signals:
     void statusLineChanged(const QString &text, const QColor &colour);
 
 private:
+    void setListTitles();
     bool panelIndex(int unit, int head) const;
     void setStatus(const QString &text, const QColor &colour);
     void startTimerAlarm();

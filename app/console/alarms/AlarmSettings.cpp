@@ -1,5 +1,6 @@
 #include "AlarmSettings.h"
 
+#include "ConsoleRunState.h"
 #include "Settings.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ AlarmSettings AlarmSettings::fromSettings(const Settings &settings)
     bool ok = false;
     const int rep = settings.editFieldOrDefault(QStringLiteral("eErrRep")).trimmed().toInt(&ok);
     s.errRepSeconds = ok ? std::max(rep, 0) : 0;
-    s.colourUnits = std::clamp(settings.colourCount(), 1, 16);
+    s.colourUnits = std::min(ColourUnitsFromSetting(settings.storedVcount()), ColourUnits);
     s.headCount = std::clamp(settings.mkcount(), 1, 4);
     return s;
 }

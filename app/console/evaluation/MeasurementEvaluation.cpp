@@ -33,10 +33,8 @@ MeasurementEvaluation::MeasurementEvaluation(const EvaluationPeers &peers)
     : peers_(peers)
     , runs_(static_cast<size_t>(Heads * Fields))
 {
-    for (FieldRun &r : runs_) {
-        r.squares.assign(static_cast<size_t>(window_ + 1), 0.0);
+    for (FieldRun &r : runs_)
         r.cellColour = SilverColour;
-    }
     runStart_ = peers_.clock.msecsSinceEpoch();
 }
 
@@ -46,9 +44,7 @@ void MeasurementEvaluation::prepareRun()
     for (FieldRun &r : runs_) {
         r.history.clear();
         r.statistics = FieldStatistics {};
-        r.squares.assign(static_cast<size_t>(window_ + 1), 0.0);
-        r.squares.shrink_to_fit();
-        r.squareCount = 0;
+        clearSquares(r);
         r.deltaEStart = 0;
         r.deltaECount = 0;
         r.deviationCount = 0;
@@ -62,8 +58,36 @@ void MeasurementEvaluation::prepareRun()
 
 void MeasurementEvaluation::clearHistories()
 {
-    for (FieldRun &r : runs_)
+    // The squared deviations are counted by the history's positions: they start again with it, and
+    // with the history's first value the running and moving statistics start afresh as well.
+    for (FieldRun &r : runs_) {
         r.history.clear();
+        clearSquares(r);
+    }
+}
+
+void MeasurementEvaluation::clearSquares(FieldRun &r)
+{
+    r.squares.clear();
+    r.squares.shrink_to_fit();
+    r.squareCount = 0;
+}
+
+qsizetype MeasurementEvaluation::statisticsValues(int field, int head) const
+{
+    return valid(field, head) ? static_cast<qsizetype>(run(field, head).squares.size()) : 0;
+}
+
+void MeasurementEvaluation::appendSquare(FieldRun &r, double square) const
+{
+    // Kept by count in a ring of window + 1 places that grows with its values up to that size.
+    const auto ring = static_cast<qint64>(window_) + 1;
+    const auto place = static_cast<size_t>(r.squareCount % ring);
+    if (place == r.squares.size())
+        r.squares.push_back(square);
+    else
+        r.squares[place] = square;
+    ++r.squareCount;
 }
 
 void MeasurementEvaluation::BuildFieldColourMap()
@@ -260,7 +284,7 @@ void MeasurementEvaluation::UpdateFieldStatistics(int field, int head)
     const DensityHistory &h = r.history;
     const qsizetype n = h.size();
     const qsizetype window = window_;
-    const auto ring = static_cast<qsizetype>(r.squares.size());
+    const qsizetype ring = window + 1;
     if (n < 1) {
         s = FieldStatistics {};
     } else {
@@ -271,11 +295,10 @@ void MeasurementEvaluation::UpdateFieldStatistics(int field, int head)
         if (n > window) {
             s.movingMean += (y - h.density(n - window - 1)) / static_cast<double>(window);
             const double square = (y - s.movingMean) * (y - s.movingMean);
-            r.squares[static_cast<size_t>(r.squareCount % ring)] = square;
-            ++r.squareCount;
+            appendSquare(r, square);
             // the squared deviation that leaves the window, kept as long as the window
             const qsizetype leaving = n - window - 1;
-            const double old = (leaving >= r.squareCount - ring && leaving < r.squareCount)
+            const double old = (leaving >= r.squareCount - ring && leaving >= 0 && leaving < r.squareCount)
                 ? r.squares[static_cast<size_t>(leaving % ring)]
                 : 0.0;
             s.movingVariance -= old / static_cast<double>(window);
@@ -283,8 +306,7 @@ void MeasurementEvaluation::UpdateFieldStatistics(int field, int head)
         } else {
             s.movingMean = s.mean;
             const double square = (y - s.mean) * (y - s.mean);
-            r.squares[static_cast<size_t>(r.squareCount % ring)] = square;
-            ++r.squareCount;
+            appendSquare(r, square);
             s.movingVariance = ((count - 1) * s.movingVariance + square) / count;
         }
     }
@@ -344,6 +366,9 @@ void MeasurementEvaluation::AddReading(const PatchReading &reading)
                 peers_.alarms.applyPanelClass(u, h, cls, deviation);
         }
 
+        // The cell colour follows the reference colour on every reading, whether the stripe view
+        // draws the cell or not: Set and Auto take it as the field's reference colour.
+        r.cellColour = static_cast<uint32_t>(recipe.colour);
         if (u >= 1)
             peers_.panels.setPanelColour(u, h, colour);
         if (peers_.charts)
@@ -364,7 +389,8 @@ void MeasurementEvaluation::AddReading(const PatchReading &reading)
             peers_.panels.setPanelMark(u, h, PanelMark::Ok);
         }
         if (peers_.stripes)
-            peers_.stripes->DrawStripeField(h, f, static_cast<int>(cls), d, deviation, static_cast<uint32_t>(recipe.colour), colour);
+            peers_.stripes->DrawStripeField(
+                h, f, static_cast<int>(cls), d, deviation, static_cast<uint32_t>(recipe.colour), colour);
         UpdateSpectralDeviation(f, h, reading.curve, reading.axis);
         if (peers_.charts)
             peers_.charts->ShowFieldSpectrum(f, h, reading.curve, reading.axis);

@@ -77,7 +77,8 @@ public:
     // cell colours silver, the statistics window taken from the settings, the field-to-unit map
     // rebuilt, and the alarms' panel states cleared.
     void prepareRun();
-    // A replayed table reached its last record: every field's density history starts again.
+    // A replayed table reached its last record: every field's density history and squared
+    // deviations start again (the statistics start afresh with the next value).
     void clearHistories();
     // The field-to-unit map from the job's panel slots.
     void BuildFieldColourMap();
@@ -109,6 +110,8 @@ public:
     bool hasCurrentSpectrum(int field, int head) const { return run(field, head).hasSpectrum; }
     const SpectralCurve &currentSpectrum(int field, int head) const { return run(field, head).spectrum; }
     const SpectralAxis &currentAxis(int field, int head) const { return run(field, head).axis; }
+    // Squared deviations the field's moving statistics hold: at most min(values so far, window) + 1.
+    qsizetype statisticsValues(int field, int head) const;
     uint32_t cellColour(int field, int head) const { return run(field, head).cellColour; }
     void setCellColour(int field, int head, uint32_t colour) { run(field, head).cellColour = colour; }
     int unitOf(int field, int head) const;
@@ -121,7 +124,7 @@ private:
     struct FieldRun {
         DensityHistory history;
         FieldStatistics statistics;
-        std::vector<double> squares; // the newest window + 1 squared deviations, by count
+        std::vector<double> squares; // the newest squared deviations, at most window + 1, by count
         qint64 squareCount = 0;
         std::array<double, DeltaEHistory> deltaE {}; // ring
         int deltaEStart = 0;
@@ -143,6 +146,8 @@ private:
         return runs_[static_cast<size_t>((head - 1) * Fields + field - 1)];
     }
     int smoothingDepth() const;
+    static void clearSquares(FieldRun &r);
+    void appendSquare(FieldRun &r, double square) const;
     double deltaEAt(const FieldRun &r, int i) const;
     void appendHistory(FieldRun &r, int repeatCounter, double centi);
     QString deviationText(int deviation) const;

@@ -55,7 +55,9 @@ PanelLayout LayoutPanels(
     int presstype, int direction, int units, int heads, const std::array<int, PanelLayout::Units> &labelWidth)
 {
     PanelLayout layout;
-    units = std::clamp(units, 1, PanelLayout::Units);
+    // The columns are laid out for every configured unit; only the first 16 have a panel.
+    const int count = std::clamp(units, 1, PanelLayout::MaxUnits);
+    units = std::min(count, PanelLayout::Units);
     heads = std::clamp(heads, 1, PanelLayout::Heads);
     const bool rightLeft = direction == 1;
     constexpr int bh = PanelLayout::ButtonHeight;
@@ -63,13 +65,13 @@ PanelLayout LayoutPanels(
 
     if (presstype == 1) {
         const double pitch = 460.0 / (heads + 1);
-        const int step = 850 / units;
-        const int x0 = 434 - static_cast<int>(std::lround(units * step / 2.0));
-        const int width = units > 10 ? std::min(56, step - 3) : 56;
+        const int step = 850 / count;
+        const int x0 = 434 - static_cast<int>(std::lround(count * step / 2.0));
+        const int width = count > 10 ? std::min(56, step - 3) : 56;
         for (int k = 1; k <= heads; ++k) {
             const int top = static_cast<int>(std::lround(pitch)) - 39 + 83 * (k - 1);
             for (int j = 1; j <= units; ++j) {
-                const int left = x0 + (rightLeft ? units - j : j - 1) * step;
+                const int left = x0 + (rightLeft ? count - j : j - 1) * step;
                 layout.button[k - 1][j - 1] = QRect(left, top, width, bh);
                 layout.deviation[k - 1][j - 1] = QRect(left, top + PanelLayout::DeviationOffset, width, dh);
             }
@@ -86,10 +88,10 @@ PanelLayout LayoutPanels(
         constexpr int width = 56;
         for (int j = 1; j <= units; ++j) {
             Point p {};
-            if (!cylinderPoint(units, rightLeft ? units + 1 - j : j, p))
+            if (!cylinderPoint(count, rightLeft ? count + 1 - j : j, p))
                 continue; // the drum has no place for more units than its table
             layout.button[0][j - 1] = QRect(p.left, p.top, width, bh);
-            const int half = units / 2;
+            const int half = count / 2;
             const int sign = rightLeft ? signOf(half - j, 1) : signOf(j - half, -1);
             for (int k = 2; k <= heads; ++k)
                 layout.button[k - 1][j - 1] = QRect(p.left - 64 * (k - 1) * sign, p.top, width, bh);
@@ -105,7 +107,7 @@ PanelLayout LayoutPanels(
             rb.moveLeft(left);
         };
         for (int j = 1; j <= units; ++j) {
-            const bool mirrored = rightLeft ? j <= units / 2 : j > units / 2;
+            const bool mirrored = rightLeft ? j <= count / 2 : j > count / 2;
             if (!mirrored)
                 continue;
             if (heads == 2)
@@ -129,7 +131,7 @@ PanelLayout LayoutPanels(
             const QRect &last = layout.button[heads - 1][j - 1];
             if (first.isEmpty())
                 continue;
-            const bool upperHalf = 2 * j > units;
+            const bool upperHalf = 2 * j > count;
             const bool outsideRight = rightLeft ? upperHalf : !upperHalf;
             const int left
                 = outsideRight ? last.left() + last.width() + 8 : first.left() - labelWidth[j - 1] - 8;

@@ -10,7 +10,8 @@ namespace tintor
 
 // Where the colour panels and the controls around them stand for the press settings.
 struct PanelLayout {
-    static constexpr int Units = ColourUnits;
+    static constexpr int Units = ColourUnits; // panel slots per head
+    static constexpr int MaxUnits = 18; // colour units of a press; units 17 and 18 have no panel
     static constexpr int Heads = HeadPositions;
     static constexpr int ButtonHeight = 47;
     static constexpr int DeviationHeight = 28;
@@ -38,8 +39,8 @@ struct PanelLayout {
 };
 
 // LayoutPanels as a rule. presstype 0 cylinder, 1 linear; direction 0 "Left-Right", 1 "Right-Left";
-// units and heads as configured (units above 16 are cut to 16); labelWidth(unit) is the width of the
-// column number's text in pixels.
+// units (up to 18) and heads as configured: the columns are spaced for all units, panels stand for
+// the first 16; labelWidth(unit) is the width of the column number's text in pixels.
 PanelLayout LayoutPanels(int presstype, int direction, int units, int heads,
     const std::array<int, PanelLayout::Units> &labelWidth);
 

@@ -49,6 +49,8 @@ public:
     virtual void resetAlarmList() = 0; // scroll position and status level
     virtual void refreshStatusLight() = 0;
     virtual void keepEmptyLastRow() = 0; // sgAlarm keeps an empty last row
+    // While an alarm or a warning stands: its light again on the lamp, true; false otherwise.
+    virtual bool showStandingLevelOnLamp() = 0;
 };
 
 // The press interface: the pipe to the OPC server and the send list (keep-alive and clearing).

@@ -40,7 +40,7 @@ struct ConsoleDisplay {
     QString statusText; // StatusMsgPanel
     QColor statusColour = ConsoleColours::Lime;
     QString statusLightText = QStringLiteral("OK"); // lStatus
-    QColor statusLightColour = ConsoleColours::White;
+    QColor statusLightColour = ConsoleColours::Gray;
     QColor panelStatusColour = ConsoleColours::Silver;
     QColor panelMainColour = ConsoleColours::Silver;
     QColor columnNumberColour = ConsoleColours::Gray;

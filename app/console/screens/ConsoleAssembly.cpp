@@ -30,13 +30,13 @@ MeasurementTableRunRecording::MeasurementTableRunRecording(
     , heads_(heads)
     , recorder_(table_, model)
 {
-    QObject::connect(&table_, &MeasurementTable::failureReported, &table_, [this](int message, const QString &detail) {
-        context_.reportError(
-            context_.message(message) + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
-    });
-    QObject::connect(&table_, &MeasurementTable::flushFailed, &table_, [this](const QString &detail) {
-        context_.logs.writeErrlog(detail);
-    });
+    QObject::connect(
+        &table_, &MeasurementTable::failureReported, &table_, [this](int message, const QString &detail) {
+            context_.reportError(context_.message(message)
+                + (detail.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(detail)));
+        });
+    QObject::connect(&table_, &MeasurementTable::flushFailed, &table_,
+        [this](const QString &detail) { context_.logs.writeErrlog(detail); });
     ServiceStatusBar &status = heads_.status();
     QObject::connect(&table_, &MeasurementTable::pathChanged, &table_,
         [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); });
@@ -125,7 +125,8 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     , updTimer_(200)
     , startTimer_(HeadArmingSequence::StartInterval)
     , multiTriggerTimer_(HeadArmingSequence::MultiTriggerInterval)
-    , simTimer_(SimulationReplay::intervalForSpeed(context.settings().number(QStringLiteral("Simulationspeed"), 20)))
+    , simTimer_(SimulationReplay::intervalForSpeed(
+          context.settings().number(QStringLiteral("Simulationspeed"), 20)))
     , dialogs_(context, screen.frameDialogs())
     , stripNumbering_(model.tables)
     , record_(db, stripNumbering_, systemWallClock())
@@ -159,7 +160,8 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     strips.LoadStripTables(model_.tables);
     connect(&record_, &JobRecord::failureReported, this,
         [this](int message, const QString &detail) { context_.reportFailure(message, detail); });
-    connect(&record_, &JobRecord::lineLogged, this, [this](const QString &line) { context_.logs.writeErrlog(line); });
+    connect(&record_, &JobRecord::lineLogged, this,
+        [this](const QString &line) { context_.logs.writeErrlog(line); });
 
     if (surroundings_.data) {
         QString error;
@@ -184,7 +186,8 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     // Made later in the start: the configuration opener (attachConfiguration). Not present yet:
     // the log screen.
     cycle_ = std::make_unique<ConsoleCycle>(job_, model_, heads_.link(), heads_.protocol(),
-        heads_.link().clock(), settings_, context_.texts, updTimer_, startTimer_, multiTriggerTimer_, outputs);
+        heads_.link().clock(), settings_, context_.texts, updTimer_, startTimer_, multiTriggerTimer_,
+        outputs);
     readingLink_.attach(cycle_.get());
     recipeLink_.attach(cycle_.get());
     recipeLink_.attachEvaluation(&evaluation_);
@@ -193,8 +196,9 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     heads_.protocol().setSimulation(&simulation_);
     connect(&simTimer_, &ConsoleTimer::timeout, &simulation_, &SimulationReplay::TimerSimTimer);
     connect(&simulation_, &SimulationReplay::runningChanged, &simTimer_, &ConsoleTimer::setEnabled);
-    connect(&simulation_, &SimulationReplay::lastRecordReached, this, [this] { evaluation_.clearHistories(); });
-    cycle_->create(settings.absolute(), settings.reflection(), settings.mkcount(), settings.vcount());
+    connect(
+        &simulation_, &SimulationReplay::lastRecordReached, this, [this] { evaluation_.clearHistories(); });
+    cycle_->create(settings.absolute(), settings.reflection(), settings.mkcount(), settings.storedVcount());
     cycle_->setIdentification(&heads_.identification().identification());
     connect(cycle_.get(), &ConsoleCycle::runPrepared, this, [this] { evaluation_.prepareRun(); });
     connect(cycle_.get(), &ConsoleCycle::exiting, this, [this] { consoleLamp_.programExit(); });
@@ -207,6 +211,8 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
         if (!runTemplate(name, error)) {
             QTextStream(stderr) << "Tintor: --run-template " << name << ": " << error << '\n';
             context_.dialogs.error(error);
+        } else if (startRun_) {
+            cycle_->btnOKClick();
         }
     });
     // The status light and the status line follow the alarms.
@@ -215,11 +221,12 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
         cycle_->display().statusLightColour = colour;
         cycle_->notifyChanged();
     });
-    connect(&alarms_, &AlarmRegistry::statusLineChanged, this, [this](const QString &text, const QColor &colour) {
-        cycle_->display().statusText = text;
-        cycle_->display().statusColour = colour;
-        cycle_->notifyChanged();
-    });
+    connect(
+        &alarms_, &AlarmRegistry::statusLineChanged, this, [this](const QString &text, const QColor &colour) {
+            cycle_->display().statusText = text;
+            cycle_->display().statusColour = colour;
+            cycle_->notifyChanged();
+        });
     screen.attachConsole(cycle_.get());
     screen.attachAlarmList(alarms_.alarmList());
     // The press link pictures and its error text, the lamp's lights.
@@ -268,9 +275,10 @@ void ConsoleAssembly::loadErrorTexts()
     alarms_.loadEntries(rows);
 }
 
-void ConsoleAssembly::runTemplateWhenShown(const QString &name)
+void ConsoleAssembly::runTemplateWhenShown(const QString &name, bool startRun)
 {
     pendingTemplate_ = name;
+    startRun_ = startRun;
 }
 
 bool ConsoleAssembly::runTemplate(const QString &name, QString &error)

@@ -56,7 +56,10 @@ private:
 class ReplayReadingConsumer final : public ReadingConsumer
 {
 public:
-    explicit ReplayReadingConsumer(MeasurementEvaluation &evaluation) : evaluation_(evaluation) { }
+    explicit ReplayReadingConsumer(MeasurementEvaluation &evaluation)
+        : evaluation_(evaluation)
+    {
+    }
     bool takeReading(const PatchReading &reading) override
     {
         evaluation_.AddReplayReading(reading, reading.repeatCounter);
@@ -88,7 +91,10 @@ class ConsoleAssembly;
 class ConsoleConfigLink final : public ConsoleSettingsLink
 {
 public:
-    explicit ConsoleConfigLink(ConsoleAssembly &console) : console_(console) { }
+    explicit ConsoleConfigLink(ConsoleAssembly &console)
+        : console_(console)
+    {
+    }
     void applyUpdateInterval(int milliseconds) override;
     void rebuildPanelLayout() override;
     void endJobAndResetConsole() override;
@@ -115,8 +121,8 @@ class ConsoleAssembly : public QObject
 {
     Q_OBJECT
 public:
-    ConsoleAssembly(const ProgramContext &context, HeadService &heads, MeasurementModel &model, QSqlDatabase db,
-        TFrmMain &screen, ConsoleSurroundings surroundings, QObject *parent = nullptr);
+    ConsoleAssembly(const ProgramContext &context, HeadService &heads, MeasurementModel &model,
+        QSqlDatabase db, TFrmMain &screen, ConsoleSurroundings surroundings, QObject *parent = nullptr);
     ~ConsoleAssembly() override;
 
     ConsoleCycle &cycle() { return *cycle_; }
@@ -137,8 +143,8 @@ public:
     SimulationReplay &simulation() { return simulation_; }
     ConsoleTimer &TimerSim() { return simTimer_; }
     // "--run-template NAME": once the console is shown, the stored job NAME is taken as the
-    // template of a new job and the console waits ready for "Run".
-    void runTemplateWhenShown(const QString &name);
+    // template of a new job and the console waits ready for "Run" (startRun: the run starts).
+    void runTemplateWhenShown(const QString &name, bool startRun = false);
     // Loads the template now; false with a reason (the console stays idle).
     bool runTemplate(const QString &name, QString &error);
     // The evaluation, alarm and press options from the stored settings (at the start and after
@@ -184,6 +190,7 @@ private:
     SpectralColourDefaults colourDefaults_;
     std::unique_ptr<ConsoleCycle> cycle_;
     QString pendingTemplate_;
+    bool startRun_ = false;
 };
 
 } // namespace tintor

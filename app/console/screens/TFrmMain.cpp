@@ -460,7 +460,8 @@ void TFrmMain::CreatePanels()
             e->setAccessibleName(QStringLiteral("Reference head %1 unit %2").arg(h).arg(u));
             e->installEventFilter(this);
             e->hide();
-            connect(e, &QLineEdit::textEdited, this, [this, e, h, u](const QString &text) {
+            // Text placed by assistive technology (setText) counts like typed text.
+            connect(e, &QLineEdit::textChanged, this, [this, e, h, u](const QString &text) {
                 if (console_)
                     console_->panels().slot(u, h).editText = text;
                 (void)e;
@@ -480,7 +481,8 @@ void TFrmMain::LayoutPanels()
 {
     const Settings settings = context_.settings();
     const int heads = console_ ? console_->state().headCount : HeadCountFromSetting(settings.mkcount());
-    const int units = console_ ? console_->state().colourUnits : ColourUnitsFromSetting(settings.vcount());
+    const int units
+        = console_ ? console_->state().colourUnits : ColourUnitsFromSetting(settings.storedVcount());
     const int direction = settings.direction() > 1 ? 0 : settings.direction();
     std::array<int, Units> widths {};
     for (int u = 0; u < Units; ++u)
@@ -656,10 +658,15 @@ void TFrmMain::refresh()
         setCursor(shape);
     if (isEnabled() != d.enabled)
         setEnabled(d.enabled);
-    // Accessible names follow the captions, in every language.
-    for (QAbstractButton *b : findChildren<QPushButton *>())
-        if (!b->text().isEmpty() && b->accessibleName() != b->text())
-            b->setAccessibleName(b->text());
+    // Accessible names follow the captions, in every language; the set-up's "Back" is told apart
+    // from the ready console's.
+    for (QAbstractButton *b : findChildren<QPushButton *>()) {
+        const QString name = b == btnSetupColorExit && !b->text().isEmpty()
+            ? b->text() + QStringLiteral(" (colour set-up)")
+            : b->text();
+        if (!name.isEmpty() && b->accessibleName() != name)
+            b->setAccessibleName(name);
+    }
     for (QLabel *l :
         { lRecipe, lCont, lSetupColor, lConStat, lPrintSys, lMeasurment, lTime, lDate, lDist, lSimulation }) {
         const QString name = l->text().isEmpty() ? l->objectName() : l->text();

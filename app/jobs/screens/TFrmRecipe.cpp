@@ -132,7 +132,8 @@ TFrmRecipe::TFrmRecipe(RecipeScreenServices services, QWidget *parent)
     });
     connect(&s_.scan, &ReferenceScan::testEnabledChanged, this, [this](bool on) { btnTest->setEnabled(on); });
     connect(&s_.scan, &ReferenceScan::fullScanAvailable, this, [this](bool on) {
-        btnFullScan->setEnabled(on);
+        fullScanOffered_ = on;
+        offerScreen(btnFullScan, on && s_.editor.openers.fullScan, tr("the full scan"));
         btnSelectExtra->setEnabled(on);
     });
 }
@@ -357,6 +358,7 @@ void TFrmRecipe::build()
     importPreview_->setGeometry(360, 20, 65, 560);
     importPreview_->setStyleSheet(QStringLiteral("background: white; border: 1px solid black"));
     QPushButton *importClose = button(importPanel_, QStringLiteral("btnImportClose"), tr("Close"), 0);
+    importClose->setAccessibleName(tr("Close import"));
     importClose->setGeometry(20, 700, 150, 48);
     importPanel_->hide();
     connect(importClose, &QPushButton::clicked, this, [this] {
@@ -378,18 +380,19 @@ void TFrmRecipe::build()
     });
 
     // Forwarding
-    connect(eJob, &QLineEdit::textEdited, this, [this](const QString &text) {
+    // Text placed by assistive technology (setText) counts like typed text.
+    connect(eJob, &QLineEdit::textChanged, this, [this](const QString &text) {
         s_.editor.typeJob(text);
         if (eJob->text() != s_.editor.jobText)
             eJob->setText(s_.editor.jobText);
     });
-    connect(eLength, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(eLength, &QLineEdit::textChanged, this, [this](const QString &text) {
         s_.editor.typeLength(text);
         if (eLength->text() != s_.editor.lengthText)
             eLength->setText(s_.editor.lengthText);
     });
     for (int m = 0; m < JobRecipe::MemoCount; ++m)
-        connect(eMemo[size_t(m)], &QLineEdit::textEdited, this, [this, m](const QString &text) {
+        connect(eMemo[size_t(m)], &QLineEdit::textChanged, this, [this, m](const QString &text) {
             // The memo edits take the characters of the job name.
             QString &memo = s_.editor.memo[size_t(m)];
             memo = RecipeInput::FilterJobText(text).left(30);
@@ -584,8 +587,30 @@ void TFrmRecipe::refreshGrid()
         gridModel_->setHeaderData(c, Qt::Horizontal, tr(titles[c]));
 }
 
+// A button whose screen is not in the program is disabled and says why, to the pointer and to
+// assistive technology.
+void TFrmRecipe::offerScreen(QAbstractButton *button, bool available, const QString &screen)
+{
+    button->setEnabled(available);
+    const QString description
+        = available ? QString() : tr("Not available: %1 is not part of this program yet.").arg(screen);
+    const QString previous = button->accessibleDescription();
+    if (previous == description)
+        return;
+    if (!description.isEmpty())
+        button->setToolTip(description);
+    else if (button->toolTip() == previous)
+        button->setToolTip(QString());
+    button->setAccessibleDescription(description);
+}
+
 void TFrmRecipe::showState()
 {
+    const RecipeOpeners &openers = s_.editor.openers;
+    offerScreen(btnDatabase, openers.jobList, tr("the job list"));
+    offerScreen(btnFullScan, fullScanOffered_ && openers.fullScan, tr("the full scan"));
+    for (QAbstractButton *button : stripButtons_)
+        offerScreen(button, openers.stripSettings, tr("the strip settings"));
     const int heads = s_.editor.config.headCount;
     const std::vector<int> places = G::PanelPlaces(heads);
     for (int h = 1; h <= 4; ++h) {

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <array>
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -77,6 +78,7 @@ protected:
 private:
     void build();
     void showState();
+    void offerScreen(QAbstractButton *button, bool available, const QString &screen);
     void refreshGrid();
     void refuse(int message);
     QPushButton *button(QWidget *parent, const QString &name, const QString &caption, int tag);
@@ -91,6 +93,7 @@ private:
     QPushButton *btnScan = nullptr, *btnTest = nullptr, *btnEdit = nullptr, *btnExtra = nullptr;
     QWidget *extraPanel_ = nullptr;
     QPushButton *btnFullScan = nullptr, *btnSelectExtra = nullptr;
+    bool fullScanOffered_ = false; // the scan found what a full scan needs
     // Right half
     QLineEdit *eJob = nullptr, *eLength = nullptr, *eFilter = nullptr;
     std::array<QLineEdit *, JobRecipe::MemoCount> eMemo {};
