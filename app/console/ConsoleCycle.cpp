@@ -58,6 +58,10 @@ ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &li
     model_.setDistanceDisplay(this);
     protocol_.setRunState(this);
     connect(&protocol_, &HeadProtocol::headSilent, this, &ConsoleCycle::headFellSilent);
+    connect(&protocol_, &HeadProtocol::headPresenceChanged, this, [this](int position, bool present) {
+        if (present)
+            headAnsweredAgain(position);
+    });
     connect(&updTimer_, &ConsoleTimer::timeout, this, [this] {
         supervisor_.UpdTimerTimer();
         emit changed();
@@ -275,9 +279,10 @@ void ConsoleCycle::StopJob()
 {
     if (out_.press)
         out_.press->stopSendTimer();
-    const bool startRunning = arming_.StartTimer().isActive();
-    const bool updRunning = updTimer_.isActive();
+    // The arming of the heads ends with the job: no head is armed for a job that has ended.
     arming_.StartTimer().stop();
+    arming_.StartMultiTriggerTimer().stop();
+    const bool updRunning = updTimer_.isActive();
     updTimer_.stop();
     display_.busy = true;
     display_.enabled = false;
@@ -291,8 +296,6 @@ void ConsoleCycle::StopJob()
     if (out_.log)
         out_.log->endOfJobReport(settings_.showReport());
     pumpMessages();
-    if (startRunning)
-        arming_.StartTimer().start();
     if (updRunning)
         updTimer_.start();
     protocol_.Connect();
@@ -320,6 +323,27 @@ void ConsoleCycle::headFellSilent(int position)
     if (out_.alarms)
         out_.alarms->setLostHead(position + 1);
     emit errorTextChanged(HeadProtocol::SilentHeadText(services_.texts, position));
+    emit changed();
+}
+
+void ConsoleCycle::headAnsweredAgain(int position)
+{
+    if (position < 0 || position >= HeadPositions)
+        return;
+    const size_t i = static_cast<size_t>(position);
+    const bool wasLost = state_.headLost[i] != 0;
+    if (wasLost) {
+        state_.headLost[i] = 0;
+        display_.headLostShown[i] = false;
+        if (!state_.simulation)
+            display_.headPresentShown[i] = true;
+    }
+    for (int p = 0; p < std::min(state_.headCount, HeadPositions); ++p)
+        if (state_.headLost[static_cast<size_t>(p)] != 0 && !state_.headDisabled[static_cast<size_t>(p)])
+            return;
+    state_.headError = false;
+    if (wasLost && out_.alarms)
+        out_.alarms->clearLostHead();
     emit changed();
 }
 

@@ -47,7 +47,8 @@ public:
     // The timers are the screen's UpdTimer, StartTimer and StartMultiTriggerTimer.
     ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &link, HeadProtocol &protocol,
         HeadClock &clock, const ConsoleSettings &settings, const LanguageTexts &texts, ConsoleTimer &updTimer,
-        ConsoleTimer &startTimer, ConsoleTimer &multiTriggerTimer, Outputs outputs, QObject *parent = nullptr);
+        ConsoleTimer &startTimer, ConsoleTimer &multiTriggerTimer, Outputs outputs,
+        QObject *parent = nullptr);
     ~ConsoleCycle() override;
 
     // FormCreate's part: density reference, reflectance, head count and colour units.
@@ -83,6 +84,10 @@ public:
     // The head protocol's silence check found head position `position` (0 to 3) without frames:
     // its lost image, the lost-head error and the main screen's error text.
     void headFellSilent(int position);
+    // Head position `position` (0 to 3) answered again (it identified itself): its lost mark and
+    // image go, and once no enabled head is lost the lost-head error and the head error are cleared,
+    // so that the head assignment looks at the heads again.
+    void headAnsweredAgain(int position);
 
     ConsoleRunState &state() { return state_; }
     ConsoleDisplay &display() { return display_; }

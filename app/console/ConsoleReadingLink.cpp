@@ -137,6 +137,9 @@ void ConsoleReadingLink::recoverLostHead(int head)
         cycle_->display().headPresentShown[h] = true;
     cycle_->display().headLostShown[h] = false;
     cycle_->state().headLost[h] = 0;
+    // The head answers again: with no enabled head lost the head assignment may look again.
+    if (!anyEnabledHeadLost())
+        cycle_->state().headError = false;
     redrawSoon();
 }
 

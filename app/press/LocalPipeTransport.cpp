@@ -1,10 +1,10 @@
 #include "LocalPipeTransport.h"
 
-#include <QLocalSocket>
+#include "PipeSocketPlace.h"
 
-#ifdef Q_OS_UNIX
+#include <QLocalSocket>
 #include <sys/socket.h>
-#endif
+#include <unistd.h>
 
 namespace tintor
 {
@@ -40,8 +40,20 @@ PipeCallResult failedCall(const QLocalSocket &socket)
 
 } // namespace
 
+QString pipeOwnerRefusal(int descriptor, const QString &path)
+{
+    const qint64 peer = pipePeerUser(descriptor);
+    if (peer < 0)
+        return QStringLiteral("The owner of the pipe %1 cannot be checked; nothing is sent").arg(path);
+    if (peer == ::geteuid())
+        return {};
+    return QStringLiteral("The pipe %1 is served by user %2, not by this program's user %3; nothing is sent")
+        .arg(path, pipeUserName(peer), pipeUserName(::geteuid()));
+}
+
 LocalPipeTransport::LocalPipeTransport(QString serverName, const PressClock &clock, int timeLimitMs)
     : serverName_(std::move(serverName))
+    , socketPath_(pipeSocketPath(serverName_))
     , clock_(clock)
     , timeLimitMs_(timeLimitMs)
 {
@@ -61,9 +73,18 @@ PipeCallResult LocalPipeTransport::call(const QByteArray &message)
     };
 
     QLocalSocket socket;
-    socket.connectToServer(serverName_);
+    socket.connectToServer(socketPath_);
     if (socket.state() != QLocalSocket::ConnectedState && !socket.waitForConnected(remaining()))
         return socket.error() == QLocalSocket::UnknownSocketError ? timedOut() : failedCall(socket);
+    // Whoever listens gets the job's results: only a server of this program's own user.
+    if (const QString refusal = pipeOwnerRefusal(static_cast<int>(socket.socketDescriptor()), socketPath_);
+        !refusal.isEmpty()) {
+        socket.abort();
+        PipeCallResult result;
+        result.outcome = PipeCallResult::Outcome::Raised;
+        result.errorText = refusal;
+        return result;
+    }
 
     if (socket.write(message) != message.size())
         return failedCall(socket);
@@ -74,9 +95,7 @@ PipeCallResult LocalPipeTransport::call(const QByteArray &message)
         if (!socket.waitForBytesWritten(left))
             return socket.error() == QLocalSocket::UnknownSocketError ? timedOut() : failedCall(socket);
     }
-#ifdef Q_OS_UNIX
     ::shutdown(static_cast<int>(socket.socketDescriptor()), SHUT_WR);
-#endif
 
     PipeCallResult result;
     while (result.reply.size() < ReplyCapacity) {

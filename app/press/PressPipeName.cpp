@@ -1,12 +1,13 @@
 #include "PressPipeName.h"
 
+#include "PipeSocketPlace.h"
+
 namespace tintor
 {
 
 QString pressPipeName()
 {
-    const QString name = qEnvironmentVariable("TINTOR_OPC_PIPE");
-    return name.isEmpty() ? QStringLiteral("TintorOPCPipe") : name;
+    return pipeNameFromEnvironment();
 }
 
 } // namespace tintor

@@ -1,21 +1,18 @@
 #include "OpcPipeName.h"
 
-#include <QDir>
+#include "PipeSocketPlace.h"
 
 namespace opcserver
 {
 
 QString opcPipeName()
 {
-    const QString name = qEnvironmentVariable("TINTOR_OPC_PIPE");
-    return name.isEmpty() ? QStringLiteral("TintorOPCPipe") : name;
+    return tintor::pipeNameFromEnvironment();
 }
 
 QString opcPipeSocketPath(const QString &name)
 {
-    if (name.startsWith(QLatin1Char('/')))
-        return name;
-    return QDir::tempPath() + QLatin1Char('/') + name;
+    return tintor::pipeSocketPath(name);
 }
 
 } // namespace opcserver

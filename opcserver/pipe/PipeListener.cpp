@@ -2,11 +2,13 @@
 
 #include "OpcPipeName.h"
 #include "PipeServerModel.h"
+#include "PipeSocketPlace.h"
 
 #include <QFile>
 #include <QMetaObject>
 #include <QThread>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -39,16 +41,68 @@ bool socketAddress(const QString &path, sockaddr_un &address)
     return true;
 }
 
-// A socket file that nobody listens on is left over from a server that ended abnormally.
-bool isStaleSocket(const sockaddr_un &address)
+QString systemError(int error)
 {
-    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0)
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Whether a socket can be made at the path: nothing stands there, or a socket left over from a
+// server that ended abnormally (removed here). Otherwise the reason says what stands there.
+bool clearSocketPlace(const sockaddr_un &address, const QString &path, QString &reason)
+{
+    struct stat st {
+    };
+    if (::lstat(address.sun_path, &st) != 0) {
+        if (errno == ENOENT)
+            return true;
+        reason = QStringLiteral("%1: %2").arg(path, systemError(errno));
         return false;
-    const bool refused = ::connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address) < 0
-        && errno == ECONNREFUSED;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(address.sun_path, target, sizeof target - 1);
+        struct stat followed {
+        };
+        const bool dangling = ::stat(address.sun_path, &followed) != 0;
+        reason = QStringLiteral("%1 is a symbolic link to %2%3; the pipe is never made through a link")
+                     .arg(path, n > 0 ? QFile::decodeName(QByteArray(target, n)) : QStringLiteral("?"),
+                         dangling ? QStringLiteral(", which leads nowhere") : QString());
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        reason = QStringLiteral("%1 is a folder, not the pipe's socket").arg(path);
+        return false;
+    }
+    if (!S_ISSOCK(st.st_mode)) {
+        reason = QStringLiteral("%1 is a file, not the pipe's socket").arg(path);
+        return false;
+    }
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) {
+        reason = systemError(errno);
+        return false;
+    }
+    const int connected = ::connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    const int connectError = errno;
+    const qint64 peer = connected == 0 ? tintor::pipePeerUser(probe) : -1;
     ::close(probe);
-    return refused;
+    if (connected == 0) {
+        reason = peer >= 0 && peer != ::geteuid()
+            ? QStringLiteral("a server of user %1 listens on %2").arg(tintor::pipeUserName(peer), path)
+            : QStringLiteral("another server listens on %1").arg(path);
+        return false;
+    }
+    if (connectError != ECONNREFUSED) {
+        reason = QStringLiteral("%1 belongs to user %2 and cannot be used: %3")
+                     .arg(path, tintor::pipeUserName(st.st_uid), systemError(connectError));
+        return false;
+    }
+    if (::unlink(address.sun_path) != 0) {
+        reason = QStringLiteral("%1 is left over from an earlier server and cannot be removed: %2")
+                     .arg(path, systemError(errno));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -99,6 +153,7 @@ bool PipeListener::start(QString *error)
     stopping_ = false;
     const bool created = createSocket(error);
     nextRetry_ = clock_.nowMs() + limits_.retryMs;
+    nextCheck_ = clock_.nowMs() + limits_.checkMs;
     thread_ = std::thread([this] { run(); });
     return created;
 }
@@ -135,51 +190,81 @@ void PipeListener::wake()
 bool PipeListener::createSocket(QString *error)
 {
     const auto fail = [&](const QString &reason) {
+        {
+            std::lock_guard lock(mutex_);
+            lastError_ = reason;
+        }
         if (error)
             *error = reason;
         return false;
     };
-    sockaddr_un address;
     const QString path = socketPath();
+    QString reason;
+    if (tintor::inPipeSocketFolder(pipeName_)
+        && !tintor::preparePipeSocketFolder(tintor::pipeSocketFolder(), &reason))
+        return fail(reason);
+    sockaddr_un address;
     if (!socketAddress(path, address))
         return fail(QStringLiteral("the pipe name %1 is too long").arg(path));
+    if (!clearSocketPlace(address, path, reason))
+        return fail(reason);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(systemError(errno));
     // Only the user who runs the server may connect (the socket file takes the creation mask).
     const mode_t previousMask = ::umask(0077);
-    int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    if (bound < 0 && errno == EADDRINUSE && isStaleSocket(address)) {
-        ::unlink(address.sun_path);
-        bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    }
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
     const int bindError = errno;
     ::umask(previousMask);
     if (bound < 0) {
         ::close(fd);
         return fail(bindError == EADDRINUSE
-                ? QStringLiteral("another server listens on %1").arg(path)
-                : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(bindError))));
+                ? QStringLiteral("another server took %1 at the same moment").arg(path)
+                : QStringLiteral("%1: %2").arg(path, systemError(bindError)));
     }
-    if (::listen(fd, SOMAXCONN) < 0) {
+    struct stat st {
+    };
+    if (::listen(fd, SOMAXCONN) < 0 || ::lstat(address.sun_path, &st) != 0) {
         const int listenError = errno;
         ::close(fd);
         ::unlink(address.sun_path);
-        return fail(QString::fromLocal8Bit(std::strerror(listenError)));
+        return fail(systemError(listenError));
+    }
+    boundFile_ = { st.st_dev, st.st_ino };
+    {
+        std::lock_guard lock(mutex_);
+        lastError_.clear();
     }
     listenFd_ = fd;
     return true;
 }
 
+bool PipeListener::socketFileIsOurs() const
+{
+    sockaddr_un address;
+    struct stat st {
+    };
+    return socketAddress(socketPath(), address) && ::lstat(address.sun_path, &st) == 0 && S_ISSOCK(st.st_mode)
+        && BoundFile { st.st_dev, st.st_ino } == boundFile_;
+}
+
 void PipeListener::closeSocket()
 {
+    const bool ours = socketFileIsOurs();
     const int fd = listenFd_.exchange(-1);
     if (fd < 0)
         return;
     ::close(fd);
+    // A file that another server put there after ours was removed stays.
     sockaddr_un address;
-    if (socketAddress(socketPath(), address))
+    if (ours && socketAddress(socketPath(), address))
         ::unlink(address.sun_path);
+}
+
+QString PipeListener::lastError() const
+{
+    std::lock_guard lock(mutex_);
+    return lastError_;
 }
 
 int PipeListener::pollTimeout(qint64 now) const
@@ -192,6 +277,8 @@ int PipeListener::pollTimeout(qint64 now) const
     };
     if (listenFd_.load() < 0)
         consider(nextRetry_);
+    else
+        consider(nextCheck_);
     for (const Client &client : clients_) {
         if (client.data.isEmpty())
             consider(client.connectedAt + limits_.silentClientMs);
@@ -206,9 +293,18 @@ void PipeListener::run()
     std::vector<pollfd> polled;
     while (!stopping_) {
         qint64 now = clock_.nowMs();
+        // A socket file removed while the server runs (a clean-up of the folder) is made again.
+        if (listenFd_.load() >= 0 && now >= nextCheck_) {
+            nextCheck_ = now + limits_.checkMs;
+            if (!socketFileIsOurs()) {
+                closeSocket();
+                nextRetry_ = now;
+            }
+        }
         if (listenFd_.load() < 0 && now >= nextRetry_) {
             createSocket(nullptr);
             nextRetry_ = now + limits_.retryMs;
+            nextCheck_ = now + limits_.checkMs;
         }
         polled.clear();
         polled.push_back({ wakeRead_, POLLIN, 0 });

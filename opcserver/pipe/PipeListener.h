@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,9 @@ class PipeServerModel;
 // handed to the model's thread (the user-interface thread) and the listener waits until it is
 // done: "CLEAR" empties the store before it is answered; a record is answered first and stored
 // afterwards, so a record with head 0 or patch 65 is answered "OK" and stores nothing.
+//
+// The socket file is looked at every checkMs: when it was removed or replaced, the socket is made
+// again. At the end the file is removed only while it is still this listener's own.
 class PipeListener
 {
 public:
@@ -33,6 +37,7 @@ public:
         int messageIdleMs = 100; // a message ends after this long without a further byte
         int silentClientMs = 1000; // a client without any byte for this long is dropped
         int retryMs = 1000; // a socket that could not be created is tried again after this long
+        int checkMs = 1000; // the socket file is looked at this often and made again when it is gone
         int maxClients = 256; // connections beyond wait in the backlog
     };
 
@@ -43,7 +48,9 @@ public:
     PipeListener &operator=(const PipeListener &) = delete;
 
     // Creates the socket and starts the thread. Returns false with a reason when the socket
-    // could not be created now; the thread then keeps trying.
+    // could not be created now (what stands at its name, or why the system refused it); the
+    // thread then keeps trying. A name without '/' puts the socket into the pipe folder, which is
+    // made for this user alone first.
     bool start(QString *error = nullptr);
     // Ends the thread and removes the socket. A hand-over in progress is abandoned.
     void stop();
@@ -58,6 +65,8 @@ public:
     quint64 clientsDropped() const { return clientsDropped_.load(); }
     // The reply of the last message (the thread's copy, read after the thread went idle).
     QByteArray lastReply() const;
+    // Why the socket could not be made the last time it was tried; empty while it listens.
+    QString lastError() const;
 
 private:
     struct Client {
@@ -70,7 +79,16 @@ private:
     };
     struct Handover;
 
+    struct BoundFile {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const BoundFile &) const = default;
+    };
+
     bool createSocket(QString *error);
+    // Whether the file at the socket's name is still the socket this listener made.
+    bool socketFileIsOurs() const;
+    // Stops listening; removes the socket file only while it is this listener's own.
     void closeSocket();
     void run();
     void acceptClients(qint64 now);
@@ -90,10 +108,13 @@ private:
     std::thread thread_;
     std::vector<Client> clients_;
     qint64 nextRetry_ = 0;
+    qint64 nextCheck_ = 0;
+    BoundFile boundFile_;
     PipeConversation conversation_;
-    mutable std::mutex mutex_; // guards current_ and lastReply_
+    mutable std::mutex mutex_; // guards current_, lastReply_ and lastError_
     std::shared_ptr<Handover> current_;
     QByteArray lastReply_;
+    QString lastError_;
     std::atomic<quint64> messagesAnswered_ { 0 };
     std::atomic<quint64> clientsDropped_ { 0 };
 };

@@ -28,6 +28,36 @@ private:
     bool hadPrevious_ = false;
 };
 
+// Sets an environment variable (a null value: removes it) for the life of the object.
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable(const char *name, const QByteArray &value)
+        : name_(name)
+        , had_(qEnvironmentVariableIsSet(name))
+        , previous_(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironmentVariable()
+    {
+        if (had_)
+            qputenv(name_, previous_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable &) = delete;
+    ScopedEnvironmentVariable &operator=(const ScopedEnvironmentVariable &) = delete;
+
+private:
+    const char *name_;
+    bool had_;
+    QByteArray previous_;
+};
+
 // Runs the event loop until the condition holds or the time is up (a bound, not a measurement).
 inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
 {

@@ -5,6 +5,7 @@
 #include "FileRegistryStore.h"
 #include "FixedWallClock.h"
 #include "FrameProcessor.h"
+#include "HeadIdentification.h"
 #include "HeadLink.h"
 #include "HeadPortApi.h"
 #include "HeadProtocol.h"
@@ -24,6 +25,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -108,6 +110,15 @@ struct ConsoleFixture : ::testing::Test, test::ProtocolStackOn<test::SchedulingC
             texts.setMessage(message, QStringLiteral("M%1").arg(message));
     }
 
+    // The console made again with other outputs.
+    void remake(const ConsoleCycle::Outputs &outputs)
+    {
+        cycle.reset();
+        cycle = std::make_unique<ConsoleCycle>(
+            job, model, link, protocol, clock, settings, texts, upd, start, multi, outputs);
+        cycle->create(0, false, 2, 3);
+    }
+
     void openLink()
     {
         link.setDeviceNumber(1);
@@ -169,6 +180,20 @@ struct EmulatedRun : ConsoleFixture {
         : ConsoleFixture(true)
     {
     }
+
+    // Two emulated heads on the link, the console shown and the job ready; the connect's stops
+    // have reached the heads.
+    void readyOnTheEmulator()
+    {
+        ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "2" }));
+        link.start();
+        ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
+        cycle->show();
+        present(true, true);
+        cycle->acceptJob(job.name, job.code);
+        ASSERT_TRUE(waitUntil([this] { return emulator.commands().size() >= 4; }));
+    }
+
     test::HeadEmulatorProcess emulator;
 };
 
@@ -176,13 +201,7 @@ struct EmulatedRun : ConsoleFixture {
 
 TEST_F(EmulatedRun, RunArmsEveryHeadLastTriggerFirstAndFramesOfAllTriggersArrive)
 {
-    ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "2" }));
-    link.start();
-    ASSERT_TRUE(waitUntil([this] { return link.connected(); }));
-    cycle->show();
-    present(true, true);
-    cycle->acceptJob(job.name, job.code);
-    ASSERT_TRUE(waitUntil([this] { return emulator.commands().size() >= 4; })); // the connect's stops
+    ASSERT_NO_FATAL_FAILURE(readyOnTheEmulator());
     const qsizetype before = emulator.commands().size();
     const size_t callsBefore = port->calls.size();
     runStart = clock.tick();
@@ -236,10 +255,7 @@ TEST_F(EmulatedRun, StopEndsTheRunAndTheJobRow)
     outputs.dialogs = &dialogs;
     outputs.log = &log;
     outputs.jobRows = &rows;
-    cycle.reset();
-    cycle = std::make_unique<ConsoleCycle>(
-        job, model, link, protocol, clock, settings, texts, upd, start, multi, outputs);
-    cycle->create(0, false, 2, 3);
+    remake(outputs);
 
     ASSERT_TRUE(emulator.start(linkPath(), { "--heads", "2" }));
     link.start();
@@ -336,45 +352,56 @@ TEST_F(ConsoleFixture, DataBeforeTheStopTimeReturnsToMeasuring)
         head.lastDataTick = clock.tick();
     clock.advance(12000);
     ASSERT_TRUE(cycle->state().webStopped);
+    lamp.calls.clear();
     for (HeadState &head : model.heads)
         head.lastDataTick = clock.tick();
     clock.advance(300);
     EXPECT_FALSE(cycle->state().paused);
     EXPECT_FALSE(cycle->state().webStopped);
+    // No alarm stands: the lamp turns green.
+    EXPECT_EQ(lamp.calls, (std::vector<std::pair<int, int>> { { 1, 0 }, { 1, 1 } }));
     EXPECT_TRUE(cycle->display().isVisible(ConsoleControl::btnCont));
     clock.advance(300);
     EXPECT_EQ(cycle->display().statusText, QStringLiteral(" M272"));
     EXPECT_EQ(cycle->state().pauseRequested, 0);
 }
 
-TEST_F(ConsoleFixture, AHeadThatStopsDeliveringWhileTheOtherDeliversIsMarkedLost)
+TEST_F(ConsoleFixture, ALaggingHeadIsLookedForOnlyWhileThePauseButtonIsHidden)
 {
     openLink();
     run();
     ASSERT_TRUE(cycle->display().isVisible(ConsoleControl::btnCont)); // shown for the whole run
+    settings.eCont = 2;
     for (HeadState &head : model.heads)
         head.lastDataTick = clock.tick();
-    // Head 1 keeps delivering, head 2 falls silent.
     const auto deliverFirst = [&](uint32_t ms) {
         for (uint32_t done = 0; done < ms; done += 100) {
             model.heads[0].lastDataTick = clock.tick();
             clock.advance(100);
         }
     };
-    deliverFirst(7900);
+    // Head 2 falls silent while head 1 delivers: with the pause button shown nobody looks for it.
+    deliverFirst(10000);
     EXPECT_EQ(cycle->state().headLost[1], 0);
     EXPECT_TRUE(alarms.lost.empty());
-    deliverFirst(400);
-    EXPECT_EQ(cycle->state().headLost[1], 1);
-    EXPECT_EQ(cycle->state().headLost[0], 0);
+    EXPECT_FALSE(cycle->state().paused);
+
+    // Head 1 falls quiet too: the web stands, which hides the pause button, and the lagging head is
+    // found (the finding shows the pause button again).
+    clock.advance(2100);
+    ASSERT_TRUE(cycle->state().webStopped);
+    EXPECT_EQ(cycle->state().headLost, (std::array<int, 4> { 0, 1, 0, 0 }));
     EXPECT_TRUE(cycle->display().headLostShown[1]);
     EXPECT_EQ(alarms.lost, std::vector<int> { 2 });
-    // The run goes on: no pause is requested and the notice of the lost head passes.
-    deliverFirst(1000);
-    EXPECT_TRUE(cycle->state().jobRunning);
-    EXPECT_EQ(cycle->state().pauseRequested, 0);
+
+    // Head 1 delivers again: measuring goes on while the lost head's alarm stands, and the lamp
+    // keeps showing the alarm instead of turning green.
+    lamp.calls.clear();
+    deliverFirst(500);
     EXPECT_FALSE(cycle->state().paused);
     EXPECT_TRUE(cycle->display().isVisible(ConsoleControl::btnCont));
+    EXPECT_GE(alarms.restoredLamp, 1);
+    EXPECT_EQ(std::count(lamp.calls.begin(), lamp.calls.end(), std::pair { 1, 1 }), 0);
     EXPECT_EQ(alarms.lost.size(), 1u); // marked once
 }
 
@@ -549,6 +576,27 @@ TEST_F(ConsoleFixture, ReadingsReachTheSinkOnlyWhileRecording)
     EXPECT_EQ(readings.readings.size(), 1u);
 }
 
+TEST_F(ConsoleFixture, RecordsNotWrittenShowInTheStatusLineUntilTheyAreWrittenAgain)
+{
+    openLink();
+    run();
+    const auto deliver = [&] {
+        for (HeadState &head : model.heads)
+            head.lastDataTick = clock.tick();
+        clock.advance(300);
+    };
+    deliver();
+    ASSERT_EQ(cycle->display().statusText, QStringLiteral(" M272"));
+    cycle->state().recordsNotWritten = true;
+    deliver();
+    EXPECT_EQ(cycle->display().statusText, RunSupervisor::recordsNotWrittenText());
+    EXPECT_EQ(cycle->display().statusColour, ConsoleColours::Red);
+    cycle->state().recordsNotWritten = false;
+    deliver();
+    EXPECT_EQ(cycle->display().statusText, QStringLiteral(" M272"));
+    EXPECT_EQ(cycle->display().statusColour, ConsoleColours::Lime);
+}
+
 TEST_F(ConsoleFixture, ResetLeavesTheStatusLightGray)
 {
     openLink();
@@ -557,4 +605,71 @@ TEST_F(ConsoleFixture, ResetLeavesTheStatusLightGray)
     cycle->btnResetClick();
     EXPECT_EQ(cycle->display().statusLightColour, ConsoleColours::Gray);
     EXPECT_EQ(cycle->display().statusLightText, QStringLiteral("OK"));
+}
+
+namespace
+{
+
+class CountingConfiguration final : public ConfigurationOpener
+{
+public:
+    bool isOpen() const override { return false; }
+    void refreshHeadList() override { }
+    void openForHeadAssignment() override { ++opened; }
+    void openAfterLogin() override { }
+    int opened = 0;
+};
+
+} // namespace
+
+TEST_F(ConsoleFixture, AHeadThatAnswersAgainLetsTheHeadAssignmentReachTheConfiguration)
+{
+    CountingConfiguration configuration;
+    HeadIdentification identification; // no head has identified itself at its place
+    ConsoleCycle::Outputs outputs;
+    outputs.dialogs = &dialogs;
+    outputs.alarms = &alarms;
+    outputs.configuration = &configuration;
+    remake(outputs);
+    cycle->setIdentification(&identification);
+    openLink();
+    cycle->show();
+    present(true, false); // head 2 does not answer
+    clock.advance(6300);
+    ASSERT_EQ(cycle->state().headLost[1], 1);
+    ASSERT_TRUE(cycle->state().headError);
+    clock.advance(3000);
+    EXPECT_EQ(configuration.opened, 0); // the head error holds the assignment back
+
+    const int cleared = alarms.cleared;
+    present(true, true); // head 2 answers again
+    EXPECT_EQ(cycle->state().headLost[1], 0);
+    EXPECT_FALSE(cycle->display().headLostShown[1]);
+    EXPECT_FALSE(cycle->state().headError);
+    EXPECT_EQ(alarms.cleared, cleared + 1);
+    clock.advance(200);
+    EXPECT_EQ(configuration.opened, 1); // neither head stands at its place
+    clock.advance(3000);
+    EXPECT_EQ(configuration.opened, 1);
+}
+
+TEST_F(EmulatedRun, StopBeforeEveryHeadIsArmedLeavesNoHeadArmed)
+{
+    ASSERT_NO_FATAL_FAILURE(readyOnTheEmulator());
+    const qsizetype before = emulator.commands().size();
+    cycle->btnOKClick();
+    clock.advance(300); // the first head is due after 400 ms
+    cycle->btnStopClick();
+    EXPECT_FALSE(cycle->state().recording);
+    EXPECT_FALSE(start.isActive());
+    EXPECT_FALSE(multi.isActive());
+
+    // The heads identify themselves again after the stop; time passes on.
+    present(true, true);
+    clock.advance(4000);
+    protocol.SendPositionQuery(0); // a mark after everything the console sent
+    ASSERT_TRUE(
+        waitUntil([&] { return emulator.commands().mid(before).contains(QStringLiteral("query 0")); }));
+    for (const QString &command : emulator.commands().mid(before))
+        EXPECT_FALSE(command.startsWith(QStringLiteral("arm"))) << command.toStdString();
 }

@@ -32,6 +32,27 @@ MeasurementRecord frame(int head, int repeat, int patch)
     return r;
 }
 
+// Fills the file system of `folder` with one file; its path (empty when it cannot be made).
+QString fillFileSystem(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/filler");
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly))
+        return {};
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) { }
+    return path;
+}
+
+// `count` records for four heads, then two ticks of the flush timer.
+void appendAndFlushTwice(MeasurementTable &table, int count)
+{
+    for (int i = 0; i < count; ++i)
+        table.AppendMeasurement(frame(i % 4, i, i % 8));
+    table.WriteToDiskTimerTimer();
+    table.WriteToDiskTimerTimer();
+}
+
 // Reads a table file through its own connection, as the reports and the simulation do.
 class Reader
 {
@@ -289,19 +310,10 @@ TEST_F(MeasurementTableTest, FullDiskKeepsRecordsUntilSpaceIsFreed)
         &table, &MeasurementTable::flushTimeChanged, [&](const QString &text) { status << text; });
     table.setFolder(folder);
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("full")));
-    // fill the file system
-    const QString fillerPath = folder + QStringLiteral("/filler");
-    {
-        QFile filler(fillerPath);
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) { }
-    }
+    const QString fillerPath = fillFileSystem(folder);
+    ASSERT_FALSE(fillerPath.isEmpty());
     const int count = 3000;
-    for (int i = 0; i < count; ++i)
-        table.AppendMeasurement(frame(i % 4, i, i % 8));
-    table.WriteToDiskTimerTimer();
-    table.WriteToDiskTimerTimer();
+    appendAndFlushTwice(table, count);
     EXPECT_EQ(flushFailures.size(), 2);
     EXPECT_TRUE(failures.isEmpty()); // no box
     ASSERT_FALSE(status.isEmpty());
@@ -326,20 +338,93 @@ TEST_F(MeasurementTableTest, FullDiskKeepsRecordsUntilSpaceIsFreed)
     EXPECT_EQ(reader.count(), count);
 }
 
-TEST_F(MeasurementTableTest, RecordsWaitingAtCloseAreCountedAsLost)
+TEST_F(MeasurementTableTest, RecordsWaitingAtCloseGoToARecoveryFileBesideTheTable)
 {
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("lost")));
     table.AppendMeasurement(frame(0, 1, 1));
     ASSERT_TRUE(table.flush());
     table.AppendMeasurement(frame(1, 2, 1));
+    table.CompleteMeasurement(151.6, 150, 1, 0);
     table.AppendMeasurement(frame(1, 3, 1));
+    QList<std::pair<qint64, QString>> notStored;
+    QObject::connect(&table, &MeasurementTable::recordsNotStored, [&](qint64 count, const QString &file) {
+        notStored.append({ count, file });
+    });
     Reader other(table.path());
     QSqlQuery lock(other.db());
     ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
     table.CloseMeasurementTable();
     lock.exec(QStringLiteral("ROLLBACK"));
-    EXPECT_EQ(table.lostRecords(), 2);
+    EXPECT_EQ(table.lostRecords(), 0);
+    EXPECT_EQ(table.recoveredRecords(), 2);
     EXPECT_EQ(table.storedPerHead()[0], 1);
     EXPECT_EQ(table.storedPerHead()[1], 0);
     EXPECT_EQ(table.recordsPerHead()[1], 2);
+    const QString file = QDir(table.folder()).filePath(QStringLiteral("lost_not_stored.csv"));
+    ASSERT_EQ(notStored.size(), 1);
+    EXPECT_EQ(notStored[0], std::make_pair(qint64 { 2 }, file));
+    QFile recovery(file);
+    ASSERT_TRUE(recovery.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = recovery.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("MK,BogenNr,FeldNr,CH0,")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1],
+        "1,2,1,1001,1011,1021,1031,1041,1051,1061,1071,1081,1234,40000,25,2026-12-13T01:02:03.000,152,150,1,"
+        "0");
+    EXPECT_TRUE(lines[2].endsWith(",,,,")) << "not completed: no evaluation";
+}
+
+// The measurement folder full at the end of a run: the operator is told once while the records
+// wait, and at the close they go to the recovery folder, or are counted lost without one.
+TEST_F(MeasurementTableTest, FullDiskAtCloseKeepsTheRecordsElsewhereOrCountsThem)
+{
+    const QString folder = test::smallFileSystem();
+    if (folder.isEmpty())
+        return; // ran in a child on the small file system
+    struct Case {
+        const char *job;
+        bool recoveryFolder;
+    };
+    for (const Case c : { Case { "kept", true }, Case { "dropped", false } }) {
+        SCOPED_TRACE(c.job);
+        MeasurementTable full { clock };
+        QList<bool> failing;
+        QList<std::pair<qint64, QString>> notStored;
+        QObject::connect(&full, &MeasurementTable::writeFailingChanged,
+            [&](bool now, const QString &) { failing.append(now); });
+        QObject::connect(&full, &MeasurementTable::recordsNotStored, [&](qint64 count, const QString &file) {
+            notStored.append({ count, file });
+        });
+        full.setFolder(folder);
+        QTemporaryDir elsewhere;
+        if (c.recoveryFolder)
+            full.setRecoveryFolder(elsewhere.path());
+        ASSERT_TRUE(full.OpenMeasurementTable(QString::fromLatin1(c.job)));
+        const QString fillerPath = fillFileSystem(folder);
+        ASSERT_FALSE(fillerPath.isEmpty());
+        const int count = 3000;
+        appendAndFlushTwice(full, count);
+        EXPECT_EQ(failing, QList<bool> { true }) << "told once, not at every flush";
+        EXPECT_TRUE(full.writeFailing());
+
+        full.CloseMeasurementTable();
+        EXPECT_EQ(failing, (QList<bool> { true, false }));
+        ASSERT_EQ(notStored.size(), 1);
+        EXPECT_EQ(notStored[0].first, count);
+        if (c.recoveryFolder) {
+            EXPECT_EQ(notStored[0].second, elsewhere.filePath(QStringLiteral("kept_not_stored.csv")));
+            QFile recovery(notStored[0].second);
+            ASSERT_TRUE(recovery.open(QIODevice::ReadOnly));
+            EXPECT_EQ(recovery.readAll().count('\n'), count + 1);
+            EXPECT_EQ(full.lostRecords(), 0);
+            EXPECT_EQ(full.recoveredRecords(), count);
+        } else {
+            EXPECT_TRUE(notStored[0].second.isEmpty());
+            EXPECT_EQ(full.lostRecords(), count);
+        }
+        EXPECT_FALSE(QFile::exists(
+            folder + QStringLiteral("/") + QString::fromLatin1(c.job) + QStringLiteral("_not_stored.csv")))
+            << "no half-written file is left on the full disk";
+        ASSERT_TRUE(QFile::remove(fillerPath));
+    }
 }

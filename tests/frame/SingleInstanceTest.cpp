@@ -13,30 +13,7 @@ using namespace tintor;
 namespace
 {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char *name, const QByteArray &value)
-        : name_(name)
-        , had_(qEnvironmentVariableIsSet(name))
-        , previous_(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (had_)
-            qputenv(name_, previous_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    bool had_;
-    QByteArray previous_;
-};
+using ScopedEnvironment = test::ScopedEnvironmentVariable;
 
 } // namespace
 

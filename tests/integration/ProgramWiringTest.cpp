@@ -6,6 +6,7 @@
 #include "ConsoleAssembly.h"
 #include "DisplayCheck.h"
 #include "HeadService.h"
+#include "PipeSocketPlace.h"
 #include "ProgramServices.h"
 #include "RecipeEditorWindow.h"
 #include "Settings.h"
@@ -58,10 +59,13 @@ class RecordingPipe
 public:
     explicit RecordingPipe(const QString &name)
     {
-        thread_.reset(QThread::create([this, name] {
-            QLocalServer::removeServer(name);
+        // Where the program looks for the pipe of this name.
+        tintor::preparePipeSocketFolder(tintor::pipeSocketFolder());
+        const QString path = tintor::pipeSocketPath(name);
+        thread_.reset(QThread::create([this, path] {
+            QLocalServer::removeServer(path);
             QLocalServer server;
-            listening_ = server.listen(name);
+            listening_ = server.listen(path);
             ready_ = true;
             while (listening_ && !stop_) {
                 if (!server.waitForNewConnection(20))

@@ -1,4 +1,5 @@
 #include "LocalPipeTransport.h"
+#include "PipeSocketPlace.h"
 #include "PipeTestServer.h"
 #include "PressRecord.h"
 #include "RawPipeClient.h"
@@ -272,6 +273,7 @@ TEST(PipeListenerSocket, StaleSocketIsReplacedAndALiveOneIsNot)
     const QString name = tintor::test::uniquePipeName();
     {
         // A socket file without a server behind it.
+        ASSERT_TRUE(tintor::preparePipeSocketFolder(tintor::pipeSocketFolder()));
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address {};
         address.sun_family = AF_UNIX;

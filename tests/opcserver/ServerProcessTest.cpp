@@ -2,6 +2,7 @@
 #include "LocalPipeTransport.h"
 #include "OpcPipeName.h"
 #include "PipeTestServer.h"
+#include "PressPipeName.h"
 #include "PressSender.h"
 #include "ServerStart.h"
 #include "TestSupport.h"
@@ -11,8 +12,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tintor;
 
@@ -23,12 +26,16 @@ namespace
 class ServerProcess
 {
 public:
+    // An empty pipe name: the default name, as an installation has it.
     explicit ServerProcess(const QString &home, QString pipe = tintor::test::uniquePipeName())
         : pipe_(std::move(pipe))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TINTOR_HOME"), home);
-        env.insert(QStringLiteral("TINTOR_OPC_PIPE"), pipe_);
+        if (pipe_.isEmpty())
+            env.remove(QStringLiteral("TINTOR_OPC_PIPE"));
+        else
+            env.insert(QStringLiteral("TINTOR_OPC_PIPE"), pipe_);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process_.setProcessEnvironment(env);
         process_.setProgram(test::binFile(QStringLiteral("TintorOPCServer")));
@@ -114,6 +121,30 @@ TEST_F(ServerProcessTest, AnswersTheClientOfTintor)
     EXPECT_EQ(RegistryStore::toText(store.read(RegRoot::LocalMachine,
                   QStringLiteral("Software\\Marovel\\TintorOPCServer"), QStringLiteral("PrgDir"))),
         QFileInfo(test::binFile(QStringLiteral("TintorOPCServer"))).absolutePath() + QLatin1Char('/'));
+}
+
+// Without TINTOR_OPC_PIPE both programs find the same socket in the user's runtime folder.
+TEST(ServerProcessPipe, BothProgramsAgreeOnTheDefaultSocket)
+{
+    test::TempHome home;
+    QTemporaryDir runtime;
+    const test::ScopedEnvironmentVariable xdg("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const test::ScopedEnvironmentVariable pipe("TINTOR_OPC_PIPE", QByteArray());
+    {
+        ServerProcess server(home.path(), QString());
+        server.start();
+        SteadyPressClock clock;
+        LocalPipeTransport transport(pressPipeName(), clock, 10000);
+        EXPECT_EQ(transport.socketPath(), runtime.path() + QStringLiteral("/tintor/TintorOPCPipe"));
+        EXPECT_TRUE(test::waitUntil([&] { return transport.call("REFERESH").ok(); }, 20000))
+            << server.process().readAllStandardError().toStdString();
+        EXPECT_EQ(transport.call(PressRecord({ 3, 2, 7, 145, -12, 1234, 65280 })).reply, QByteArray("OK"));
+        struct stat folder {
+        };
+        ASSERT_EQ(
+            ::lstat(QFile::encodeName(runtime.path() + QStringLiteral("/tintor")).constData(), &folder), 0);
+        EXPECT_EQ(folder.st_mode & 0777, mode_t(0700));
+    }
 }
 
 TEST_F(ServerProcessTest, SecondStartLeavesOneInstance)

@@ -3,6 +3,7 @@
 #include "FileRegistryStore.h"
 #include "LocalPipeTransport.h"
 #include "OpcPipeName.h"
+#include "PipeSocketPlace.h"
 #include "PipeTestServer.h"
 #include "PressPipeName.h"
 #include "PressTestSupport.h"
@@ -219,7 +220,8 @@ TEST(PressSenderLink, StalledServerCostsOneTimeLimit)
     // A server that takes the connection but never answers.
     QLocalServer stalled;
     const QString name = tintor::test::uniquePipeName();
-    ASSERT_TRUE(stalled.listen(name));
+    ASSERT_TRUE(preparePipeSocketFolder(pipeSocketFolder()));
+    ASSERT_TRUE(stalled.listen(pipeSocketPath(name)));
     TestPressClock clock(49); // every reading of the clock moves it on by 49 ms
     LocalPipeTransport transport(name, clock);
     PressSender sender(transport, clock);
@@ -298,6 +300,7 @@ namespace
 TEST(PressSenderLink, AnyAnswerWithinTheTimeLimitCounts)
 {
     const QString name = tintor::test::uniquePipeName();
+    ASSERT_TRUE(preparePipeSocketFolder(pipeSocketFolder()));
     const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;

@@ -4,6 +4,7 @@
 // pipe server on the bare socket that answers as a test tells it and notes what it received.
 
 #include "OpcPipeName.h"
+#include "PipeSocketPlace.h"
 #include "PressClock.h"
 #include "PressSender.h"
 
@@ -64,6 +65,8 @@ public:
         const QString &pipeName, Answer answer = [](const QByteArray &) { return QByteArrayLiteral("OK"); })
         : answer_(std::move(answer))
     {
+        if (tintor::inPipeSocketFolder(pipeName))
+            tintor::preparePipeSocketFolder(tintor::pipeSocketFolder());
         path_ = QFile::encodeName(opcserver::opcPipeSocketPath(pipeName));
         listening_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address {};

@@ -6,7 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace tintor;
 namespace G = tintor::StripPictureGeometry;
@@ -257,6 +264,68 @@ TEST_F(StripFileImportTest, MismatchedFirstLineUnknownStripAndUnreadableFilesLoa
     EXPECT_EQ(buffer.blocks, 0);
     EXPECT_EQ(import.load(dir.path(), "Binary", lookup, buffer), StripFileImport::LoadStatus::Unreadable);
     EXPECT_EQ(import.load(dir.path(), "../x", lookup, buffer), StripFileImport::LoadStatus::Unreadable);
+}
+
+// A FIFO, a socket and a device that took a strip file's name are passed over, never waited on.
+TEST_F(StripFileImportTest, OnlyRegularFilesAreListedAndNoneIsWaitedOn)
+{
+    write("Good.vis", stripLines("Good", 1, 5));
+    const QByteArray fifo = QFile::encodeName(dir.filePath("Pipe.vis"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QByteArray socketPath = QFile::encodeName(dir.filePath("Sock.vis"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(static_cast<size_t>(socketPath.size()), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("Zero.vis")));
+
+    auto listing = std::async(std::launch::async, [this] { return import.listFolder(dir.path()); });
+    auto loading = std::async(std::launch::async, [this] {
+        StripFileImport::Buffer buffer;
+        QList<StripFileImport::LoadStatus> results;
+        for (const char *name : { "Pipe", "Sock", "Zero" })
+            results << import.load(dir.path(), name, lookup, buffer);
+        return results;
+    });
+    const bool listed = listing.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool loaded = loading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!listed || !loaded) {
+        // Free a reader blocked on the FIFO, so the test ends.
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    ASSERT_TRUE(listed) << "listing waited on the FIFO";
+    ASSERT_TRUE(loaded) << "loading waited on the FIFO";
+    EXPECT_EQ(listing.get(), QStringList { "Good" });
+    const auto unreadable = StripFileImport::LoadStatus::Unreadable;
+    EXPECT_EQ(loading.get(), (QList<StripFileImport::LoadStatus> { unreadable, unreadable, unreadable }));
+    ::close(listener);
+}
+
+// A name written by another system in Latin-1 is shown and loads; the file's lines are Latin-1 too.
+TEST_F(StripFileImportTest, FileNamesThatAreNotUtf8AreListedAndLoad)
+{
+    const QString name = QStringLiteral("Stra\u00DFe \u00E9t\u00E9");
+    QStringList lines = stripLines(name, 1, 5);
+    const QByteArray path = QFile::encodeName(dir.path()) + '/' + name.toLatin1() + ".vis";
+    ASSERT_FALSE(QString::fromUtf8(name.toLatin1()).toUtf8() == name.toLatin1()); // not UTF-8
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const QByteArray text = lines.join("\r\n").toLatin1() + "\r\n";
+        ASSERT_EQ(::write(fd, text.constData(), static_cast<size_t>(text.size())), text.size());
+        ::close(fd);
+    }
+    write("Plain.vis", stripLines("Plain", 1, 5));
+    EXPECT_EQ(import.listFolder(dir.path()), (QStringList { "Plain", name }));
+    StripFileImport::Buffer buffer;
+    EXPECT_EQ(import.load(dir.path(), name, lookup, buffer), StripFileImport::LoadStatus::Loaded);
+    EXPECT_EQ(buffer.blocks, 1);
+    ::unlink(path.constData()); // the temporary folder cannot name it to remove it
 }
 
 TEST_F(StripFileImportTest, ReadingStopsAtTheFirstBadBlock)

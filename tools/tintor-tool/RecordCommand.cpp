@@ -18,6 +18,7 @@
 #include "TriggerStripStore.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -211,8 +212,15 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
             out << "head " << head << ": " << table.storedPerHead()[head - 1] << " records\n";
     if (linkLosses > 0)
         err << "tintor-tool record: the head link was lost during the recording\n";
-    if (table.lostRecords() > 0) {
-        err << "tintor-tool record: " << table.lostRecords() << " records could not be written\n";
+    if (table.recoveredRecords() > 0)
+        err << "tintor-tool record: " << table.recoveredRecords() << " records not in the table, kept in "
+            << QFileInfo(table.path())
+                   .absoluteDir()
+                   .filePath(MeasurementTable::recoveryFileName(table.path()))
+            << '\n';
+    if (table.lostRecords() > 0 || table.recoveredRecords() > 0) {
+        if (table.lostRecords() > 0)
+            err << "tintor-tool record: " << table.lostRecords() << " records could not be written\n";
         return ExitRecordsLost;
     }
     return linkLosses > 0 ? ExitLinkLost : ExitOk;

@@ -116,7 +116,8 @@ void RunSupervisor::supervise(uint32_t now)
     } else if (state.paused) {
         state.paused = false;
         state.webStopped = false;
-        if (s_.settings.lampOn()) {
+        // Green only while no alarm or warning stands; otherwise the lamp shows the standing level.
+        if (s_.settings.lampOn() && !(s_.alarms && s_.alarms->showStandingLevelOnLamp())) {
             s_.setLamp(0);
             s_.setLamp(1);
         }
@@ -136,11 +137,8 @@ void RunSupervisor::supervise(uint32_t now)
         state.pauseRequested = 1;
     }
 
-    // Lagging heads are looked for while measuring, that is while no pause is requested. The
-    // pause button stays shown for the whole run, so its visibility cannot tell measuring from
-    // pausing; while every head is quiet (web stopped, heads stopped by a pause) the recent-data
-    // rule finds none.
-    if (state.pauseRequested == 0) {
+    // Lagging heads are looked for only while the pause button is hidden.
+    if (!display.isVisible(C::btnCont)) {
         for (int h = 1; h <= HeadPositions; ++h) {
             const size_t i = static_cast<size_t>(h - 1);
             const uint32_t last = s_.model.heads[i].lastDataTick;
@@ -169,7 +167,9 @@ void RunSupervisor::supervise(uint32_t now)
     }
     if (state.jobRunning && !state.paused && state.pauseRequested == 0) {
         const uint8_t lagging = s_.model.counters.laggingHeads;
-        if (lagging != 0) {
+        if (state.recordsNotWritten) {
+            setStatus(recordsNotWrittenText(), ConsoleColours::Red);
+        } else if (lagging != 0) {
             setStatus(laggingText(s_.texts, lagging), ConsoleColours::Orange);
         } else {
             display.hide(C::lCont);

@@ -23,6 +23,8 @@ public:
     static constexpr uint32_t LaggingAfter = 8000;
     static constexpr uint32_t SilentAfter = 6000;
     static constexpr uint32_t AssignmentAfter = 7000;
+    // The status line while the job's records cannot be written.
+    static QString recordsNotWrittenText() { return QStringLiteral(" Measuring: records NOT written!"); }
 
     RunSupervisor(ConsoleServices &services, HeadArmingSequence &arming, QObject *parent = nullptr);
 

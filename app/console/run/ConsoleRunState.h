@@ -80,6 +80,7 @@ struct ConsoleRunState {
     int mode = 2; // last ShowMode
     bool simulation = false; // a recorded table replays instead of live heads
     bool headError = false; // a head is lost or misplaced: the head assignment waits for the technician
+    bool recordsNotWritten = false; // the measurement table takes no records (disk full, file not writable)
 
     bool jobLoaded() const { return !jobName.isEmpty(); }
 };

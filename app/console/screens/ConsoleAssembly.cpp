@@ -10,6 +10,7 @@
 #include "MeasurementModel.h"
 #include "OperatorDialogs.h"
 #include "PressSender.h"
+#include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "ReferenceScan.h"
 #include "Settings.h"
@@ -43,6 +44,29 @@ MeasurementTableRunRecording::MeasurementTableRunRecording(
     QObject::connect(&table_, &MeasurementTable::flushTimeChanged, &table_,
         [&status](const QString &text) { status.setText(ServiceStatusBar::Flush, text); });
     QObject::connect(&table_, &MeasurementTable::emptied, &heads_.protocol(), &HeadProtocol::clearPanes);
+    // The operator learns at once, once, that records are not written, and where those of the
+    // job's end went.
+    QObject::connect(&table_, &MeasurementTable::writeFailingChanged, &table_,
+        [this](bool failing, const QString &detail) {
+            if (failing)
+                context_.reportError(
+                    QStringLiteral("Measurements are not written into %1 (%2); they are kept "
+                                   "until it takes them again.")
+                        .arg(table_.path(), detail));
+            else if (table_.isOpen())
+                context_.logs.writeErrlog(
+                    QStringLiteral("Measurements are written into %1 again.").arg(table_.path()));
+        });
+    QObject::connect(
+        &table_, &MeasurementTable::recordsNotStored, &table_, [this](qint64 count, const QString &file) {
+            context_.reportError(file.isEmpty()
+                    ? QStringLiteral("%1 measurements could not be written into %2 and are lost.")
+                          .arg(count)
+                          .arg(table_.path())
+                    : QStringLiteral("%1 measurements could not be written into %2; they are kept in %3.")
+                          .arg(count)
+                          .arg(table_.path(), file));
+        });
 }
 
 MeasurementTableRunRecording::~MeasurementTableRunRecording()
@@ -53,6 +77,7 @@ MeasurementTableRunRecording::~MeasurementTableRunRecording()
 bool MeasurementTableRunRecording::openTable(const QString &jobCode)
 {
     table_.setFolder(context_.settings().measFolder());
+    table_.setRecoveryFolder(programFolder());
     if (!table_.OpenMeasurementTable(jobCode))
         return false;
     heads_.frames().setRecorder(&recorder_);
@@ -214,6 +239,11 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
         } else if (startRun_) {
             cycle_->btnOKClick();
         }
+    });
+    // The status line tells while the job's records are not written.
+    connect(&recording_.table(), &MeasurementTable::writeFailingChanged, this, [this](bool failing) {
+        cycle_->state().recordsNotWritten = failing;
+        cycle_->notifyChanged();
     });
     // The status light and the status line follow the alarms.
     connect(&alarms_, &AlarmRegistry::statusChanged, this, [this](const QString &text, const QColor &colour) {

@@ -6,6 +6,7 @@
 #include "TableCatalogue.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <ctime>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace tintor
 {
@@ -116,6 +118,8 @@ bool MeasurementTable::openFile(const QString &path, bool define)
     perHead_.fill(0);
     storedPerHead_.fill(0);
     lost_ = 0;
+    recovered_ = 0;
+    writeFailing_ = false;
     path_ = path;
     quotedTable_ = quotedIdentifier(tableNameOf(path));
 
@@ -276,6 +280,7 @@ bool MeasurementTable::flush()
                              .arg(path_)
                              .arg(pending_.size())
                              .arg(error));
+        setWriteFailing(true, error);
         return false;
     };
     if (sqlite3_exec(handle_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -327,7 +332,75 @@ bool MeasurementTable::flush()
         lastIsPending_ = false;
     }
     pending_.clear();
+    setWriteFailing(false, {});
     return true;
+}
+
+void MeasurementTable::setWriteFailing(bool failing, const QString &detail)
+{
+    if (failing == writeFailing_)
+        return;
+    writeFailing_ = failing;
+    emit writeFailingChanged(failing, detail);
+}
+
+QString MeasurementTable::recoveryFileName(const QString &tablePath)
+{
+    return QFileInfo(tablePath).completeBaseName() + QStringLiteral("_not_stored.csv");
+}
+
+// The kept records as text lines, appended to the file; a file left incomplete is removed.
+bool MeasurementTable::writeRecoveryFile(const QString &file)
+{
+    if (!isOwnFilePlace(file))
+        return false;
+    QFile out(file);
+    const bool fresh = !out.exists();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const qint64 before = out.size();
+    QByteArray text;
+    if (fresh)
+        text += "MK,BogenNr,FeldNr,CH0,CH1,CH2,CH3,CH4,CH5,CH6,CH7,CH8,Black,Ref,speed,datetime,meas,rif,"
+                "alarm,"
+                "prealarm\n";
+    for (const MeasurementRecord &r : pending_) {
+        text += QByteArray::number(r.mk) + ',' + QByteArray::number(r.bogenNr) + ','
+            + QByteArray::number(r.feldNr);
+        for (int c = 0; c < MeasurementRecord::Channels; ++c)
+            text += ',' + QByteArray::number(r.channel[c]);
+        text += ',' + QByteArray::number(r.black) + ',' + QByteArray::number(r.ref) + ','
+            + QByteArray::number(r.speed) + ',' + QByteArray(stamp(r.writtenMsecs));
+        if (r.completed)
+            text += ',' + QByteArray::number(r.meas) + ',' + QByteArray::number(r.rif) + ','
+                + QByteArray::number(r.alarm) + ',' + QByteArray::number(r.prealarm);
+        else
+            text += ",,,,";
+        text += '\n';
+    }
+    const bool written = out.write(text) == text.size() && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    if (!written) {
+        if (fresh)
+            out.remove();
+        else
+            out.resize(before);
+    }
+    return written;
+}
+
+// At the close, records the table could not take: into a recovery file beside the table, else in
+// the recovery folder. Returns the file, or empty when none took them (they are lost).
+QString MeasurementTable::keepPendingRecords()
+{
+    const QString name = recoveryFileName(path_);
+    QStringList places { QFileInfo(path_).absoluteDir().filePath(name) };
+    if (!recoveryFolder_.isEmpty())
+        places.append(QDir(recoveryFolder_).filePath(name));
+    for (const QString &file : places)
+        if (writeRecoveryFile(file))
+            return file;
+    return {};
 }
 
 void MeasurementTable::WriteToDiskTimerTimer()
@@ -342,9 +415,15 @@ void MeasurementTable::WriteToDiskTimerTimer()
 void MeasurementTable::CloseMeasurementTable()
 {
     timer_.stop();
-    if (open_ && !flush())
-        lost_ += static_cast<qint64>(pending_.size());
+    if (open_ && !flush()) {
+        const qint64 count = static_cast<qint64>(pending_.size());
+        const QString file = keepPendingRecords();
+        (file.isEmpty() ? lost_ : recovered_) += count;
+        emit recordsNotStored(count, file);
+    }
     closeConnection();
+    // a closed table fails no more: whatever waited is in the table, a recovery file or counted
+    setWriteFailing(false, {});
     pending_.clear();
     lastIsPending_ = false;
     lastRowId_ = -1;

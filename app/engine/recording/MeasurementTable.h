@@ -38,6 +38,10 @@ public:
     void setFolder(const QString &folder) { folder_ = folder; }
     const QString &folder() const { return folder_; }
 
+    // Where the records kept for a flush go when the table cannot take them at its close and the
+    // table's own folder cannot take the recovery file either (the program folder).
+    void setRecoveryFolder(const QString &folder) { recoveryFolder_ = folder; }
+
     // The data folder, which callers may put in front of the job code; only the part after it names
     // the table.
     void setDataFolder(const QString &folder) { dataFolder_ = folder; }
@@ -64,8 +68,11 @@ public:
     // Writes every collected record in one transaction. False (and message 238) when that fails;
     // the records stay collected for the next flush.
     bool flush();
-    // Stops the timer, flushes and closes the table.
+    // Stops the timer, flushes and closes the table. Records the table cannot take are written to a
+    // recovery file beside it (or in the recovery folder) and reported with recordsNotStored.
     void CloseMeasurementTable();
+    // From a failed flush until the next one that succeeds.
+    bool writeFailing() const { return writeFailing_; }
 
     QTimer &WriteToDiskTimer() { return timer_; }
     int pendingRecords() const { return static_cast<int>(pending_.size()); }
@@ -73,9 +80,14 @@ public:
     const std::array<qint64, HeadPositions> &recordsPerHead() const { return perHead_; }
     // Records per head position actually written into the table since it was opened.
     const std::array<qint64, HeadPositions> &storedPerHead() const { return storedPerHead_; }
-    // Records taken but never written: dropped while the file could not be written for long, or
-    // still waiting when the table was closed.
+    // Records taken but written nowhere: dropped while the file could not be written for long, or
+    // still waiting when the table was closed and no recovery file could take them.
     qint64 lostRecords() const { return lost_; }
+    // Records that went into a recovery file instead of the table.
+    qint64 recoveredRecords() const { return recovered_; }
+    // The columns of a recovery file: a header line with the table's field names, then one line per
+    // record, comma separated, empty where the table would hold nothing.
+    static QString recoveryFileName(const QString &tablePath);
 
     // Table name inside a table file: the file's name without its extension.
     static QString tableNameOf(const QString &filePath);
@@ -89,6 +101,12 @@ signals:
     void flushFailed(const QString &detail);
     // Status panel 2 of the service window: the time of the last flush, or that records wait.
     void flushTimeChanged(const QString &text);
+    // The table stopped taking records (failing, with the reason) or takes them again, or was
+    // closed while failing; once per change, not per flush.
+    void writeFailingChanged(bool failing, const QString &detail);
+    // At the close: `count` records could not go into the table; they are in `file`, or nowhere
+    // when it is empty.
+    void recordsNotStored(qint64 count, const QString &file);
     // Status panel 3: the table's file name.
     void pathChanged(const QString &text);
     // The table was emptied at its opening: the service panes start afresh.
@@ -98,6 +116,9 @@ private:
     bool openFile(const QString &path, bool define);
     void fail(const QString &detail);
     void closeConnection();
+    void setWriteFailing(bool failing, const QString &detail);
+    bool writeRecoveryFile(const QString &file);
+    QString keepPendingRecords();
     bool writeCompletion(qint64 rowId, const MeasurementRecord &r);
     const char *stamp(qint64 msecs);
     QString sqliteError() const;
@@ -105,6 +126,7 @@ private:
     const WallClock &clock_;
     QString folder_;
     QString dataFolder_;
+    QString recoveryFolder_;
     QString path_;
     QString connection_;
     QString quotedTable_;
@@ -123,6 +145,8 @@ private:
     std::array<qint64, HeadPositions> perHead_ {};
     std::array<qint64, HeadPositions> storedPerHead_ {};
     qint64 lost_ = 0;
+    qint64 recovered_ = 0;
+    bool writeFailing_ = false;
 };
 
 } // namespace tintor

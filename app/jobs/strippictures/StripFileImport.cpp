@@ -3,23 +3,99 @@
 #include "ReferenceDensity.h"
 #include "StripFields.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace tintor
 {
 
-std::optional<QStringList> StripFileImport::readLines(const QString &path)
+namespace
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+
+// Strip files are short; anything much larger is not one.
+constexpr qint64 largestStripFile = 4 * 1024 * 1024;
+// The list needs the first lines only: 83 lines of a strip file take a few kilobytes.
+constexpr qint64 listedHead = 64 * 1024;
+
+// A file name as shown: UTF-8 when it is, else the bytes as Latin-1 (names written by older systems).
+QString nameFromBytes(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+struct StripFileEntry {
+    QByteArray path;
+    QString name; // without ".vis"
+};
+
+// The regular files "*.vis" (any case, hidden ones included) of the folder, by name. FIFOs,
+// sockets and devices are never listed; only names and types are read.
+std::vector<StripFileEntry> stripFilesIn(const QString &folder)
+{
+    std::vector<StripFileEntry> entries;
+    const QByteArray base = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR *dir = ::opendir(base.constData());
+    if (!dir)
+        return entries;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() <= 4 || name.right(4).toLower() != ".vis")
+            continue;
+        struct stat info {
+        };
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        entries.push_back({ base + '/' + name, nameFromBytes(name.chopped(4)) });
+    }
+    ::closedir(dir);
+    std::stable_sort(entries.begin(), entries.end(), [](const StripFileEntry &a, const StripFileEntry &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return entries;
+}
+
+} // namespace
+
+std::optional<QStringList> StripFileImport::readLines(
+    const QByteArray &path, qint64 head, qsizetype enoughLines)
+{
+    // Never a blocking open: a FIFO or device that took the name is refused, not waited on.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    // Strip files are short; anything much larger is not one.
-    const QByteArray bytes = file.read(4 * 1024 * 1024 + 1);
-    if (bytes.size() > 4 * 1024 * 1024 || bytes.contains('\0'))
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > largestStripFile) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(info.st_size, head)), Qt::Uninitialized);
+    qsizetype got = 0;
+    qsizetype lineEnds = 0;
+    while (got < bytes.size() && lineEnds < enoughLines) {
+        // A piece at a time: the list is satisfied by the first lines.
+        const size_t piece = static_cast<size_t>(std::min<qsizetype>(bytes.size() - got, 16 * 1024));
+        const ssize_t n = ::read(fd, bytes.data() + got, piece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        lineEnds += std::count(bytes.constData() + got, bytes.constData() + got + n, '\n');
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    if (bytes.contains('\0'))
         return std::nullopt;
     QString text = QString::fromLatin1(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -32,11 +108,8 @@ std::optional<QStringList> StripFileImport::readLines(const QString &path)
 QStringList StripFileImport::listFolder(const QString &folder) const
 {
     QStringList names;
-    const QDir dir(folder);
-    const QFileInfoList files = dir.entryInfoList({ QStringLiteral("*.vis") },
-        QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &info : files) {
-        const std::optional<QStringList> lines = readLines(info.filePath());
+    for (const StripFileEntry &entry : stripFilesIn(folder)) {
+        const std::optional<QStringList> lines = readLines(entry.path, listedHead, MinimumLines);
         if (!lines || lines->size() < MinimumLines)
             continue;
         bool ok = false;
@@ -69,7 +142,13 @@ StripFileImport::LoadStatus StripFileImport::load(
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
         || name == QLatin1String(".."))
         return LoadStatus::Unreadable;
-    const std::optional<QStringList> lines = readLines(QDir(folder).filePath(name + QStringLiteral(".vis")));
+    // The file of that name as listed, whatever bytes its name is made of.
+    const std::vector<StripFileEntry> files = stripFilesIn(folder);
+    const auto file = std::find_if(
+        files.begin(), files.end(), [&name](const StripFileEntry &entry) { return entry.name == name; });
+    if (file == files.end())
+        return LoadStatus::Unreadable;
+    const std::optional<QStringList> lines = readLines(file->path, largestStripFile, largestStripFile);
     if (!lines)
         return LoadStatus::Unreadable;
     return parse(*lines, name, strips, buffer);

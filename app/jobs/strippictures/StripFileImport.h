@@ -2,6 +2,7 @@
 
 #include "JobRecipe.h"
 
+#include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -55,7 +56,9 @@ public:
     }
 
     // Names shown in the import list: the first line of every *.vis file whose second line is an
-    // integer and that has at least 83 lines; unreadable or binary files are left out.
+    // integer and that has at least 83 lines; unreadable or binary files are left out. Only regular
+    // files are opened (a FIFO, socket or device named *.vis is passed over, never waited on), and
+    // only their first lines are read (at most 64 KiB). File names that are not UTF-8 count as Latin-1.
     QStringList listFolder(const QString &folder) const;
 
     // Reads folder/name.vis into buffer. The strip name is looked up through stripNumberOf (0 =
@@ -87,7 +90,9 @@ public:
         const Buffer &buffer, JobRecipe &job, int h, int stripPosition, int triggers, int stripFieldCount);
 
 private:
-    static std::optional<QStringList> readLines(const QString &path);
+    // The lines of a regular file of at most 4 MiB, of its first `head` bytes, read until at least
+    // `enoughLines` lines are in; none for any other file, or one whose bytes read hold a NUL.
+    static std::optional<QStringList> readLines(const QByteArray &path, qint64 head, qsizetype enoughLines);
     QLocale locale_;
 };
 
