@@ -184,6 +184,8 @@ void TintorProgram::linkConfiguration()
 {
     if (!configuration_)
         return;
+    if (console_)
+        configOpeners_.statistics = [this] { console_->openLogScreen(); };
     configuration_->screen().setOpeners(&configOpeners_);
     if (headService_ && !configEffects_) {
         configEffects_ = std::make_unique<ProgramConfigEffects>(context_, press_, *headService_);

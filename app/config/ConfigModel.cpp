@@ -415,6 +415,11 @@ void ConfigModel::prepareShow()
     writeFailure_.clear();
 }
 
+void ConfigModel::pressBoxClicked()
+{
+    effects_->sendPipeRefresh();
+}
+
 bool ConfigModel::unitsLocked() const
 {
     return console_->jobLoaded();

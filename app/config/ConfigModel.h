@@ -6,8 +6,8 @@
 #include "FolderCheck.h"
 #include "HeadAssignment.h"
 #include "PaperGrid.h"
-#include "RegistryStore.h"
 #include "ProgramContext.h"
+#include "RegistryStore.h"
 #include "Settings.h"
 
 #include <QHash>
@@ -59,6 +59,9 @@ public:
     // The model's part of showing the screen: remembers the length unit, puts the default
     // report header in when none is kept, clears "Raw density" (Absolute = 0).
     void prepareShow();
+    // "Print System Connected" or the OPC output's "Active" box was clicked: the OPC server is asked
+    // for a refresh, which also tests the link.
+    void pressBoxClicked();
     // OK: saves in the fixed order with its checks and effects. False when the substrate grid
     // was refused (then Jobselection to DiffUnit, the report header and the report options are
     // not saved, the rest is).

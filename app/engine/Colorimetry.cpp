@@ -208,6 +208,63 @@ double DeltaE(double L1, double a1, double b1, double L2, double a2, double b2)
     return std::sqrt((L2 - L1) * (L2 - L1) + (a2 - a1) * (a2 - a1) + (b2 - b1) * (b2 - b1));
 }
 
+double DeltaE2000(const Lab &first, const Lab &second)
+{
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double toRad = pi / 180;
+    constexpr double pow25to7 = 6103515625.0; // 25^7
+    const double c1 = std::hypot(first.a, first.b);
+    const double c2 = std::hypot(second.a, second.b);
+    const double cMean7 = std::pow((c1 + c2) / 2, 7);
+    const double g = 0.5 * (1 - std::sqrt(cMean7 / (cMean7 + pow25to7)));
+    const double a1 = (1 + g) * first.a;
+    const double a2 = (1 + g) * second.a;
+    const double cp1 = std::hypot(a1, first.b);
+    const double cp2 = std::hypot(a2, second.b);
+    const auto hue = [](double b, double a) {
+        if (a == 0 && b == 0)
+            return 0.0;
+        const double h = std::atan2(b, a) / toRad;
+        return h < 0 ? h + 360 : h;
+    };
+    const double h1 = hue(first.b, a1);
+    const double h2 = hue(second.b, a2);
+    const double dL = second.L - first.L;
+    const double dC = cp2 - cp1;
+    double dh = 0;
+    if (cp1 * cp2 != 0) {
+        dh = h2 - h1;
+        if (dh > 180)
+            dh -= 360;
+        else if (dh < -180)
+            dh += 360;
+    }
+    const double dH = 2 * std::sqrt(cp1 * cp2) * std::sin(dh * toRad / 2);
+    const double lMean = (first.L + second.L) / 2;
+    const double cpMean = (cp1 + cp2) / 2;
+    double hMean = h1 + h2;
+    if (cp1 * cp2 != 0) {
+        if (std::abs(h1 - h2) <= 180)
+            hMean = (h1 + h2) / 2;
+        else if (h1 + h2 < 360)
+            hMean = (h1 + h2 + 360) / 2;
+        else
+            hMean = (h1 + h2 - 360) / 2;
+    }
+    const double t = 1 - 0.17 * std::cos((hMean - 30) * toRad) + 0.24 * std::cos(2 * hMean * toRad)
+        + 0.32 * std::cos((3 * hMean + 6) * toRad) - 0.20 * std::cos((4 * hMean - 63) * toRad);
+    const double dTheta = 30 * std::exp(-((hMean - 275) / 25) * ((hMean - 275) / 25));
+    const double cpMean7 = std::pow(cpMean, 7);
+    const double rc = 2 * std::sqrt(cpMean7 / (cpMean7 + pow25to7));
+    const double l50 = (lMean - 50) * (lMean - 50);
+    const double sl = 1 + 0.015 * l50 / std::sqrt(20 + l50);
+    const double sc = 1 + 0.045 * cpMean;
+    const double sh = 1 + 0.015 * cpMean * t;
+    const double rt = -std::sin(2 * dTheta * toRad) * rc;
+    const double l = dL / sl, c = dC / sc, h = dH / sh;
+    return std::sqrt(std::max(0.0, l * l + c * c + h * h + rt * c * h));
+}
+
 double DotArea(double tint, double solid, double paper)
 {
     if (tint == paper || paper == solid)

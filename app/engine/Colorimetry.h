@@ -65,6 +65,8 @@ struct Lab {
 Lab CurveToLab(const SpectralCurve &curve);
 
 double DeltaE(double L1, double a1, double b1, double L2, double a2, double b2);
+// CIEDE2000 colour difference with the parametric factors kL = kC = kH = 1.
+double DeltaE2000(const Lab &first, const Lab &second);
 
 // Murray-Davies dot area in per cent.
 double DotArea(double tint, double solid, double paper);

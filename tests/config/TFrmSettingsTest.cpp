@@ -425,3 +425,18 @@ TEST_F(TFrmSettingsTest, OpcPageShowsThePressLinkAndItsLastFailure)
     EXPECT_FALSE(screen.ImgPrintCon->isHidden());
     EXPECT_TRUE(screen.lError->text().isEmpty());
 }
+
+// Clicking "Print System Connected" or the OPC output's "Active" box asks the OPC server for a
+// refresh at once, ticked or not.
+TEST_F(TFrmSettingsTest, PressBoxClicksRefreshThePipe)
+{
+    test::RecordingEffects effects;
+    model.setEffects(&effects);
+    visit([&] {
+        const int before = effects.pipeRefreshes;
+        for (const char *name : { "cbSystem", "CheckOPC", "cbSystem" })
+            screen.findChild<QCheckBox *>(QLatin1String(name))->click();
+        EXPECT_EQ(effects.pipeRefreshes - before, 3);
+    });
+    model.setEffects(nullptr);
+}

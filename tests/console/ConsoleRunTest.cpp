@@ -1,5 +1,6 @@
 // The console's run on the engine: arming against the head emulator on a pseudo-terminal, and the
 // supervision of a run on the clock of the test.
+#include "ConsoleAssembly.h"
 #include "ConsoleCycle.h"
 #include "ConsoleTestSupport.h"
 #include "FileRegistryStore.h"
@@ -672,4 +673,44 @@ TEST_F(EmulatedRun, StopBeforeEveryHeadIsArmedLeavesNoHeadArmed)
         waitUntil([&] { return emulator.commands().mid(before).contains(QStringLiteral("query 0")); }));
     for (const QString &command : emulator.commands().mid(before))
         EXPECT_FALSE(command.startsWith(QStringLiteral("arm"))) << command.toStdString();
+}
+
+TEST_F(ConsoleFixture, RunGivesEveryFieldWithoutReferenceItsDefaultWithOrWithoutAPanel)
+{
+    SpectralColourDefaults defaults(job);
+    ConsoleCycle::Outputs outputs;
+    outputs.dialogs = &dialogs;
+    outputs.colourDefaults = &defaults;
+    remake(outputs);
+    // Head 1 measures 8 fields, field 2 on a panel; head 2 has no panels on these fields.
+    const auto learned = [this](int head, int field, double density) {
+        JobRecipe::Field &f = job.field(head, field);
+        f.filter = 3; // 430 nm
+        for (int i = 0; i < SpectralPoints; ++i)
+            f.spectrum.addPoint(400 + 10 * i, i == 3 ? density : 0.1);
+    };
+    struct Case {
+        int head, field, reference;
+        bool spectrum;
+        int after;
+    };
+    const Case cases[] = {
+        { 1, 1, 0, true, 0 }, // the first field keeps its reference
+        { 1, 2, 0, true, 123 }, // on a panel
+        { 1, 5, 0, true, 87 }, // without a panel
+        { 1, 6, 140, true, 140 }, // a reference of its own stays
+        { 1, 7, 0, false, 0 }, // nothing learned: nothing to take
+        { 1, 9, 0, true, 0 }, // beyond the head's field count
+        { 2, 4, 0, true, 96 }, // the other head, without a panel
+    };
+    for (const Case &c : cases) {
+        job.field(c.head, c.field).reference = c.reference;
+        if (c.spectrum)
+            learned(c.head, c.field, c.after > 0 ? c.after / 100.0 : 1.11);
+    }
+    openLink();
+    run();
+    ASSERT_TRUE(cycle->state().recording);
+    for (const Case &c : cases)
+        EXPECT_EQ(job.field(c.head, c.field).reference, c.after) << c.head << " " << c.field;
 }

@@ -1,4 +1,5 @@
 // The console screen on its logic: controls, captions in every language, accessible names.
+#include "AlarmListModel.h"
 #include "ConsoleCycle.h"
 #include "ConsoleTestSupport.h"
 #include "FrameDialogs.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -39,6 +41,15 @@ struct ScreenFixture : ::testing::Test, test::ProtocolStackOn<test::SchedulingCl
             upd, start, multi, ConsoleCycle::Outputs {});
         cycle->create(0, false, 2, 3);
         screen.attachConsole(cycle.get());
+        screen.autoRepeat().setTimer(&repeatTimer);
+    }
+
+    // Presses the button, keeps it down for `ms` on the clock of the test and lets it go.
+    void hold(QToolButton *button, uint32_t ms)
+    {
+        QTest::mousePress(button, Qt::LeftButton);
+        clock.advance(ms);
+        QTest::mouseRelease(button, Qt::LeftButton);
     }
 
     JobRecipe job;
@@ -46,6 +57,7 @@ struct ScreenFixture : ::testing::Test, test::ProtocolStackOn<test::SchedulingCl
     test::ManualTimer upd { clock, 150 };
     test::ManualTimer start { clock, 400 };
     test::ManualTimer multi { clock, 250 };
+    test::ManualTimer repeatTimer { clock };
     std::unique_ptr<ConsoleCycle> cycle;
     test::TestContext context;
     FrameDialogs frameDialogs;
@@ -176,4 +188,35 @@ TEST_F(ScreenFixture, FitCaptionSizeShrinksLongCaptions)
     EXPECT_LT(size, 18);
     EXPECT_GE(size, 8);
     EXPECT_EQ(screen.FitCaptionSize(10, QStringLiteral("Anything")), 8);
+}
+
+TEST_F(ScreenFixture, ColourUpAndDownHeldForASecondStepEightTimes)
+{
+    cycle->acceptJob(QStringLiteral("Demo_1"), QStringLiteral("1"));
+    cycle->panels().eColorClick(101);
+    cycle->notifyChanged();
+    PanelSlot &slot = cycle->panels().slot(1, 1);
+    slot.editText = QStringLiteral("1.00");
+    hold(screen.btnColorUp, 1000);
+    EXPECT_EQ(slot.editText, QStringLiteral("1.08"));
+    hold(screen.btnColorDown, 1000);
+    EXPECT_EQ(slot.editText, QStringLiteral("1.00"));
+    hold(screen.btnColorUp, 100); // a short press is one step
+    EXPECT_EQ(slot.editText, QStringLiteral("1.01"));
+}
+
+TEST_F(ScreenFixture, AlarmListDownHeldForASecondScrollsEightRows)
+{
+    AlarmListModel list;
+    for (int k = 1; k <= 30; ++k) {
+        list.setRow(list.lastRow(),
+            { QString::number(k), QStringLiteral("12:00:00"), QStringLiteral("4"), QStringLiteral("Alarm") });
+        list.addRow();
+    }
+    list.setTopRow(1);
+    screen.attachAlarmList(list);
+    hold(screen.btnDown, 1000);
+    EXPECT_EQ(list.topRow(), 9);
+    hold(screen.btnUp, 1000);
+    EXPECT_EQ(list.topRow(), 1);
 }

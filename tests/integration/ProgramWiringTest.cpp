@@ -218,6 +218,14 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     ASSERT_TRUE(waitUntil([&] { return console->cycle().state().jobLoaded(); }, 10000));
 
     TFrmSettings &screen = configuration->screen();
+    // "Statistics" opens the log screen of the current or last job.
+    ASSERT_TRUE(screen.btnLog->isEnabled());
+    screen.btnLog->click();
+    ASSERT_NE(console->logScreen(), nullptr);
+    EXPECT_TRUE(console->logScreen()->isVisible());
+    EXPECT_EQ(console->logScreen()->windowTitle(), QStringLiteral("Tintor - Logfiles"));
+    console->logScreen()->close();
+
     // The head location page lists the heads found on the link.
     services.context().login.group = QStringLiteral("Admin");
     screen.show();
@@ -311,7 +319,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
     TFrmSettings &screen = program.configuration()->screen();
     TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
     recipe.prepare(false);
-    QList<QAbstractButton *> unavailable { screen.btnLog, screen.btnControl, screen.btnSim, screen.btnDetail,
+    QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim, screen.btnDetail,
         recipe.findChild<QPushButton *>(QStringLiteral("btnDatabase")) };
     for (QAbstractButton *button : unavailable) {
         ASSERT_NE(button, nullptr);

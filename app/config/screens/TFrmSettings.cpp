@@ -429,6 +429,8 @@ QWidget *TFrmSettings::buildPrintSystemPage()
     layout->addWidget(connection, 0, 1);
     for (QCheckBox *box : { checkSerial, checkEthernet, checkOpc })
         connect(box, &QCheckBox::clicked, this, [this, box] { channelTicked(box); });
+    for (QCheckBox *box : { connected, checkOpc })
+        connect(box, &QCheckBox::clicked, &model_, &ConfigModel::pressBoxClicked);
     connect(connected, &QCheckBox::toggled, this, [this](bool on) {
         if (!showingValues_ && !on)
             btnControl->setVisible(false);

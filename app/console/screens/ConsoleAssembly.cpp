@@ -8,8 +8,10 @@
 #include "LampDriver.h"
 #include "LanguageTexts.h"
 #include "MeasurementModel.h"
+#include "MemoLabels.h"
 #include "OperatorDialogs.h"
 #include "PressSender.h"
+#include "ProcessFlags.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "ReferenceScan.h"
@@ -161,16 +163,18 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     , lampEvents_(surroundings.lamp)
     , consoleLamp_(lampEvents_)
     , alarmLamp_(lampEvents_)
-    // No log screen yet: the alarms write no log rows.
-    , alarms_(readingClock_, readingLink_, alarmLamp_, nullptr, readingLink_, context.texts)
+    , log_(job_, readingClock_)
+    , exports_([this] { return context_.settings().measFolder(); })
+    , alarms_(readingClock_, readingLink_, alarmLamp_, &log_, readingLink_, context.texts)
     , alarmLink_(alarms_)
     , pressLink_(surroundings.press)
     , completion_(recording_.table())
     , recipeLink_(ConsoleRecipeLink::Parts {
           job_, record_, model, heads.protocol(), heads.link().clock(), db, context, screen.frameDialogs() })
-    // Not present yet: log screen, charts, stripe view.
-    , evaluation_(EvaluationPeers { job_, alarms_, readingLink_, readingLink_, nullptr, nullptr, nullptr,
+    // Not present yet: charts, stripe view.
+    , evaluation_(EvaluationPeers { job_, alarms_, readingLink_, readingLink_, &log_, nullptr, nullptr,
           pressLink_, completion_, &recipeLink_, model, readingClock_, context.texts })
+    , figures_(evaluation_, model)
     , evaluationLink_(evaluation_)
     , replayConsumer_(evaluation_)
     , simulation_(heads.protocol(), model)
@@ -193,6 +197,18 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
         if (!ErrorTable::ensure(*surroundings_.data, settings.language(), &error))
             QTextStream(stderr) << "Tintor: error table: " << error << '\n';
     }
+    log_.setStatisticsSource(&figures_);
+    log_.setReportSink(&exports_);
+    exports_.setPreview(&previews_);
+    log_.setReportsDisabledFlag(&context_.flags.reportsDisabled);
+    // An export that cannot write its files names the folder and the reason; the log keeps the job
+    // so that the export can be tried again from the log screen.
+    connect(&exports_, &JobExportService::failed, this,
+        [this](const QString &message) { context_.reportError(message); });
+    connect(&exports_, &JobExportService::finished, this, [this](const ExportOutcome &outcome) {
+        if (!outcome.csvWritten && !outcome.cancelled)
+            context_.logs.writeErrlog(QStringLiteral("Error 20.1 Save CSV ") + outcome.paths.csvFile);
+    });
     loadErrorTexts();
     applySettings();
 
@@ -208,8 +224,8 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     outputs.lamp = &consoleLamp_;
     outputs.recipeEditor = &recipeLink_;
     outputs.colourDefaults = &colourDefaults_;
-    // Made later in the start: the configuration opener (attachConfiguration). Not present yet:
-    // the log screen.
+    outputs.log = &log_;
+    // Made later in the start: the configuration opener (attachConfiguration).
     cycle_ = std::make_unique<ConsoleCycle>(job_, model_, heads_.link(), heads_.protocol(),
         heads_.link().clock(), settings_, context_.texts, updTimer_, startTimer_, multiTriggerTimer_,
         outputs);
@@ -239,6 +255,11 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
         } else if (startRun_) {
             cycle_->btnOKClick();
         }
+    });
+    // The log keeps the console's distance label for the measurement report.
+    connect(cycle_.get(), &ConsoleCycle::changed, this, [this] {
+        if (!cycle_->display().distance.isEmpty())
+            log_.setTotalDistance(cycle_->display().distance);
     });
     // The status line tells while the job's records are not written.
     connect(&recording_.table(), &MeasurementTable::writeFailingChanged, this, [this](bool failing) {
@@ -277,6 +298,15 @@ ConsoleAssembly::~ConsoleAssembly()
     model_.setConsumer(ConsumerMode::SimulationFill, nullptr);
 }
 
+TFrmLog &ConsoleAssembly::openLogScreen()
+{
+    if (!logScreen_)
+        logScreen_ = std::make_unique<TFrmLog>(log_, exports_, context_.settingsStore);
+    logScreen_->show();
+    logScreen_->raise();
+    return *logScreen_;
+}
+
 void ConsoleAssembly::attachConfiguration(ConfigurationOpener *configuration)
 {
     cycle_->setConfiguration(configuration);
@@ -292,6 +322,16 @@ void ConsoleAssembly::applySettings()
     model_.pressConnected = settings.system();
     model_.densitiesOnly = settings.densonly();
     updTimer_.setInterval(settings.updatetimer());
+    JobLogOptions log;
+    log.inch = settings.unit() == 1;
+    const QString custom = context_.message(200);
+    log.customStripText = custom.isEmpty() ? QStringLiteral("C") : custom;
+    log.company = settings.company();
+    log.memoCaptions = MemoLabels::load().caption;
+    log.printEvents = settings.eventsPrinted();
+    log.printSettings = settings.settingsPrinted();
+    log.printAlarms = settings.alarmsPrinted();
+    log_.setOptions(log);
 }
 
 void ConsoleAssembly::loadErrorTexts()

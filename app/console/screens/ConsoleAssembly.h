@@ -9,6 +9,9 @@
 #include "ConsoleSettings.h"
 #include "ConsoleTimer.h"
 #include "EvaluationConsoleLink.h"
+#include "EvaluationFigures.h"
+#include "JobExport.h"
+#include "JobLog.h"
 #include "JobRecord.h"
 #include "JobRecordRows.h"
 #include "LampEventLink.h"
@@ -20,7 +23,9 @@
 #include "ReadingConsumer.h"
 #include "ReadingRecordCompletion.h"
 #include "SimulationReplay.h"
+#include "TFrmLog.h"
 #include "TFrmMain.h"
+#include "TFrmPreview.h"
 
 #include <QSqlDatabase>
 #include <memory>
@@ -131,6 +136,15 @@ public:
     AlarmRegistry &alarms() { return alarms_; }
     MeasurementEvaluation &evaluation() { return evaluation_; }
     TFrmMain &screen() { return screen_; }
+    // The record of the current or last job (the log screen's grids) and its end-of-job export.
+    JobLog &log() { return log_; }
+    JobExportService &exports() { return exports_; }
+    // "Tintor - Logfiles", made when first opened.
+    TFrmLog &openLogScreen();
+    TFrmLog *logScreen() { return logScreen_.get(); }
+    PreviewWindows &previews() { return previews_; }
+    // The running or last job's measurement table.
+    MeasurementTable &measurementTable() { return recording_.table(); }
     ConsoleTimer &updateTimer() { return updTimer_; }
     // The configuration screen's link to the console.
     ConsoleSettingsLink &settingsLink() { return configLink_; }
@@ -172,6 +186,8 @@ private:
     JobRecordRows rows_;
     MeasurementTableRunRecording recording_;
     SystemReadingClock readingClock_;
+    JobLog log_;
+    JobExportService exports_;
     ConsoleReadingLink readingLink_;
     LampMaskEvents lampEvents_;
     ConsoleLampLink consoleLamp_;
@@ -183,12 +199,15 @@ private:
     // Made before the evaluation, which counts the recipe editor's reference readings through it.
     ConsoleRecipeLink recipeLink_;
     MeasurementEvaluation evaluation_;
+    EvaluationFigures figures_;
     EvaluationConsoleLink evaluationLink_;
     ReplayReadingConsumer replayConsumer_;
     SimulationReplay simulation_;
     ConsoleConfigLink configLink_;
     SpectralColourDefaults colourDefaults_;
     std::unique_ptr<ConsoleCycle> cycle_;
+    PreviewWindows previews_;
+    std::unique_ptr<TFrmLog> logScreen_;
     QString pendingTemplate_;
     bool startRun_ = false;
 };

@@ -380,8 +380,9 @@ void TFrmMain::FormCreate()
     clock_ = new QTimer(this);
     connect(clock_, &QTimer::timeout, this, &TFrmMain::updateClock);
     clock_->start(1000);
-    repeat_ = new QTimer(this);
-    connect(repeat_, &QTimer::timeout, this, &TFrmMain::repeatTick);
+    repeatTimer_ = new QtConsoleTimer(AutoRepeat::FirstDelay, this);
+    autoRepeat_ = new AutoRepeat(repeatTimer_, this);
+    connect(autoRepeat_, &AutoRepeat::repeatClick, this, &TFrmMain::repeatClick);
 
     // Presses go to the console's logic (ignored until it is attached).
     const auto on = [this](QAbstractButton *b, auto work) {
@@ -405,12 +406,16 @@ void TFrmMain::FormCreate()
     on(btnSetupColorExit, [](ConsoleCycle &c) { c.btnSetupColorExitClick(); });
     on(btnAuto, [](ConsoleCycle &c) { c.btnAutoClick(); });
     connect(btnClose, &QPushButton::clicked, this, &TFrmMain::btnCloseClick);
-    connect(btnColorUp, &QToolButton::pressed, this, [this] { startRepeat(1); });
-    connect(btnColorDown, &QToolButton::pressed, this, [this] { startRepeat(2); });
-    connect(btnUp, &QToolButton::pressed, this, [this] { startRepeat(3); });
-    connect(btnDown, &QToolButton::pressed, this, [this] { startRepeat(4); });
+    // Held, they repeat their click (the click of the press itself comes on release).
+    connect(
+        btnColorUp, &QToolButton::pressed, autoRepeat_, [this] { autoRepeat_->press(AutoRepeat::ColourUp); });
+    connect(btnColorDown, &QToolButton::pressed, autoRepeat_,
+        [this] { autoRepeat_->press(AutoRepeat::ColourDown); });
+    connect(btnUp, &QToolButton::pressed, autoRepeat_, [this] { autoRepeat_->press(AutoRepeat::AlarmUp); });
+    connect(
+        btnDown, &QToolButton::pressed, autoRepeat_, [this] { autoRepeat_->press(AutoRepeat::AlarmDown); });
     for (QToolButton *b : { btnColorUp, btnColorDown, btnUp, btnDown })
-        connect(b, &QToolButton::released, this, &TFrmMain::stopRepeat);
+        connect(b, &QToolButton::released, autoRepeat_, &AutoRepeat::release);
     on(btnColorUp, [](ConsoleCycle &c) {
         c.panels().btnColorUpClick();
         c.notifyChanged();
@@ -686,37 +691,28 @@ void TFrmMain::updateClock()
     lDate->setText(locale.toString(now.date(), QLocale::ShortFormat));
 }
 
-void TFrmMain::startRepeat(int which)
+void TFrmMain::repeatClick(int button)
 {
-    repeatButton_ = which;
-    repeat_->start(400);
-}
-
-void TFrmMain::stopRepeat()
-{
-    repeat_->stop();
-    repeatButton_ = 0;
-}
-
-void TFrmMain::repeatTick()
-{
-    repeat_->setInterval(100);
-    switch (repeatButton_) {
-    case 1:
-        btnColorUp->click();
+    QToolButton *held = nullptr;
+    switch (button) {
+    case AutoRepeat::ColourUp:
+        held = btnColorUp;
         break;
-    case 2:
-        btnColorDown->click();
+    case AutoRepeat::ColourDown:
+        held = btnColorDown;
         break;
-    case 3:
-        btnUp->click();
+    case AutoRepeat::AlarmUp:
+        held = btnUp;
         break;
-    case 4:
-        btnDown->click();
+    case AutoRepeat::AlarmDown:
+        held = btnDown;
         break;
     default:
-        stopRepeat();
+        autoRepeat_->release();
+        return;
     }
+    // The button's click handlers, without the press and release that would end the repeat.
+    emit held->clicked(false);
 }
 
 void TFrmMain::showEvent(QShowEvent *event)

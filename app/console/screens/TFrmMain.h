@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutoRepeat.h"
 #include "ConsoleOutputs.h"
 #include "EngineLimits.h"
 #include "FrameDialogs.h"
@@ -121,6 +122,9 @@ public:
     const QImage &hatch() const { return hatch_; }
     static QImage CreateHatch(int width = 1024, int height = 480);
 
+    // The auto-repeat of the held Up and Down buttons (colour panels and alarm list).
+    AutoRepeat &autoRepeat() { return *autoRepeat_; }
+
     // FitCaptionSize: the point size at which the text fits a button of that width (18 down to 8).
     int FitCaptionSize(int width, const QString &text) const;
 
@@ -142,9 +146,7 @@ private:
     void FormCreate();
     void CreatePanels();
     void updateClock();
-    void startRepeat(int which);
-    void stopRepeat();
-    void repeatTick();
+    void repeatClick(int button);
     QWidget *controlWidget(int index) const;
 
     ProgramContext context_;
@@ -156,8 +158,8 @@ private:
     bool shownOnce_ = false;
     bool closing_ = false;
     QTimer *clock_ = nullptr;
-    QTimer *repeat_ = nullptr;
-    int repeatButton_ = 0;
+    ConsoleTimer *repeatTimer_ = nullptr;
+    AutoRepeat *autoRepeat_ = nullptr;
     QImage hatch_;
 };
 
