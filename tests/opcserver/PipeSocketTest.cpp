@@ -100,8 +100,8 @@ TEST(PipeSocket, RemovedSocketFileIsMadeAgainAtTheNextCheck)
     server.listener().wake();
     clock.advance(1);
     server.listener().wake();
-    ASSERT_TRUE(tintor::test::waitUntil([&] { return exists(path); }));
-    EXPECT_TRUE(server.listener().listening());
+    // The file appears at bind, a moment before the listener takes the socket as its own.
+    ASSERT_TRUE(tintor::test::waitUntil([&] { return exists(path) && server.listener().listening(); }));
     EXPECT_EQ(RawPipeClient::transact(server.name(), firstExample), QByteArray("OK"));
 }
 
