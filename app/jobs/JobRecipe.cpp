@@ -37,12 +37,12 @@ QString NewJobCode()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyMMdd_HHmmss"));
 }
 
-QString PaperLengthText(int32_t tenthMm, bool inchUnit)
+QString PaperLengthText(int32_t tenthMm, bool inchUnit, const QLocale &shownIn)
 {
     if (!inchUnit)
         return QString::number(tenthMm / 10);
     const double inches = tenthMm / 254.0;
-    QLocale locale = QLocale::system();
+    QLocale locale = shownIn;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString text = locale.toString(inches, 'f', 3);
     const QString point = locale.decimalPoint();

@@ -2,6 +2,7 @@
 
 #include "EngineLimits.h"
 
+#include <QLocale>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -76,6 +77,6 @@ QString NewJobCode();
 
 // Stored paper length (tenths of a millimetre) as the recipe editor shows it: whole millimetres,
 // or inches with up to three decimals.
-QString PaperLengthText(int32_t tenthMm, bool inchUnit);
+QString PaperLengthText(int32_t tenthMm, bool inchUnit, const QLocale &locale = QLocale::system());
 
 } // namespace tintor

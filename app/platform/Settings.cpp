@@ -233,6 +233,13 @@ QString Settings::editFieldOrDefault(const QString &controlName) const
     return t.isEmpty() ? editFieldDefault(controlName) : t;
 }
 
+int Settings::editFieldNumber(const QString &controlName) const
+{
+    bool ok = false;
+    const int value = editFieldOrDefault(controlName).trimmed().toInt(&ok);
+    return ok ? value : editFieldDefault(controlName).toInt();
+}
+
 RegWriteResult Settings::setEditField(const QString &controlName, const QString &text)
 {
     return store_.write(RegRoot::LocalMachine, store_.editFieldKeyPath(), controlName, text, regcode::Binary);

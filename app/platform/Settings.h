@@ -219,6 +219,8 @@ public:
     QString editField(const QString &controlName) const;
     // Stored text, or the control's catalogue default when the stored text is empty.
     QString editFieldOrDefault(const QString &controlName) const;
+    // Whole number of an edit field: its stored text, else the catalogue default (0 without one).
+    int editFieldNumber(const QString &controlName) const;
     RegWriteResult setEditField(const QString &controlName, const QString &text);
     // Catalogue default of an edit field ("" for fields without one).
     static QString editFieldDefault(const QString &controlName);

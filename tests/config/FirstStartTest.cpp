@@ -15,6 +15,7 @@
 #include "TFrmPass.h"
 #include "TTinDataDm.h"
 #include "TfrmSplash.h"
+#include "tests/common/GoodDisplay.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QApplication>
@@ -29,15 +30,10 @@
 using namespace tintor;
 using tintor::test::RecordingDialogs;
 
+using tintor::test::GoodDisplay;
+
 namespace
 {
-
-class GoodDisplay final : public DisplayMetrics
-{
-public:
-    int dotsPerInch() const override { return 96; }
-    QSize screenSize() const override { return { 1024, 768 }; }
-};
 
 class OnePrinter final : public PrinterList
 {

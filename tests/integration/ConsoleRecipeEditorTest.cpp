@@ -1,23 +1,30 @@
 // The console's "Start" and "Back" open the recipe editor: a job accepted with "New" leaves the
 // console ready with that job, "Close" leaves the idle console.
+#include "ConfigModel.h"
 #include "ConsoleAssembly.h"
 #include "ConsoleTestParts.h"
 #include "HeadService.h"
+#include "MeasurementFrame.h"
 #include "MeasurementModel.h"
+#include "PatchReading.h"
 #include "RecipeEditorWindow.h"
 #include "Settings.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
+#include "TFrmSettings.h"
 #include "TTinDataDm.h"
 #include "tests/common/TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -47,6 +54,15 @@ protected:
     }
 
     void TearDown() override { console.reset(); }
+
+    // The configuration screen's model on the program's data, loaded as at its showing.
+    std::unique_ptr<ConfigModel> configuration()
+    {
+        auto model = std::make_unique<ConfigModel>(parts.ctx);
+        model->setDatabase(data.db());
+        model->load();
+        return model;
+    }
 
     QPushButton *consoleButton(const char *name)
     {
@@ -201,6 +217,126 @@ TEST_F(ConsoleRecipeEditorTest, EvaluationStoresScanReadingsAndCountsThemInTheEd
     // Outside a scan the reference measuring has nothing to finish.
     ReferenceMeasuring &measuring = console->recipeLink();
     EXPECT_FALSE(measuring.everyPatchHasSeveralReadings());
+}
+
+// A substrate row typed into the configuration screen's grid and saved with its OK is the paper the
+// recipe editor lists; choosing it gives every field the row's pre-alarm (grid column 2) and alarm
+// (grid column 3).
+TEST_F(ConsoleRecipeEditorTest, SubstrateRowSavedByTheConfigurationGivesTheEditorsTolerances)
+{
+    const auto saved = configuration();
+    TFrmSettings screen(*saved, parts.dialogs);
+    screen.showValues();
+    const int row = saved->paper().rowCount();
+    const QStringList cells { QStringLiteral("Film"), QStringLiteral("4"), QStringLiteral("9"),
+        QStringLiteral("6") };
+    for (int column = 1; column <= 4; ++column)
+        screen.sgPaper->item(row, column)->setText(cells.at(column - 1));
+    ASSERT_TRUE(saved->paper().validate().valid);
+    screen.btnServiceOKClick();
+    ASSERT_EQ(saved->paper().paperNames(), QStringList { QStringLiteral("Film") });
+
+    QString prealarm, alarm;
+    int fieldPrealarm = 0, fieldAlarm = 0;
+    whenEditorOpen([&](TFrmRecipe &editor) {
+        auto *paper = editor.findChild<QComboBox *>(QStringLiteral("cbPaper"));
+        const int film = paper->findText(QStringLiteral("Film"));
+        if (film >= 0) {
+            paper->setCurrentIndex(film);
+            emit paper->activated(film);
+        }
+        prealarm = editor.findChild<QComboBox *>(QStringLiteral("cbPreAlarm"))->currentText();
+        alarm = editor.findChild<QComboBox *>(QStringLiteral("cbAlarm"))->currentText();
+        fieldPrealarm = console->job().field(2, 64).prealarm;
+        fieldAlarm = console->job().field(2, 64).alarm;
+        editor.findChild<QPushButton *>(QStringLiteral("btnRecipeExit"))->click();
+    });
+    consoleButton("btnStart")->click();
+    ASSERT_TRUE(editorSeen);
+    EXPECT_EQ(prealarm, QStringLiteral("4"));
+    EXPECT_EQ(alarm, QStringLiteral("9"));
+    EXPECT_EQ(fieldPrealarm, 4);
+    EXPECT_EQ(fieldAlarm, 9);
+}
+
+// The row "Default" that the editor writes into an empty substrate table passes the configuration
+// grid's own check, so the configuration's OK keeps it.
+TEST_F(ConsoleRecipeEditorTest, DefaultSubstrateRowOfTheEditorPassesTheConfigurationsCheck)
+{
+    whenEditorOpen([](TFrmRecipe &editor) {
+        editor.findChild<QPushButton *>(QStringLiteral("btnRecipeExit"))->click();
+    });
+    consoleButton("btnStart")->click();
+    ASSERT_TRUE(editorSeen);
+    const auto loaded = configuration();
+    ASSERT_EQ(loaded->paper().rowCount(), 1);
+    EXPECT_EQ(loaded->paper().cell(0, 1), QStringLiteral("Default"));
+    EXPECT_EQ(loaded->paper().cell(0, 2), QStringLiteral("3"));
+    EXPECT_EQ(loaded->paper().cell(0, 3), QStringLiteral("5"));
+    const PaperGrid::Validation check = loaded->paper().validate();
+    EXPECT_TRUE(check.valid);
+    EXPECT_EQ(check.message, 0);
+}
+
+// The scan and the test run with the scan fields as the configuration saved them.
+TEST_F(ConsoleRecipeEditorTest, ScanTakesTheScanFieldsTheConfigurationSaved)
+{
+    const auto saved = configuration();
+    saved->setValue(QStringLiteral("eScanTime"), QStringLiteral("12000"));
+    saved->setValue(QStringLiteral("eScantimeout"), QStringLiteral("1500"));
+    saved->setValue(QStringLiteral("eMaxColorDelta"), QStringLiteral("7"));
+    saved->ok();
+    whenEditorOpen([](TFrmRecipe &editor) {
+        editor.findChild<QPushButton *>(QStringLiteral("btnRecipeExit"))->click();
+    });
+    consoleButton("btnStart")->click();
+    ASSERT_TRUE(editorSeen);
+    const ScanSettings &scan = console->recipeLink().editorWindow().scan().settings;
+    EXPECT_EQ(scan.eScanTime, 12000);
+    EXPECT_EQ(scan.eScantimeout, 1500);
+    EXPECT_EQ(scan.eMaxColorDelta, 7);
+}
+
+// A CMYK scan on the engine's own spectral axis (535 nm and 625 nm in place of 540 and 630): the
+// cyan and magenta fields learn the density at their filter's point as their reference.
+TEST_F(ConsoleRecipeEditorTest, CyanAndMagentaFieldsOfACmykScanLearnTheirReferences)
+{
+    ReferenceScan &scan = console->recipeLink().editorWindow().scan();
+    scan.settings.headCount = 1;
+    scan.settings.eMaxColorDelta = 0;
+    scan.repeatLength = 1000;
+    console->job().cmyk = true;
+    ASSERT_EQ(scan.Scan(), 0);
+    const int fields = scan.FieldCount(1, console->job().head(1).scanPosition);
+    ASSERT_GE(fields, 2);
+
+    // Odd fields cyan (dense at 625 and 670 nm), even fields magenta (dense at 535 and 570 nm).
+    auto readingOf = [](int patch) {
+        MeasurementFrame frame;
+        const bool cyan = patch % 2 == 1;
+        for (int c = 0; c < MeasurementFrame::ChannelCount; ++c)
+            frame.channels[size_t(c)] = 150;
+        frame.channels[size_t(cyan ? 7 : 4)] = 1400;
+        frame.channels[size_t(cyan ? 8 : 5)] = 1200;
+        PatchReading r;
+        EXPECT_TRUE(BuildPatchReading(frame, patch - 1, r));
+        return r;
+    };
+    const PatchReading cyanReading = readingOf(1);
+    ASSERT_EQ(cyanReading.axis[14], 535);
+    ASSERT_EQ(cyanReading.axis[23], 625);
+    for (int round = 0; round < 2; ++round)
+        for (int f = 1; f <= fields; ++f)
+            measurements.HandOver(readingOf(f));
+    ASSERT_FALSE(scan.scanning());
+    for (int f = 1; f <= fields; ++f) {
+        const JobRecipe::Field &field = console->job().field(1, f);
+        const int filter = f % 2 == 1 ? 23 : 14;
+        EXPECT_EQ(field.filter, filter) << f;
+        const double density = readingOf(f).curve[size_t(filter)];
+        EXPECT_EQ(field.reference, int(std::lround(density / 10))) << f;
+        EXPECT_GT(field.reference, 100) << f;
+    }
 }
 
 // "--run-template" loads and accepts the stored job as the editor's "Set" and "New" do.

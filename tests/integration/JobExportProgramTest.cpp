@@ -5,6 +5,7 @@
 #include "ProgramServices.h"
 #include "Settings.h"
 #include "TintorProgram.h"
+#include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/TestSupport.h"
 
@@ -20,13 +21,6 @@ using namespace tintor::test;
 
 namespace
 {
-
-class GoodDisplay final : public DisplayMetrics
-{
-public:
-    int dotsPerInch() const override { return 96; }
-    QSize screenSize() const override { return { 1024, 768 }; }
-};
 
 QString run(const QString &program, const QStringList &arguments)
 {

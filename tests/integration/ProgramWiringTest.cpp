@@ -13,6 +13,7 @@
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TintorProgram.h"
+#include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/TestSupport.h"
 
@@ -45,13 +46,6 @@ using namespace tintor::test;
 
 namespace
 {
-
-class GoodDisplay final : public DisplayMetrics
-{
-public:
-    int dotsPerInch() const override { return 96; }
-    QSize screenSize() const override { return { 1024, 768 }; }
-};
 
 // A press pipe on a thread of its own that keeps every message it receives.
 class RecordingPipe

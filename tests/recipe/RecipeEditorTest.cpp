@@ -82,13 +82,15 @@ protected:
         closeParts();
     }
 
+    // A row as the configuration's grid stores it: the pre-alarm in the column Alarm, the alarm in
+    // the column Prealarm.
     void addPaper(const QString &name, int prealarm, int alarm, int average)
     {
         QSqlQuery q(dm->db());
         q.prepare("insert into Paper (Paper, Alarm, Prealarm, AvCount) values (?, ?, ?, ?)");
         q.addBindValue(name);
-        q.addBindValue(alarm);
         q.addBindValue(prealarm);
+        q.addBindValue(alarm);
         q.addBindValue(average);
         ASSERT_TRUE(q.exec());
     }
@@ -113,15 +115,20 @@ protected:
     }
 };
 
-TEST_F(RecipeEditorTest, EmptyPaperTableGetsDefaultThreeFiveTen)
+TEST_F(RecipeEditorTest, EmptyPaperTableGetsDefaultThreeFiveEight)
 {
     editor->Show(settings);
     ASSERT_EQ(editor->paperNames(), QStringList { "Default" });
     const auto rows = papers->rows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].prealarm, 3);
+    EXPECT_EQ(rows[0].warning, 3);
     EXPECT_EQ(rows[0].alarm, 5);
-    EXPECT_EQ(rows[0].average, 10);
+    EXPECT_EQ(rows[0].average, 8); // the configuration's grid allows 3 to 8
+    QSqlQuery stored(dm->db());
+    ASSERT_TRUE(stored.exec("select Alarm, Prealarm from Paper"));
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.value(0).toInt(), 3) << "the column Alarm holds the pre-alarm";
+    EXPECT_EQ(stored.value(1).toInt(), 5);
     EXPECT_EQ(editor->prealarm(), 3);
     EXPECT_EQ(editor->alarm(), 5);
     EXPECT_EQ(job.field(4, 64).alarm, 5);
@@ -384,6 +391,41 @@ TEST_F(RecipeEditorTest, TemplateLoadAndAcceptanceAreTheEditorsSetAndNew)
     ASSERT_EQ(editor->SetTemplate(record->jobRow(nr)), 0);
     EXPECT_EQ(job.head(1).strip, 2);
     EXPECT_EQ(job.head(1).fieldCount, 5);
+}
+
+TEST_F(RecipeEditorTest, SetShowsTheTemplatesPaperTolerancesAndLengthAndNewKeepsThem)
+{
+    addPaper("Coated", 2, 4, 3);
+    addPaper("Uncoated", 6, 9, 5);
+    JobRecipe stored;
+    stored.name = "Carton-P";
+    stored.code = "261213_010203";
+    stored.head(1).strip = 2;
+    stored.head(1).fieldCount = 5;
+    stored.clearHeads(3, 5);
+    stored.paper = "Uncoated";
+    stored.prealarmStd = 5; // the job's own choice, not the paper's 6 and 9
+    stored.alarmStd = 8;
+    stored.paperLength = 7250;
+    const int nr = record->CreateJobRow(stored).value_or(0);
+    ASSERT_GT(nr, 0) << failures.join("; ").toStdString();
+    record->EndJob(stored);
+
+    editor->Show(settings);
+    ASSERT_EQ(editor->paperIndex(), 0);
+    ASSERT_EQ(editor->SetTemplate(record->jobRow(nr)), 0);
+    EXPECT_EQ(editor->paperNames().value(editor->paperIndex()), "Uncoated");
+    EXPECT_EQ(editor->prealarm(), 5);
+    EXPECT_EQ(editor->alarm(), 8);
+    EXPECT_EQ(editor->lengthText, "725");
+
+    editor->jobText = "Carton-Q";
+    ASSERT_EQ(editor->New(), 0) << messages.shown.size();
+    EXPECT_EQ(job.paper, "Uncoated");
+    EXPECT_EQ(job.prealarmStd, 5);
+    EXPECT_EQ(job.alarmStd, 8);
+    EXPECT_EQ(job.paperLength, 7250);
+    EXPECT_EQ(job.averaging, 5);
 }
 
 TEST(RecipeInput, JobNameFilterDropsEverythingOutsideTheSet)

@@ -276,6 +276,74 @@ TEST_F(ReferenceScanTest, SupervisionDuringAMultiTriggerArmingLetsItFinish)
     scan.EndTest();
 }
 
+// The custom strip waits the head's cycle time from the job ("Timer") in a scan and in a test.
+TEST_F(ReferenceScanTest, CustomStripIsArmedWithTheHeadsTimerFromTheJob)
+{
+    for (bool test : { false, true }) {
+        SCOPED_TRACE(test ? "test" : "scan");
+        job.head(1).strip = JobRecipe::CustomStrip;
+        job.head(1).fieldCount = 4;
+        job.head(1).cycleTime = 750;
+        heads.arms.clear();
+        ASSERT_EQ(test ? scan.Test() : scan.Scan(), 0);
+        timers.runFor(500);
+        ASSERT_EQ(armedStrips(1), (std::vector<int> { JobRecipe::CustomStrip }));
+        EXPECT_EQ(heads.arms[0].delay, 750);
+        EXPECT_EQ(heads.arms[0].mask, 0xFu);
+        test ? scan.EndTest() : scan.EndScan();
+    }
+}
+
+// A head that never answers: the scan ends by its time limits also when the table's last strip is
+// disabled, and a test ends although the silent head is armed again after every time-out.
+TEST_F(ReferenceScanTest, SilentHeadRunsEndByTheirTimeLimits)
+{
+    const struct {
+        const char *name;
+        bool test;
+        int disabledStrip; // 0: none
+    } cases[] = { { "scan, last strip disabled", false, 3 }, { "test", true, 0 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        demoTables(tables);
+        if (c.disabledStrip)
+            const_cast<TStrip *>(tables.strip(c.disabledStrip))->enabled = false;
+        job.head(1).strip = c.test ? 2 : 0;
+        job.head(1).fieldCount = c.test ? 5 : 0;
+        heads.arms.clear();
+        const uint32_t start = clock.ms;
+        ASSERT_EQ(c.test ? scan.Test() : scan.Scan(), 0);
+        timers.runFor(120000, [&] { return !scan.scanning() && !scan.testing(); });
+        EXPECT_FALSE(scan.scanning());
+        EXPECT_FALSE(scan.testing());
+        EXPECT_FALSE(modes.RecipeMeasuring);
+        EXPECT_FALSE(modes.StripScanActive);
+        ASSERT_FALSE(heads.arms.empty());
+        EXPECT_LE(clock.ms - start, uint32_t(scan.settings.eScanTime + scan.settings.eScantimeout + 1000));
+        EXPECT_EQ(scan.run(1).scannedStrip, 0);
+    }
+}
+
+// The learned reference is read at the filter's point of the curve: on the engine's axis point 14
+// is 535 nm and point 23 625 nm; a shorter curve is searched by wavelength.
+TEST(ReferenceDensityAt, ReadsTheFiltersPointOfTheCurve)
+{
+    JobRecipe::SpectralReference engine;
+    for (int p = 0; p < SpectralPoints; ++p)
+        engine.addPoint(p == 14 ? 535 : p == 23 ? 625 : 400 + 10 * p, 0.5 + 0.01 * p);
+    JobRecipe::SpectralReference shortCurve;
+    shortCurve.addPoint(520, 0.80);
+    shortCurve.addPoint(535, 1.23);
+    const struct {
+        const JobRecipe::SpectralReference &curve;
+        int filter;
+        int expected;
+    } cases[] = { { engine, 14, 64 }, { engine, 23, 73 }, { engine, 3, 53 }, { engine, 64, 80 },
+        { shortCurve, 12, 80 }, { shortCurve, 14, 123 }, { shortCurve, 13, 0 }, { shortCurve, 15, 0 } };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReferenceDensityAt(c.curve, c.filter), c.expected) << c.filter;
+}
+
 class StripTestRun : public ReferenceScanTest
 {
 protected:

@@ -8,8 +8,8 @@
 #include "StripTables.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 #include <QDeadlineTimer>
+#include <QStringList>
 #include <set>
 #include <vector>
 
@@ -34,6 +34,7 @@ struct ArmCall {
     bool suppressStop = false;
     uint64_t mask = 0;
     uint32_t tick = 0;
+    int delay = 0;
 };
 
 // Heads as the scan sees them: every call recorded with the clock's tick.
@@ -50,8 +51,8 @@ public:
     void stop(int head) override { stops.push_back(head); }
     void arm(int head, int strip, bool suppressStop, const ArmFields &fields) override
     {
-        arms.push_back(
-            ArmCall { head, strip, int(fields.triggerIndex), suppressStop, fields.patchMask, clock_.ms });
+        arms.push_back(ArmCall {
+            head, strip, int(fields.triggerIndex), suppressStop, fields.patchMask, clock_.ms, fields.delay });
     }
     std::set<int> absent, disabled;
     std::vector<ArmCall> arms;

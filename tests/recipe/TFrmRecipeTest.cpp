@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -97,10 +98,11 @@ protected:
         closeParts();
     }
     // A strip file of strip "Strip 2" in the strip folder: one field per reference, field k its
-    // own solid field with colour 255 x k.
-    void writeStripFile(const QString &name, const QStringList &references)
+    // own solid field with colour 255 x k; a CMYK job when asked.
+    void writeStripFile(const QString &name, const QStringList &references, bool cmyk = false)
     {
-        QStringList lines { name, QString::number(references.size()), "Strip 2", "0", "x", "x", "x" };
+        QStringList lines { name, QString::number(references.size()), "Strip 2", cmyk ? "1" : "0", "x", "x",
+            "x" };
         for (int k = 1; k <= references.size(); ++k) {
             lines << "0" << references[k - 1] << "3" << QString::number(k) << "0"
                   << "4"
@@ -112,6 +114,18 @@ protected:
         QFile file(QDir(home.path()).filePath(name + ".vis"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(lines.join("\n").toLatin1() + "\n");
+    }
+    // Chooses the strip file and pastes it onto head h's picture.
+    void pasteOnto(int h)
+    {
+        form->findChild<QAbstractButton *>("btnLoad")->click();
+        auto *list = form->importPanel()->findChild<QListWidget *>();
+        ASSERT_EQ(list->count(), 1);
+        list->setCurrentRow(-1);
+        list->setCurrentRow(0);
+        form->findChild<QAbstractButton *>("btnPaste")->click();
+        auto *picture = form->findChildren<StripPictureView *>().at(h - 1);
+        QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(20, 470));
     }
     void shot(const QString &name)
     {
@@ -334,6 +348,154 @@ TEST_F(TFrmRecipeTest, ButtonsReachTheScreensOfTheOtherSubsystems)
     QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(20, y));
     EXPECT_EQ(screens.calls,
         (QStringList { "configuration", "job list", "strip settings 2", "full scan 0", "field 1/1" }));
+}
+
+// Escape and the window's close leave through "Close": the scan or test ends, its consumer mode is
+// cleared and its timers stop, so nothing of it stops the heads of a run started afterwards.
+TEST_F(TFrmRecipeTest, EscapeAndWindowCloseEndARunningScanOrTestThroughClose)
+{
+    const struct {
+        const char *name;
+        bool test;
+        bool escape;
+    } cases[] = { { "scan, Escape", false, true }, { "scan, window closed", false, false },
+        { "test, Escape", true, true }, { "test, window closed", true, false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->prepare(false);
+        form->show();
+        editor->lengthText = "500";
+        if (c.test) {
+            job.head(1).strip = 2;
+            ASSERT_EQ(editor->Test(), 0);
+            ASSERT_TRUE(modes.StripScanActive);
+        } else {
+            ASSERT_EQ(editor->Scan(), 0);
+            ASSERT_TRUE(modes.RecipeMeasuring);
+        }
+        TimerDriver timers(*scan, clock);
+        timers.runFor(500);
+        if (c.escape)
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        else
+            form->close();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(modes.RecipeMeasuring);
+        EXPECT_FALSE(modes.StripScanActive);
+        EXPECT_FALSE(scan->supervisionEnabled());
+        EXPECT_FALSE(scan->armingEnabled());
+        EXPECT_FALSE(scan->multiTriggerEnabled());
+        heads.stops.clear();
+        heads.arms.clear();
+        timers.runFor(40000);
+        EXPECT_TRUE(heads.stops.empty()) << "a later run's heads are stopped";
+        EXPECT_TRUE(heads.arms.empty());
+    }
+}
+
+// A strip pasted from a strip file is the head's strip for "New", with the file's CMYK flag; pasted
+// onto both heads, the second head is found equal to the first.
+TEST_F(TFrmRecipeTest, PastedStripsSurviveNewWithTheirCmykFlagAndAreFoundEqual)
+{
+    scan->settings.eMaxColorDelta = 20;
+    ASSERT_NO_FATAL_FAILURE(writeStripFile("Demo", { "1.10", "1.10" }, true));
+    form->show();
+    ASSERT_FALSE(editor->cmyk);
+    ASSERT_NO_FATAL_FAILURE(pasteOnto(1));
+    ASSERT_NO_FATAL_FAILURE(pasteOnto(2));
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(form->findChild<QCheckBox *>("CheckCMYK")->isChecked());
+    EXPECT_EQ(job.head(2).equalStripe, 1);
+
+    editor->jobText = "Pasted";
+    editor->lengthText = "500";
+    ASSERT_EQ(editor->New(), 0) << (messages.shown.isEmpty() ? 0 : messages.shown.first());
+    EXPECT_EQ(job.head(1).strip, 2);
+    EXPECT_EQ(job.head(2).strip, 2);
+    EXPECT_EQ(job.head(1).fieldCount, 2);
+    EXPECT_EQ(job.field(1, 2).reference, 110);
+    EXPECT_TRUE(job.cmyk);
+}
+
+// The pictures take the configured minimum field height: the image's bottom is in the window and a
+// click at the window's bottom is on field 1.
+TEST_F(TFrmRecipeTest, PicturesArePlacedFromTheConfiguredMinlength)
+{
+    namespace G = StripPictureGeometry;
+    TFrmRecipe tall(RecipeScreenServices {
+        *editor, *scan, job, tables, settings, messages, dm->db(), 30, false, home.path(), &lookup });
+    tall.prepare(false);
+    tall.show();
+    const QList<StripPictureView *> pictures = tall.findChildren<StripPictureView *>();
+    ASSERT_EQ(pictures.size(), 4);
+    for (StripPictureView *picture : pictures)
+        EXPECT_EQ(picture->imageTop(), G::BottomTop(G::ImageHeight(30)));
+
+    RecordingScreens screens;
+    editor->openers = screens.all();
+    scan->repeatLength = 5000;
+    scanHeadOne(*scan, clock);
+    ASSERT_FALSE(scan->scanning());
+    QTest::mouseClick(pictures.first(), Qt::LeftButton, Qt::NoModifier, QPoint(20, G::WindowHeight - 3));
+    EXPECT_EQ(screens.calls, QStringList { "field 1/1" });
+}
+
+// A strip longer than the window shows its arrows and "Edit": the arrows move it one field at a
+// time within the drawn fields, with "Edit" off dragging moves it, and clearing the head brings
+// field 1 back into view.
+TEST_F(TFrmRecipeTest, LongStripScrollsWithTheArrowsAndEditAndReturnsToTheBottomWhenCleared)
+{
+    namespace G = StripPictureGeometry;
+    form->show();
+    auto *edit = form->findChild<QAbstractButton *>("btnEdit");
+    EXPECT_FALSE(edit->isVisible());
+    QAbstractButton *up = nullptr, *down = nullptr;
+    for (QAbstractButton *b : form->findChildren<QAbstractButton *>()) {
+        if (b->accessibleName() == "Scroll head A up")
+            up = b;
+        if (b->accessibleName() == "Scroll head A down")
+            down = b;
+    }
+    ASSERT_TRUE(up && down);
+    job.head(1).strip = 2;
+    job.head(1).fieldCount = 40;
+    for (int f = 1; f <= 40; ++f)
+        job.field(1, f).colour = 0x808080;
+    emit scan->headChanged(1);
+
+    StripPictureView *picture = form->findChildren<StripPictureView *>().first();
+    const int bottom = G::BottomTop(G::ImageHeight(20));
+    const int highest = G::DrawnHeight(40, 20) - G::ImageHeight(20);
+    EXPECT_EQ(picture->imageTop(), bottom);
+    EXPECT_TRUE(up->isVisible());
+    EXPECT_FALSE(down->isVisible());
+    EXPECT_TRUE(edit->isVisible());
+    up->click();
+    EXPECT_EQ(picture->imageTop(), bottom + 20);
+    EXPECT_TRUE(down->isVisible());
+    for (int guard = 0; up->isVisible() && guard < 100; ++guard)
+        up->click();
+    EXPECT_EQ(picture->imageTop(), highest);
+    down->click();
+    EXPECT_EQ(picture->imageTop(), highest - 20);
+
+    edit->click();
+    EXPECT_FALSE(editor->editMode);
+    auto mouse = [picture](QEvent::Type type, int y, Qt::MouseButtons buttons) {
+        const QPointF at(20, y);
+        QMouseEvent event(type, at, picture->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(picture, &event);
+    };
+    mouse(QEvent::MouseButtonPress, 200, Qt::LeftButton);
+    mouse(QEvent::MouseMove, 150, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, 150, Qt::NoButton);
+    EXPECT_EQ(picture->imageTop(), highest - 70);
+
+    scan->ResetRecipe();
+    EXPECT_EQ(picture->imageTop(), bottom);
+    EXPECT_FALSE(up->isVisible());
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_TRUE(editor->editMode);
 }
 
 } // namespace

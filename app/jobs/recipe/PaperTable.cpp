@@ -17,8 +17,8 @@ std::vector<PaperTable::Row> PaperTable::rows() const
         r.name = q.value(0).toString();
         if (r.name.trimmed().isEmpty())
             continue;
-        r.alarm = q.value(1).toInt();
-        r.prealarm = q.value(2).toInt();
+        r.warning = q.value(1).toInt();
+        r.alarm = q.value(2).toInt();
         r.average = q.value(3).toInt();
         result.push_back(r);
     }
@@ -32,9 +32,9 @@ bool PaperTable::ensureDefault()
     QSqlQuery q(db_);
     q.prepare(QStringLiteral("insert into Paper (Paper, Alarm, Prealarm, AvCount) values (?, ?, ?, ?)"));
     q.addBindValue(QStringLiteral("Default"));
-    q.addBindValue(5);
-    q.addBindValue(3);
-    q.addBindValue(10);
+    q.addBindValue(DefaultWarning);
+    q.addBindValue(DefaultAlarm);
+    q.addBindValue(DefaultAverage);
     q.exec();
     return !rows().empty();
 }

@@ -107,7 +107,7 @@ void RecipeEditor::applyPaper()
     if (paperIndex_ < 0 || paperIndex_ >= int(paperRows_.size()))
         return;
     const PaperTable::Row &row = paperRows_[size_t(paperIndex_)];
-    prealarmIndex_ = std::clamp(14 - row.prealarm, 0, PrealarmEntries - 1);
+    prealarmIndex_ = std::clamp(14 - row.warning, 0, PrealarmEntries - 1);
     alarmIndex_ = std::clamp(15 - row.alarm, 0, AlarmEntries - 1);
     for (JobRecipe::Head &head : job_.heads)
         for (JobRecipe::Field &f : head.fields) {
@@ -229,6 +229,17 @@ int RecipeEditor::SetTemplate(const QSqlRecord &row)
         if (config.memoVisible[m])
             memo[m] = job_.memo[m];
     cmyk = job_.cmyk;
+    // The template's length, paper and default tolerances are shown, and New takes them over; its
+    // fields keep their own tolerances.
+    if (job_.paperLength > 0)
+        lengthText = PaperLengthText(job_.paperLength, config.inchUnit, locale);
+    if (const int paper = int(paperNames_.indexOf(job_.paper)); paper >= 0)
+        paperIndex_ = paper;
+    const int storedPrealarm = 14 - job_.prealarmStd;
+    const int storedAlarm = 15 - job_.alarmStd;
+    if (storedPrealarm >= 0 && storedPrealarm < PrealarmEntries && storedAlarm >= 0
+        && storedAlarm < AlarmEntries)
+        setTolerances(storedPrealarm, storedAlarm);
     emit changed();
     return 0;
 }
@@ -383,12 +394,22 @@ bool RecipeEditor::FieldClicked(int h, int f)
     return true;
 }
 
+void RecipeEditor::StripPasted(int h, int position, bool fileCmyk)
+{
+    cmyk = fileCmyk;
+    scan_.StripPasted(h, position);
+    emit changed();
+}
+
 void RecipeEditor::Close()
 {
     if (scan_.scanning())
         scan_.EndScan();
     if (scan_.testing())
         scan_.EndTest();
+    // Nothing of the editor's runs may act after it is gone: no timer left to end a run later and
+    // stop the heads of the console's next job.
+    scan_.StopTimers();
     console_.stopAllHeads();
     console_.clearPanelSlots();
     console_.showRecipeLabel(QString(), 20);

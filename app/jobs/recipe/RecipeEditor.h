@@ -123,6 +123,9 @@ public:
     bool FieldClicked(int h, int f);
     // Head h has a job strip or a scanned strip.
     bool headHasStrip(int h) const;
+    // A strip file's strip was pasted onto head h at strip-table position `position`: New takes it
+    // as the head's strip, and the file's CMYK flag becomes the job's.
+    void StripPasted(int h, int position, bool fileCmyk);
     // "Close": leaves without a job.
     void Close();
     // Unlocks the job fields (showing, and every time a scan arms a head).

@@ -17,11 +17,17 @@ int ReferenceDensityAt(const JobRecipe::SpectralReference &spectrum, int filter)
     double density = 0.0;
     if (filter == 64) {
         density = *std::max_element(spectrum.density.begin(), spectrum.density.begin() + spectrum.pointCount);
-    } else {
-        const int nm = 400 + 10 * std::clamp(filter, 0, 30);
-        for (int p = 0; p < spectrum.pointCount; ++p)
-            if (spectrum.wavelength[p] == nm)
-                density = spectrum.density[p];
+    } else if (filter >= 0 && filter < SpectralPoints) {
+        // A filter code is a point of the curve, whatever wavelength the axis gives that point
+        // (535 nm for magenta's 14, 625 nm for cyan's 23). A curve of fewer points is searched for
+        // the point whose wavelength rounds (halves up) to the code's 10 nm step.
+        if (spectrum.pointCount == SpectralPoints) {
+            density = spectrum.density[size_t(filter)];
+        } else {
+            for (int p = 0; p < spectrum.pointCount; ++p)
+                if (const int nm = spectrum.wavelength[size_t(p)]; nm >= 395 && (nm - 395) / 10 == filter)
+                    density = spectrum.density[size_t(p)];
+        }
     }
     // A learned density of 3.00 or more is kept at the top of the reference list.
     return std::clamp(int(std::lround(density * 100.0)), 0, 299);
@@ -51,6 +57,20 @@ int ReferenceScan::NextEnabledStrip(int p) const
     return 1;
 }
 
+bool ReferenceScan::triedEveryStrip(int h) const
+{
+    // At the end of the table, or no enabled strip after the head's position: a last strip that is
+    // disabled must not send the search back to the start for ever.
+    const int size = tables_.stripCount();
+    const int position = job_.head(h).scanPosition;
+    if (position >= size)
+        return true;
+    for (int s = std::max(position, 0) + 1; s <= size; ++s)
+        if (const TStrip *strip = tables_.strip(s); strip && strip->enabled)
+            return false;
+    return true;
+}
+
 int ReferenceScan::FieldCount(int h, int strip) const
 {
     const int sim = settings.simulationActive ? settings.simulationPatches[h - 1] : 0;
@@ -73,6 +93,7 @@ void ReferenceScan::clearFields(int h)
     emit okMarkChanged(h, false);
     if (h >= 2)
         emit equalStripLabelChanged(h, QString());
+    emit headCleared(h);
     emit headChanged(h);
 }
 
@@ -186,7 +207,7 @@ int ReferenceScan::Rescan(int h)
     if (h < 1 || h > settings.headCount || testing())
         return 0;
     const HeadRun &r = runs_[h - 1];
-    if (!r.found && job_.head(h).scanPosition != tables_.stripCount())
+    if (!r.found && !triedEveryStrip(h))
         return 0;
     return StartHeadRun(h);
 }
@@ -257,6 +278,10 @@ void ReferenceScan::armTrigger(int h, int s, int t)
         return;
     if (testing() && t == 0) {
         testStart_ = clock_.tick();
+        if (!testArmed_) {
+            testArmed_ = true;
+            testBegun_ = testStart_;
+        }
         r.testSeen = false;
     }
     if (scanning() && t == 0 && s != JobRecipe::CustomStrip) {
@@ -281,8 +306,9 @@ void ReferenceScan::armTrigger(int h, int s, int t)
         emit stripLabelChanged(h, QStringLiteral("Scan C"));
     }
     if (s == JobRecipe::CustomStrip) {
+        // The custom strip waits the head's own cycle time ("Timer" of the job) before its fields.
         const ArmFields f
-            = HeadArming::FullWidthArmFields(h, FieldCount(h, s), repeatLength, settings.headDelay[h - 1]);
+            = HeadArming::FullWidthArmFields(h, FieldCount(h, s), repeatLength, job_.head(h).cycleTime);
         heads_.arm(h, s, false, f);
         return;
     }
@@ -302,7 +328,7 @@ void ReferenceScan::SupervisionTick()
         if (HeadClock::elapsed(scanStart_, now) > uint32_t(settings.eScantimeout)) {
             bool allAtEnd = true;
             for (int h = 1; h <= settings.headCount; ++h)
-                if (!runs_[h - 1].found && job_.head(h).scanPosition < tables_.stripCount())
+                if (!runs_[h - 1].found && !triedEveryStrip(h))
                     allAtEnd = false;
             if (allAtEnd) {
                 setArming(false);
@@ -333,7 +359,9 @@ void ReferenceScan::SupervisionTick()
                 restartArming();
             }
         }
-        if (HeadClock::elapsed(testStart_, now) > uint32_t(settings.eScanTime))
+        // Every arming restarts the test start tick; a head that never answers is armed again
+        // and again, so the time limit counts from the test's first arming.
+        if (HeadClock::elapsed(testBegun_, now) > uint32_t(settings.eScanTime))
             EndTest();
     }
 }
@@ -360,8 +388,7 @@ bool ReferenceScan::fieldsCovered(int h, int strip, int minimum) const
 bool ReferenceScan::RecipeReading(const PatchReading &reading)
 {
     const int h = reading.head;
-    if (!scanning() || h < 1 || h > HeadPositions || reading.patch < 1
-        || reading.patch > PatchSlots)
+    if (!scanning() || h < 1 || h > HeadPositions || reading.patch < 1 || reading.patch > PatchSlots)
         return false;
     HeadRun &r = runs_[h - 1];
     if (!r.found) {
@@ -440,9 +467,7 @@ void ReferenceScan::EndScan()
         return;
     ending_ = true;
     modes_.RecipeMeasuring = false;
-    setArming(false);
-    setMultiTrigger(false);
-    setSupervision(false);
+    StopTimers();
     for (int h = 1; h <= settings.headCount; ++h)
         heads_.stop(h);
     emit scanStateChanged(false);
@@ -470,6 +495,25 @@ void ReferenceScan::EndScan()
     if (settings.headCount >= 2 && settings.eMaxColorDelta > 0)
         equalStripDetection();
     ending_ = false;
+}
+
+void ReferenceScan::StripPasted(int h, int position)
+{
+    if (h < 1 || h > HeadPositions || position <= 0)
+        return;
+    HeadRun &r = runs_[h - 1];
+    r.found = true;
+    r.scannedStrip = position;
+    job_.head(h).scanPosition = position;
+    if (settings.headCount >= 2 && settings.eMaxColorDelta > 0)
+        equalStripDetection();
+}
+
+void ReferenceScan::StopTimers()
+{
+    setArming(false);
+    setMultiTrigger(false);
+    setSupervision(false);
 }
 
 void ReferenceScan::HideOkMarks()
@@ -588,6 +632,8 @@ int ReferenceScan::Test()
     heads_.openLink();
     emit testStateChanged(true);
     testStart_ = clock_.tick();
+    testBegun_ = testStart_;
+    testArmed_ = false;
     for (int h = 1; h <= HeadPositions; ++h) {
         HeadRun &r = runs_[h - 1];
         r.testSeen = false;
@@ -622,9 +668,7 @@ void ReferenceScan::EndTest()
     emit testEnabledChanged(false);
     for (int h = 1; h <= settings.headCount; ++h)
         heads_.stop(h);
-    setArming(false);
-    setMultiTrigger(false);
-    setSupervision(false);
+    StopTimers();
     modes_.StripScanActive = false;
     emit testStateChanged(false);
     emit testEnabledChanged(true);

@@ -24,7 +24,6 @@ struct ScanSettings {
     int headCount = 1; // configured heads 1..4
     bool simulationActive = false;
     bool rawDensity = false; // density reference 0 instead of 1
-    std::array<int, HeadPositions> headDelay {}; // per-head "Timer" for the custom strip
     std::array<int, HeadPositions> simulationPatches {}; // patch counts of the simulation's strip description
 };
 
@@ -92,6 +91,11 @@ public:
     // Double click on head h's picture: rescans h when it was found or has tried every strip.
     int Rescan(int h);
     void EndScan();
+    // A strip from a strip file was pasted onto head h at strip-table position `position`: it is the
+    // head's scanned strip, as if a scan had found it there, and equal strips are looked for again.
+    void StripPasted(int h, int position);
+    // Stops the supervision, arming and multi-trigger timers (the editor closes).
+    void StopTimers();
     // Hides every head's OK mark (a job is being accepted).
     void HideOkMarks();
 
@@ -122,6 +126,7 @@ signals:
     void equalStripLabelChanged(int head, const QString &text);
     void okMarkChanged(int head, bool shown);
     void headChanged(int head); // redraw head's strip picture
+    void headCleared(int head); // head's fields cleared: its picture back to field 1
     void jobFieldsUnlocked();
     void scanStateChanged(bool running);
     void testStateChanged(bool running);
@@ -141,6 +146,7 @@ private:
     void setMultiTrigger(bool on);
     void restartArming();
     bool fieldsCovered(int h, int strip, int minimum) const;
+    bool triedEveryStrip(int h) const;
 
     JobRecipe &job_;
     const StripTables &tables_;
@@ -150,6 +156,8 @@ private:
     std::array<HeadRun, HeadPositions> runs_ {};
     uint32_t scanStart_ = 0;
     uint32_t testStart_ = 0;
+    uint32_t testBegun_ = 0; // the test's first arming (or "Test" itself): its time limit counts from here
+    bool testArmed_ = false;
     bool ending_ = false;
     bool supervision_ = false;
     bool arming_ = false;
@@ -158,8 +166,10 @@ private:
     int step_ = 0;
 };
 
-// Reference density x 100 of a spectral reference at a filter code (wavelength 400 + 10 x code nm;
-// 64 black: the highest density), at most 299.
+// Reference density x 100 of a spectral reference at a filter code (the curve's point number code,
+// or on a shorter curve the point whose wavelength rounds to 400 + 10 x code; 64 black: the highest
+// density),
+// at most 299.
 int ReferenceDensityAt(const JobRecipe::SpectralReference &spectrum, int filter);
 
 } // namespace tintor

@@ -56,9 +56,10 @@ bool RecipeEditorWindow::open(bool openedByBack)
     parts_.record.memoVisible = editor_->config.memoVisible;
     editor_->config.headCount = std::clamp(parts_.model.headCount, 1, 4);
     scan_->settings.headCount = editor_->config.headCount;
-    scan_->settings.eScanTime = s.number(QStringLiteral("eScanTime"), 30000);
-    scan_->settings.eScantimeout = s.number(QStringLiteral("eScantimeout"), 2000);
-    scan_->settings.eMaxColorDelta = s.number(QStringLiteral("eMaxColorDelta"), 20);
+    // The scan fields as the configuration keeps them, under the edit-field key.
+    scan_->settings.eScanTime = s.editFieldNumber(QStringLiteral("eScanTime"));
+    scan_->settings.eScantimeout = s.editFieldNumber(QStringLiteral("eScantimeout"));
+    scan_->settings.eMaxColorDelta = s.editFieldNumber(QStringLiteral("eMaxColorDelta"));
     scan_->settings.simulationActive = parts_.model.simulationTableOpen;
     // The configured density reference, as the console arms the heads with it.
     scan_->settings.rawDensity = s.absolute() == 1;

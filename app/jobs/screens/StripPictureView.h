@@ -13,12 +13,16 @@ class StripPictureView : public QWidget
 {
     Q_OBJECT
 public:
-    StripPictureView(const JobRecipe &job, int head, QWidget *parent = nullptr);
+    StripPictureView(const JobRecipe &job, int head, int minlength, QWidget *parent = nullptr);
 
-    int minlength = 20;
     bool editMode = true;
+    int minlength() const { return minlength_; }
     void setImageTop(int top);
     int imageTop() const { return imageTop_; }
+    // The image back to the bottom of the window (field 1 in view).
+    void showBottom();
+    // The arrows: the image moves by one field, within the drawn fields.
+    void scrollBy(int direction);
     int fieldCount() const;
     bool dragging() const { return dragging_; }
 
@@ -27,6 +31,7 @@ signals:
     void fieldClicked(int head, int field);
     void doubleClicked(int head);
     void hovered(int head, int imageY); // the mouse moves over the picture without dragging
+    void scrolled(int head); // dragging moved the image
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -38,6 +43,7 @@ protected:
 private:
     const JobRecipe &job_;
     int head_;
+    int minlength_;
     int imageTop_ = 0;
     int pressTop_ = 0;
     int pressY_ = 0;

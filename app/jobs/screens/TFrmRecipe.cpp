@@ -121,6 +121,12 @@ TFrmRecipe::TFrmRecipe(RecipeScreenServices services, QWidget *parent)
     connect(&s_.scan, &ReferenceScan::headChanged, this, [this](int h) {
         if (h >= 1 && h <= 4)
             pictures_[size_t(h - 1)]->update();
+        updateArrows();
+    });
+    connect(&s_.scan, &ReferenceScan::headCleared, this, [this](int h) {
+        if (h >= 1 && h <= 4)
+            pictures_[size_t(h - 1)]->showBottom();
+        updateArrows();
     });
     connect(&s_.scan, &ReferenceScan::scanStateChanged, this, [this](bool running) {
         btnScan->setStyleSheet(running ? QStringLiteral("background: lime") : QString());
@@ -162,14 +168,27 @@ void TFrmRecipe::build()
     for (int h = 1; h <= 4; ++h) {
         const size_t i = size_t(h - 1);
         const QString letter(QChar(u'A' + h - 1));
-        pictures_[i] = new StripPictureView(s_.job, h, stripesPanel_);
-        pictures_[i]->minlength = s_.minlength;
+        pictures_[i] = new StripPictureView(s_.job, h, s_.minlength, stripesPanel_);
         arrowsUp_[i] = new QToolButton(stripesPanel_);
         arrowsUp_[i]->setArrowType(Qt::UpArrow);
         arrowsUp_[i]->setAccessibleName(tr("Scroll head %1 up").arg(letter));
         arrowsDown_[i] = new QToolButton(stripesPanel_);
         arrowsDown_[i]->setArrowType(Qt::DownArrow);
         arrowsDown_[i]->setAccessibleName(tr("Scroll head %1 down").arg(letter));
+        for (QToolButton *arrow : { arrowsUp_[i], arrowsDown_[i] }) {
+            arrow->setAutoRepeat(true);
+            arrow->setAutoRepeatDelay(400);
+            arrow->setAutoRepeatInterval(100);
+        }
+        connect(arrowsUp_[i], &QToolButton::clicked, this, [this, i] {
+            pictures_[i]->scrollBy(+1);
+            updateArrows();
+        });
+        connect(arrowsDown_[i], &QToolButton::clicked, this, [this, i] {
+            pictures_[i]->scrollBy(-1);
+            updateArrows();
+        });
+        connect(pictures_[i], &StripPictureView::scrolled, this, &TFrmRecipe::updateArrows);
         headLetters_[i] = label(stripesPanel_, letter, 0, QRect());
         headLetters_[i]->setAccessibleName(tr("Head %1").arg(letter));
         stripLabels_[i] = label(stripesPanel_, QString(), 0, QRect());
@@ -228,7 +247,7 @@ void TFrmRecipe::build()
     connect(btnTest, &QPushButton::clicked, &s_.editor, &RecipeEditor::Test);
     connect(btnEdit, &QPushButton::clicked, this, [this] {
         s_.editor.editMode = !s_.editor.editMode;
-        showState();
+        updateArrows();
     });
 
     // Right half: the job fields and the stored jobs.
@@ -521,6 +540,7 @@ void TFrmRecipe::paste(int head)
         return;
     }
     stripLabels_[size_t(head - 1)]->setText(buffer_.stripName);
+    s_.editor.StripPasted(head, position, buffer_.cmyk);
     pictures_[size_t(head - 1)]->update();
 }
 
@@ -625,15 +645,8 @@ void TFrmRecipe::showState()
         }
         const int left = places[i];
         pictures_[i]->move(left, 60);
-        pictures_[i]->editMode = s_.editor.editMode;
-        const int top = pictures_[i]->imageTop();
-        const int imageHeight = G::ImageHeight(s_.minlength);
-        const G::Arrows arrows
-            = G::ArrowsFor(top, G::DrawnHeight(pictures_[i]->fieldCount(), s_.minlength), imageHeight);
         arrowsUp_[i]->setGeometry(left, 30, G::PictureWidth, 26);
-        arrowsUp_[i]->setVisible(arrows.up);
         arrowsDown_[i]->setGeometry(left, 550, G::PictureWidth, 26);
-        arrowsDown_[i]->setVisible(arrows.down);
         stripLabels_[i]->setGeometry(left - 20, 580, G::PictureWidth + 40, 22);
         headLetters_[i]->setGeometry(left - 20, 8, 20, 20);
         equalLabels_[i]->setGeometry(left - 20, 610, 40, 20);
@@ -642,6 +655,7 @@ void TFrmRecipe::showState()
         pictures_[i]->update();
     }
     equalCaption_->setVisible(heads > 1);
+    updateArrows();
     if (eJob->text() != s_.editor.jobText)
         eJob->setText(s_.editor.jobText);
     if (eLength->text() != s_.editor.lengthText)
@@ -660,10 +674,33 @@ void TFrmRecipe::showState()
     cbAlarm->setCurrentIndex(s_.editor.alarmIndex());
     for (int m = 0; m < JobRecipe::MemoCount; ++m)
         eMemo[size_t(m)]->setText(s_.editor.memo[size_t(m)]);
-    btnEdit->setStyleSheet(s_.editor.editMode ? QStringLiteral("background: lime") : QString());
     const bool touch = s_.editor.config.touchScreen;
     btnUpSet->setVisible(touch);
     btnDownSet->setVisible(touch);
+}
+
+void TFrmRecipe::updateArrows()
+{
+    // A picture that can scroll shows its arrows, and "Edit" then lets the operator switch between
+    // editing fields and dragging the pictures; without any, clicks edit.
+    bool anyArrow = false;
+    for (int h = 1; h <= 4; ++h) {
+        const size_t i = size_t(h - 1);
+        StripPictureView *picture = pictures_[i];
+        const bool shown = h <= s_.editor.config.headCount;
+        const G::Arrows arrows
+            = G::ArrowsFor(picture->imageTop(), G::DrawnHeight(picture->fieldCount(), picture->minlength()),
+                G::ImageHeight(picture->minlength()));
+        arrowsUp_[i]->setVisible(shown && arrows.up);
+        arrowsDown_[i]->setVisible(shown && arrows.down);
+        anyArrow = anyArrow || (shown && (arrows.up || arrows.down));
+    }
+    btnEdit->setVisible(anyArrow);
+    if (!anyArrow)
+        s_.editor.editMode = true;
+    for (StripPictureView *picture : pictures_)
+        picture->editMode = s_.editor.editMode || pasting_;
+    btnEdit->setStyleSheet(s_.editor.editMode ? QStringLiteral("background: lime") : QString());
 }
 
 void TFrmRecipe::prepare(bool openedByBack)
@@ -683,6 +720,14 @@ bool TFrmRecipe::open(bool openedByBack)
     showFullScreen();
     exec();
     return accepted_;
+}
+
+void TFrmRecipe::reject()
+{
+    // "Close" ends the modal showing through closeRequested.
+    s_.editor.Close();
+    if (isVisible())
+        QDialog::reject();
 }
 
 void TFrmRecipe::closeEvent(QCloseEvent *event)

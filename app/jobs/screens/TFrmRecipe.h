@@ -71,6 +71,9 @@ public:
     // The mouse at image y over head h's picture (the pictures report their own moves).
     void hoverField(int head, int imageY);
 
+    // Escape and the window's close leave through the editor's "Close".
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,6 +81,7 @@ protected:
 private:
     void build();
     void showState();
+    void updateArrows();
     void offerScreen(QAbstractButton *button, bool available, const QString &screen);
     void refreshGrid();
     void refuse(int message);

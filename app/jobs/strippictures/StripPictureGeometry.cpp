@@ -37,6 +37,13 @@ int DrawnHeight(int fieldCount, int minlength)
     return std::max(WindowHeight, minlength * fieldCount);
 }
 
+int ScrolledTop(int imageTop, int by, int drawnHeight, int imageHeight)
+{
+    const int lowest = BottomTop(imageHeight);
+    const int highest = std::max(lowest, drawnHeight - imageHeight);
+    return std::clamp(imageTop + by, lowest, highest);
+}
+
 std::vector<Box> FieldBoxes(const std::array<int, PatchSlots> &colours,
     const std::array<int, PatchSlots> &solidFields, int fieldCount, int minlength)
 {

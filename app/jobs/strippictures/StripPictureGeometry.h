@@ -59,6 +59,9 @@ inline int BottomTop(int imageHeight)
 {
     return WindowHeight - imageHeight;
 }
+// Image top after an arrow moved the picture by `by` pixels (positive: the up arrow, towards the
+// strip's last fields), kept between the image's bottom and the top of the drawn fields.
+int ScrolledTop(int imageTop, int by, int drawnHeight, int imageHeight);
 
 // A strip label's text and point size: 12 points shrunk one at a time down to 8 until the text fits,
 // then the last three characters replaced by ".." until it fits. fits(text, points) measures.

@@ -2,6 +2,7 @@
 
 #include "JobExport.h"
 #include "JobLog.h"
+#include "ReportButtons.h"
 #include "Settings.h"
 
 #include <QCloseEvent>
@@ -82,14 +83,8 @@ TFrmLog::TFrmLog(JobLog &log, JobExportService &exports, RegistryStore &settings
     PageControl->addTab(sgSettings, QStringLiteral("Settings"));
 
     auto *bar = new QHBoxLayout;
-    const auto button = [&](QPushButton *&b, const QString &name, const QString &text) {
-        b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAccessibleName(text);
-        bar->addWidget(b);
-    };
-    button(btnReport, QStringLiteral("btnReport"), QStringLiteral("Report"));
-    button(btnExport, QStringLiteral("btnExport"), QStringLiteral("Export"));
+    btnReport = addBarButton(this, bar, QStringLiteral("btnReport"), QStringLiteral("Report"));
+    btnExport = addBarButton(this, bar, QStringLiteral("btnExport"), QStringLiteral("Export"));
     lExport = new QLabel(this);
     lExport->setObjectName(QStringLiteral("lExport"));
     lExport->setAccessibleName(QStringLiteral("Export state"));
@@ -101,10 +96,10 @@ TFrmLog::TFrmLog(JobLog &log, JobExportService &exports, RegistryStore &settings
     ExportProgress->setRange(0, 100);
     ExportProgress->hide();
     bar->addWidget(ExportProgress);
-    button(btnCancel, QStringLiteral("btnCancel"), QStringLiteral("Cancel"));
+    btnCancel = addBarButton(this, bar, QStringLiteral("btnCancel"), QStringLiteral("Cancel"));
     btnCancel->setAccessibleDescription(QStringLiteral("Stops the running export"));
     btnCancel->hide();
-    button(btnClose, QStringLiteral("btnClose"), QStringLiteral("Close"));
+    btnClose = addBarButton(this, bar, QStringLiteral("btnClose"), QStringLiteral("Close"));
     layout->addLayout(bar);
 
     connect(btnReport, &QPushButton::clicked, this, &TFrmLog::btnReportClick);

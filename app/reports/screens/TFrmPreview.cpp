@@ -1,6 +1,7 @@
 #include "TFrmPreview.h"
 
 #include "JobReport.h"
+#include "ReportButtons.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -30,15 +31,9 @@ TFrmPreview::TFrmPreview(const JobLogData &data, QWidget *parent)
     printer_->setDocName(data_.jobName);
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
-    const auto button = [&](QPushButton *&b, const QString &name, const QString &text) {
-        b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAccessibleName(text);
-        bar->addWidget(b);
-    };
-    button(btnPrevious, QStringLiteral("btnPrevious"), QStringLiteral("Previous"));
-    button(btnNext, QStringLiteral("btnNext"), QStringLiteral("Next"));
-    button(btnPrint, QStringLiteral("btnPrint"), QStringLiteral("Print"));
+    btnPrevious = addBarButton(this, bar, QStringLiteral("btnPrevious"), QStringLiteral("Previous"));
+    btnNext = addBarButton(this, bar, QStringLiteral("btnNext"), QStringLiteral("Next"));
+    btnPrint = addBarButton(this, bar, QStringLiteral("btnPrint"), QStringLiteral("Print"));
     lPage = new QLabel(QStringLiteral("Page"), this);
     lPage->setObjectName(QStringLiteral("lPage"));
     lPage->setAccessibleName(QStringLiteral("Page"));
@@ -48,7 +43,7 @@ TFrmPreview::TFrmPreview(const JobLogData &data, QWidget *parent)
     bar->addWidget(lPage);
     bar->addWidget(lPageCount);
     bar->addStretch();
-    button(btnClose, QStringLiteral("btnClose"), QStringLiteral("Close"));
+    btnClose = addBarButton(this, bar, QStringLiteral("btnClose"), QStringLiteral("Close"));
     layout->addLayout(bar);
     Preview = new QPrintPreviewWidget(printer_.get(), this);
     Preview->setObjectName(QStringLiteral("Preview"));
