@@ -27,13 +27,12 @@ tintor_install_packages() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# ccache is shared by every work tree under one base folder. The sloppiness below lets a
-# precompiled header hit as well: its defines, its time stamp and the fresh .gch beside it would
-# otherwise turn every hit into a miss.
+# ccache is shared by every work tree under one base folder. The sloppiness below keeps direct hits
+# for sources whose headers were written moments before (a fresh clone, a checkout, a merge).
 tintor_ccache_env() {
   command -v ccache >/dev/null 2>&1 || return 1
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$TINTOR_ROOT")}" CCACHE_NOHASHDIR=true
-  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime}"
 }
 
 # tintor_configure DIR [cmake options...]
