@@ -102,19 +102,28 @@ void TintorProgram::end()
     headService_.reset();
 }
 
-bool TintorProgram::createScreen(const QString &className)
+void TintorProgram::createScreen(StartupStep step)
 {
-    if (className == QLatin1String("TFrmMain"))
-        createMainScreen();
-    else if (className == QLatin1String("TTinDataDm"))
-        createDataModule();
-    else if (className == QLatin1String("TFrmService"))
-        createHeadService();
-    else if (className == QLatin1String("TFrmSettings"))
-        createConfiguration();
-    else
-        return commonDialogs_ && commonDialogs_->create(className);
-    return true;
+    switch (step) {
+    case StartupStep::MainScreen:
+        return createMainScreen();
+    case StartupStep::Login:
+        return commonDialogs_->createLogin();
+    case StartupStep::DataModule:
+        return createDataModule();
+    case StartupStep::InformationBox:
+        return commonDialogs_->createInformationBox();
+    case StartupStep::Keyboard:
+        return commonDialogs_->createKeyboard();
+    case StartupStep::HeadService:
+        return createHeadService();
+    case StartupStep::Configuration:
+        return createConfiguration();
+    case StartupStep::ConfirmationBox:
+        return commonDialogs_->createConfirmationBox();
+    case StartupStep::ProgressWindow:
+        return commonDialogs_->createProgressWindow();
+    }
 }
 
 void TintorProgram::createMainScreen()

@@ -79,7 +79,7 @@ public:
     ConfigOpenerTable &configurationOpeners() { return configOpeners_; }
 
 private:
-    bool createScreen(const QString &className) override;
+    void createScreen(StartupStep step) override;
     void showMainWindow() override;
     void closeMainScreen() override;
 

@@ -46,17 +46,35 @@ public:
     {
         commonDialogs = std::make_unique<CommonDialogScreens>(context, dialogs);
     }
-    bool createScreen(const QString &className) override
+    void createScreen(StartupStep step) override
     {
-        if (className == QLatin1String("TFrmMain")) {
+        switch (step) {
+        case StartupStep::MainScreen:
             mainScreen = std::make_unique<TFrmMain>(context_, dialogs_, shutdown_, commands_);
-        } else if (className == QLatin1String("TTinDataDm")) {
+            break;
+        case StartupStep::DataModule:
             dataModule = std::make_unique<TTinDataDm>(context_);
             dataModule->create();
-        } else {
-            return commonDialogs->create(className);
+            break;
+        case StartupStep::Login:
+            commonDialogs->createLogin();
+            break;
+        case StartupStep::InformationBox:
+            commonDialogs->createInformationBox();
+            break;
+        case StartupStep::Keyboard:
+            commonDialogs->createKeyboard();
+            break;
+        case StartupStep::ConfirmationBox:
+            commonDialogs->createConfirmationBox();
+            break;
+        case StartupStep::ProgressWindow:
+            commonDialogs->createProgressWindow();
+            break;
+        case StartupStep::HeadService:
+        case StartupStep::Configuration:
+            break; // not part of the frame's start
         }
-        return true;
     }
     void showMainWindow() override { mainScreen->show(); }
     void closeMainScreen() override { mainScreen->close(); }

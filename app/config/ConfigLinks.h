@@ -9,8 +9,9 @@ namespace tintor
 {
 
 // What the configuration changes elsewhere, each side behind a small interface. The console,
-// the press interface and the screens the configuration opens implement them; where nothing is
-// connected the configuration still runs (the null objects below do nothing).
+// the press interface and the screens the configuration opens implement them; a side that is not
+// in the program is not registered (a null pointer), and the configuration then acts on it not
+// at all and keeps what would open it disabled.
 
 // One entry of the console's error list, from the error table.
 struct ConsoleErrorText {
@@ -129,46 +130,6 @@ public:
     virtual void applyLanguage(int code) = 0;
     // The on-screen keyboard's size in percent.
     virtual void resizeKeyboard(int percent) = 0;
-};
-
-class NoConsoleSettingsLink final : public ConsoleSettingsLink
-{
-public:
-    void applyUpdateInterval(int) override { }
-    void rebuildPanelLayout() override { }
-    void endJobAndResetConsole() override { }
-    bool jobLoaded() const override { return false; }
-    void showPressConnected(bool) override { }
-    void allowStripButton(bool) override { }
-    void setErrorTexts(const QList<ConsoleErrorText> &) override { }
-};
-
-class NoConfigScreenOpeners final : public ConfigScreenOpeners
-{
-public:
-    void openStatistics() override { }
-    void openControl() override { }
-    void openSimulation() override { }
-    void openAdvanced() override { }
-    bool canOpen(const QString &) const override { return false; }
-};
-
-class NoConfigEffects final : public ConfigEffects
-{
-public:
-    void applyLanguage(int) override { }
-    void resizeKeyboard(int) override { }
-    void setWaveSlider(int) override { }
-    void pressSystemSaved(bool) override { }
-    void stopHeadsCheckTimer() override { }
-    bool recipeShown() const override { return false; }
-    QString recipePaperLength() const override { return {}; }
-    void setRecipePaperLength(const QString &) override { }
-    void setRecipeLengthLabel(const QString &) override { }
-    void substratesChanged(const QStringList &) override { }
-    QStringList foundHeads() const override { return {}; }
-    void restartHeadSearch() override { }
-    void sendPipeRefresh() override { }
 };
 
 } // namespace tintor

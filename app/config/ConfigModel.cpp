@@ -23,8 +23,6 @@ namespace tintor
 namespace
 {
 
-NoConsoleSettingsLink noConsole;
-NoConfigEffects noEffects;
 const FolderCheck realFolders;
 
 std::optional<int> wholeNumber(const QString &text)
@@ -152,8 +150,6 @@ ConfigModel::ConfigModel(const ProgramContext &context, QObject *parent)
     , context_(context)
     , store_(context.settingsStore)
     , settings_(context.settingsStore)
-    , console_(&noConsole)
-    , effects_(&noEffects)
     , folders_(&realFolders)
 {
     for (const ConfigControl &control : configControls()) {
@@ -175,12 +171,12 @@ ConfigModel::~ConfigModel() = default;
 
 void ConfigModel::setConsole(ConsoleSettingsLink *console)
 {
-    console_ = console ? console : &noConsole;
+    console_ = console;
 }
 
 void ConfigModel::setEffects(ConfigEffects *effects)
 {
-    effects_ = effects ? effects : &noEffects;
+    effects_ = effects;
 }
 
 void ConfigModel::setFolderCheck(const FolderCheck *check)
@@ -324,8 +320,10 @@ void ConfigModel::load()
 
 void ConfigModel::applyAtOnce()
 {
-    console_->applyUpdateInterval(updateInterval());
-    effects_->resizeKeyboard(keyboardSize());
+    if (console_)
+        console_->applyUpdateInterval(updateInterval());
+    if (effects_)
+        effects_->resizeKeyboard(keyboardSize());
     emit valuesApplied();
 }
 
@@ -358,7 +356,7 @@ void ConfigModel::loadPaperAndErrors()
     paperUnreadable_ = !paper_.load(db_, &error);
     if (paperUnreadable_)
         context_.logs.writeErrlog(context_.message(222) + QLatin1Char(' ') + error);
-    else
+    else if (effects_)
         effects_->substratesChanged(paper_.paperNames());
     reloadErrors();
 }
@@ -370,7 +368,8 @@ bool ConfigModel::reloadErrors()
     QList<ConsoleErrorText> texts;
     for (const ErrorRow &row : errors_.rows())
         texts.append({ row.comment, ErrorGrid::level(row.alarm) });
-    console_->setErrorTexts(texts);
+    if (console_)
+        console_->setErrorTexts(texts);
     return true;
 }
 
@@ -410,19 +409,20 @@ void ConfigModel::prepareShow()
     setValue(s("cbRawDensity"), false);
     put(s("Absolute"), QStringLiteral("0"));
     // With the OPC channel active and the press connected, the OPC server refreshes its data.
-    if (checked(s("CheckOPC")) && pressSystemConnected())
+    if (effects_ && checked(s("CheckOPC")) && pressSystemConnected())
         effects_->sendPipeRefresh();
     writeFailure_.clear();
 }
 
 void ConfigModel::pressBoxClicked()
 {
-    effects_->sendPipeRefresh();
+    if (effects_)
+        effects_->sendPipeRefresh();
 }
 
 bool ConfigModel::unitsLocked() const
 {
-    return console_->jobLoaded();
+    return console_ && console_->jobLoaded();
 }
 
 void ConfigModel::unitLeft()
@@ -430,7 +430,7 @@ void ConfigModel::unitLeft()
     const int unit = position(s("cbUnit"));
     if (unit == unitShown_)
         return;
-    if (effects_->recipeShown()) {
+    if (effects_ && effects_->recipeShown()) {
         const std::optional<QString> converted
             = convertPaperLength(effects_->recipePaperLength(), LengthUnit(unitShown_), LengthUnit(unit));
         if (converted)
@@ -593,7 +593,8 @@ bool ConfigModel::ok()
     } else if (db_.isValid() && db_.isOpen()) {
         QString error;
         if (paper_.save(db_, &error)) {
-            effects_->substratesChanged(paper_.paperNames());
+            if (effects_)
+                effects_->substratesChanged(paper_.paperNames());
         } else {
             context_.reportError(error);
             paperSaved = false;
@@ -610,19 +611,22 @@ bool ConfigModel::ok()
     const int colours = position(s("cbV"));
     put(s("Vcount"), QString::number(colours >= 0 && colours < 4 ? colours + 1 : 6));
     put(s("Direction"), QString::number(direction()));
-    console_->rebuildPanelLayout();
+    if (console_)
+        console_->rebuildPanelLayout();
     putEdit(s("eCustomer"), text(s("eCustomer")));
     putFlag(s("System"), pressSystemConnected());
     put(s("Sysport"), QString::number(serialPort()));
     put(s("Sysbaud"), QString::number(serialBaud()));
     put(s("PrintCon"), QString::number(int(pressChannel())));
-    effects_->pressSystemSaved(pressSystemConnected());
-    console_->showPressConnected(pressSystemConnected());
+    if (effects_)
+        effects_->pressSystemSaved(pressSystemConnected());
+    if (console_)
+        console_->showPressConnected(pressSystemConnected());
 
     saveFlagsAndFolders(); // 9.
 
     // 10. A structural change ends a running job and resets the console.
-    if (structuralChange())
+    if (console_ && structuralChange())
         console_->endJobAndResetConsole();
     loaded_ = { position(s("cbMk")), position(s("cbV")), position(s("cbPressType")),
         position(s("cbDirection")), position(s("cbLang")), position(s("cbUnit")) };
@@ -648,7 +652,7 @@ void ConfigModel::saveMain()
     putFlag(s("Warning"), showPrealarm());
     const int languagePositionNow = position(s("cbLang"));
     put(s("Language"), QString::number(languageCode(languagePositionNow)));
-    if (languagePositionNow != loaded_.language)
+    if (effects_ && languagePositionNow != loaded_.language)
         effects_->applyLanguage(languageCode(languagePositionNow));
     putFlag(s("Upper"), upperCase());
     put(s("Unit"), QString::number(lengthUnit()));
@@ -713,7 +717,8 @@ void ConfigModel::saveMiscNumbers()
 {
     putFlag(s("Touchscreen"), touchScreen());
     put(s("Waverange"), QString::number(waveRange()));
-    effects_->setWaveSlider(10 * clampPosition(position(s("cbWaveRange")), 6));
+    if (effects_)
+        effects_->setWaveSlider(10 * clampPosition(position(s("cbWaveRange")), 6));
 
     for (const MiscField &field : kMiscFields) {
         const QString control = s(field.control);
@@ -734,14 +739,15 @@ void ConfigModel::saveMiscNumbers()
             put(QLatin1String(entry->setting), QString::number(*value));
         else
             putEdit(control, QString::number(*value));
-        if (control == QLatin1String("eUpdateInterval"))
+        if (console_ && control == QLatin1String("eUpdateInterval"))
             console_->applyUpdateInterval(*value);
     }
 
     // 7. The keyboard size.
     if (const std::optional<int> size = saveRanged(s("seKeybSize"), settings_.storedNumber(s("Keybsize")))) {
         put(s("Keybsize"), QString::number(*size));
-        effects_->resizeKeyboard(*size);
+        if (effects_)
+            effects_->resizeKeyboard(*size);
     }
 }
 
@@ -775,7 +781,8 @@ bool ConfigModel::saveFolder(const QString &control, const QString &setting)
 void ConfigModel::saveFlagsAndFolders()
 {
     putFlag(s("Showstripes"), !stripsShown());
-    console_->allowStripButton(stripsShown());
+    if (console_)
+        console_->allowStripButton(stripsShown());
     for (const FlagEntry &flag : kStepNineFlags)
         putFlag(QLatin1String(flag.setting), checked(s(flag.control)));
     saveFolder(s("eDBDirectory"), s("Nexodata"));
@@ -785,7 +792,8 @@ void ConfigModel::saveFlagsAndFolders()
     for (const char *field : { "eMaxColorDelta", "eCheckBlack", "eScanTime", "eScantimeout" })
         if (saveRanged(s(field), std::nullopt))
             putEdit(s(field), text(s(field)).trimmed());
-    effects_->stopHeadsCheckTimer();
+    if (effects_)
+        effects_->stopHeadsCheckTimer();
 }
 
 // --- Default --------------------------------------------------------------------------------
@@ -813,7 +821,7 @@ void ConfigModel::restoreDefaults()
 QStringList ConfigModel::foundHeads() const
 {
     QStringList list;
-    for (const QString &serial : effects_->foundHeads())
+    for (const QString &serial : effectsFoundHeads())
         if (heads_.positionOf(serial) < 0)
             list.append(serial);
     return list;
@@ -843,7 +851,8 @@ void ConfigModel::freeHead(int position)
 
 void ConfigModel::refreshHeads()
 {
-    effects_->restartHeadSearch();
+    if (effects_)
+        effects_->restartHeadSearch();
 }
 
 // --- Logo and folders -----------------------------------------------------------------------

@@ -102,7 +102,7 @@ public:
     HeadAssignment &headAssignment() { return heads_; }
     // Heads found on the link and not assigned (the list), and all heads found.
     QStringList foundHeads() const;
-    QStringList effectsFoundHeads() const { return effects_->foundHeads(); }
+    QStringList effectsFoundHeads() const { return effects_ ? effects_->foundHeads() : QStringList(); }
     // Assigns a found head to a position 0..3 (the head there returns to the list) or frees it.
     bool assignHead(int position, const QString &serial);
     void freeHead(int position);
@@ -216,8 +216,8 @@ private:
     Settings settings_;
     QSqlDatabase db_;
     QString programFolder_;
-    ConsoleSettingsLink *console_;
-    ConfigEffects *effects_;
+    ConsoleSettingsLink *console_ = nullptr; // none: no console
+    ConfigEffects *effects_ = nullptr; // none: the configuration acts on nothing else
     const FolderCheck *folders_;
     QHash<QString, QVariant> values_;
     Loaded loaded_;

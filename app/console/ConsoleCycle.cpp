@@ -88,6 +88,7 @@ bool ConsoleCycle::takeReading(const PatchReading &reading)
 void ConsoleCycle::showDistance(double distance, DistanceUnit unit)
 {
     display_.distance = FormatDistance(distance, unit);
+    emit distanceShown(display_.distance);
 }
 
 void ConsoleCycle::create(int absolute, bool reflection, int mkcount, int vcount)

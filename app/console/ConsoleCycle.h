@@ -110,6 +110,8 @@ signals:
     void shown();
     // A job ended: the screen closes windows that belong to the run.
     void runEnded();
+    // The engine showed a new printed distance (the text of the distance label).
+    void distanceShown(const QString &text);
     // Run: the panels were prepared for the new run (the evaluation starts afresh).
     void runPrepared();
     // The console was shut down: the program ends.

@@ -4,6 +4,8 @@
 #include "JobRecipe.h"
 #include "JobRecord.h"
 
+#include <functional>
+
 namespace tintor
 {
 
@@ -16,10 +18,25 @@ public:
         , job_(job)
     {
     }
+    // The end-of-job statistics rows and the statistics grid's row count (title row included).
+    struct Statistics {
+        std::vector<JobBlocks::StatisticsRow> rows;
+        int gridRows = 0;
+    };
+    // Where the statistics kept with the job's row at its end come from (none: no statistics lines).
+    void setStatistics(std::function<Statistics()> source) { statistics_ = std::move(source); }
+
     bool createJobRow() override { return record_.CreateJobRow(job_).has_value(); }
-    bool endJob() override { return record_.EndJob(job_); }
+    bool endJob() override
+    {
+        if (!statistics_)
+            return record_.EndJob(job_);
+        const Statistics s = statistics_();
+        return record_.EndJob(job_, s.rows, s.gridRows);
+    }
 
 private:
+    std::function<Statistics()> statistics_;
     JobRecord &record_;
     JobRecipe &job_;
 };

@@ -26,6 +26,11 @@ int HeadLinkStatusLine::serviceLines() const
     return service_.protocol().ServiceMemo().count();
 }
 
+std::int64_t HeadLinkStatusLine::droppedFrames() const
+{
+    return service_.protocol().droppedFrames();
+}
+
 bool HeadLinkStatusLine::headPresent(int position) const
 {
     return service_.protocol().headPresent(position);
@@ -48,6 +53,7 @@ QString HeadLinkStatusLine::text(int headCount) const
                          .arg(headPresent(position) ? QStringLiteral("identified, ") : QString())
                          .arg(frames(position)));
     parts.append(QStringLiteral("%1 service lines").arg(serviceLines()));
+    parts.append(QStringLiteral("%1 frames dropped").arg(droppedFrames()));
     return parts.join(QStringLiteral(" | "));
 }
 

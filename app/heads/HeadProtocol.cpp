@@ -6,11 +6,8 @@
 #include "LanguageTexts.h"
 #include "MeasurementFrame.h"
 #include "MeasurementModel.h"
-#include "ProgramFolder.h"
 #include "ServiceStatusBar.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <algorithm>
 #include <cstring>
@@ -20,8 +17,6 @@ namespace tintor
 
 namespace
 {
-
-constexpr int FrameLength = 99;
 
 bool isBlank(std::string_view text)
 {
@@ -48,9 +43,9 @@ HeadProtocol::HeadProtocol(
     , service_(ServiceLimit)
     , debug_(DebugLimit)
     , assembler_(rx_, *this)
+    , serviceLog_(status)
     , waiting_(RxLimit)
 {
-    serviceLogFolder_ = programFolder();
     headsCheck_.setInterval(HeadsCheckInterval);
     connect(&headsCheck_, &QTimer::timeout, this, &HeadProtocol::TimerHeadsCheckTimer);
     connect(&link_, &HeadLink::bytesReceived, this,
@@ -158,13 +153,17 @@ void HeadProtocol::composeAndAdd(LineModel &pane, std::string_view line, std::st
 
 void HeadProtocol::dispatchLine(std::string_view line)
 {
+    if (!line.empty() && line.front() == 'T' && line.size() != MeasurementFrame::Length)
+        ++droppedFrames_;
     if (line.size() < 2) {
         if (!isBlank(line))
             AddServiceLine(line);
         return;
     }
-    if (line.size() == FrameLength && line.front() == 'T') {
+    if (line.size() == MeasurementFrame::Length && line.front() == 'T') {
         const FrameCut cut = CutMeasurementFrame(line);
+        if (!cut.frame)
+            ++droppedFrames_;
         const char digit = line[1];
         if (digit >= '0' && digit <= '3') {
             const int position = digit - '0';
@@ -199,44 +198,10 @@ void HeadProtocol::clearHeadPane(int position)
     model_.heads[static_cast<size_t>(position)].lastDataTick = link_.clock().tick();
 }
 
-QString HeadProtocol::serviceLogPath()
-{
-    if (status_.text(ServiceStatusBar::TablePath).isEmpty())
-        status_.setText(ServiceStatusBar::TablePath, QStringLiteral("Default"));
-    const QString name = status_.text(ServiceStatusBar::TablePath) + QStringLiteral(".log");
-    return QDir::isAbsolutePath(name) ? name : QDir(serviceLogFolder_).filePath(name);
-}
-
 void HeadProtocol::AddServiceLine(std::string_view line)
 {
     service_.append(line);
-    const QString path = serviceLogPath();
-    // never appended through a link to some other file
-    if (isOwnFilePlace(path)) {
-        QFile log(path);
-        if (log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            if (log.size() > 0 && log.size() + static_cast<qint64>(line.size()) + 1 > serviceLogLimit_) {
-                // line noise must not fill the disk: the log is archived and started afresh
-                log.close();
-                QString base = path;
-                if (base.endsWith(QLatin1String(".log")))
-                    base.chop(4);
-                const auto archive = [&base](int k) {
-                    return base + QStringLiteral("_old") + QString::number(k) + QStringLiteral(".log");
-                };
-                QFile::remove(archive(ServiceLogArchives));
-                for (int k = ServiceLogArchives - 1; k >= 1; --k)
-                    if (placeTaken(archive(k)))
-                        QFile::rename(archive(k), archive(k + 1));
-                QFile::rename(path, archive(1));
-                log.open(QIODevice::WriteOnly | QIODevice::Append);
-            }
-            if (log.isOpen()) {
-                log.write(line.data(), static_cast<qint64>(line.size()));
-                log.write("\n", 1);
-            }
-        }
-    }
+    serviceLog_.write(line);
     constexpr std::string_view identification = "SYS: MKID:";
     if (line.substr(0, identification.size()) == identification)
         emit identificationLine(LineModel::toQString(line));
@@ -364,7 +329,8 @@ void HeadProtocol::TimerHeadsCheckTimer()
 
 QString HeadProtocol::SilentHeadText(const LanguageTexts &texts, int position)
 {
-    return texts.message(95) + texts.message(position == 2 ? 3 : 1) + QLatin1Char(' ') + QString::number(position + 1);
+    return texts.message(95) + texts.message(position == 2 ? 3 : 1) + QLatin1Char(' ')
+        + QString::number(position + 1);
 }
 
 } // namespace tintor

@@ -5,14 +5,16 @@
 #include "HeadLineAssembler.h"
 #include "HeadPositionQuery.h"
 #include "HeadSimulation.h"
-#include "LineInput.h"
 #include "LanguageTexts.h"
+#include "LineInput.h"
 #include "LineModel.h"
+#include "ServiceLog.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace tintor
@@ -27,8 +29,9 @@ class ServiceStatusBar;
 // The wire protocol of the measuring heads over the head link: the commands and the connect
 // sequence, the line assembler, and the dispatcher that takes every complete line (from the
 // assembler or from a replayed table) and sorts it into the service window's panes (reception, one
-// pane per head, service and debug) and the service log; measurement frames are cut into their
-// fields here once and go on to the frame input. Also the silence check of the heads.
+// pane per head, service and debug); measurement frames are cut into their fields here once and
+// go on to the frame input, and the lines that start like a frame but are none are counted as
+// dropped. Also the silence check of the heads.
 class HeadProtocol : public QObject, public LineInput, public PositionQuerySender
 {
     Q_OBJECT
@@ -58,20 +61,17 @@ public:
     // The running job's state; nullptr (the default, e.g. the service tool): the web is never
     // reported stopped and silent heads are not checked.
     void setRunState(const HeadRunState *runState) { runState_ = runState; }
-    // Folder for a service log whose name (status panel 3) is not an absolute path.
-    void setServiceLogFolder(const QString &folder) { serviceLogFolder_ = folder; }
-    QString serviceLogPath();
-    // The service log is started afresh beyond this size; the previous ones stay as
-    // "<name>_old1.log" (newest) to "<name>_old<ServiceLogArchives>.log".
-    static constexpr qint64 ServiceLogLimit = qint64(8) << 20;
-    static constexpr int ServiceLogArchives = 4;
-    void setServiceLogLimit(qint64 bytes) { serviceLogLimit_ = bytes; }
+    // The log of the service pane's lines.
+    ServiceLog &serviceLog() { return serviceLog_; }
+    // Lines beginning with 'T' that are not a measurement frame (wrong length or a field that does
+    // not decode), since the start.
+    std::int64_t droppedFrames() const { return droppedFrames_; }
 
     // Line assembler: called by the link for every read.
     void ProcessReceivedBytes(const uint8_t *bytes, size_t count);
     // The line dispatcher: every complete line, received or replayed.
     void lineReceived(std::string_view line) override;
-    // Adds a line to the service pane, appends it to the service log and passes identification lines on.
+    // Adds a line to the service pane and the service log and passes identification lines on.
     void AddServiceLine(std::string_view line);
     void AddServiceLine(const QString &line);
 
@@ -133,8 +133,8 @@ private:
     LineModel debug_;
     HeadLineAssembler assembler_;
     QTimer headsCheck_;
-    QString serviceLogFolder_;
-    qint64 serviceLogLimit_ = ServiceLogLimit;
+    ServiceLog serviceLog_;
+    std::int64_t droppedFrames_ = 0;
     bool dispatching_ = false;
     // Lines that arrive while a line is being dispatched (a replay tick during a paced wait) wait
     // here and are taken in order by the outer call.

@@ -27,7 +27,7 @@ HeadService::HeadService(MeasurementModel &model, HeadClock *clock, QObject *par
     , protocol_(link_, status_, model_, frames_)
     , identification_(protocol_, link_, model_)
 {
-    protocol_.setServiceLogFolder(programFolder());
+    protocol_.serviceLog().setFolder(programFolder());
 }
 
 HeadService::~HeadService()

@@ -82,9 +82,10 @@ std::optional<int> JobRecord::CreateJobRow(const JobRecipe &job)
                                                                     : strips_.stripNumber(head.strip);
             if (number == 0) {
                 // a row whose head has colours and fields but no strip would reload without them
-                failed(224, QStringLiteral("head %1: the strip at position %2 has no strip number")
-                                .arg(h)
-                                .arg(head.strip));
+                failed(224,
+                    QStringLiteral("head %1: the strip at position %2 has no strip number")
+                        .arg(h)
+                        .arg(head.strip));
                 return std::nullopt;
             }
             a.set(column("Stripenr", h), number);
@@ -343,18 +344,25 @@ bool JobRecord::UnmarkFavourite(int nr)
 
 bool JobRecord::DeleteJob(int nr)
 {
+    // Both tables in one transaction: a job is never left as a favourite without its row.
+    const bool inTransaction = db_.transaction();
     QSqlQuery job(db_);
     job.prepare(QStringLiteral("delete from Job where Nr = ?"));
     job.addBindValue(nr);
     if (!job.exec()) {
+        if (inTransaction)
+            db_.rollback();
         failed(240, job.lastError().text());
         return false;
     }
     QSqlQuery fav(db_);
     fav.prepare(QStringLiteral("delete from FavJob where Nr = ?"));
     fav.addBindValue(nr);
-    if (!fav.exec()) {
-        failed(241, fav.lastError().text());
+    if (!fav.exec() || (inTransaction && !db_.commit())) {
+        const QString error = fav.lastError().isValid() ? fav.lastError().text() : db_.lastError().text();
+        if (inTransaction)
+            db_.rollback();
+        failed(241, error);
         return false;
     }
     return true;

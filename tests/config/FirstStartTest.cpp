@@ -85,7 +85,7 @@ struct Program {
     FrameDialogs dialogs;
     SingleInstance instance;
     ShutdownSequence shutdown;
-    test::ScreensByName screens;
+    test::ScreensByStep screens;
     std::unique_ptr<TFrmMain> main;
     std::unique_ptr<TFrmPass> pass;
     std::unique_ptr<TTinDataDm> dataModule;
@@ -155,17 +155,17 @@ protected:
         services.display = &display;
         services.printers = &printers;
         p.startup = std::make_unique<StartupSequence>(p.ctx, p.dialogs, p.instance, p.screens, services);
-        p.screens.screens.insert(QStringLiteral("TFrmMain"),
+        p.screens.screens.insert(StartupStep::MainScreen,
             [&p] { p.main = std::make_unique<TFrmMain>(p.ctx, p.dialogs, p.shutdown, p.commands); });
-        p.screens.screens.insert(QStringLiteral("TFrmPass"), [&p] {
+        p.screens.screens.insert(StartupStep::Login, [&p] {
             p.pass = std::make_unique<TFrmPass>(p.ctx, p.dialogs);
             p.dialogs.pass = p.pass.get();
         });
-        p.screens.screens.insert(QStringLiteral("TTinDataDm"), [&p] {
+        p.screens.screens.insert(StartupStep::DataModule, [&p] {
             p.dataModule = std::make_unique<TTinDataDm>(p.ctx);
             p.dataModule->create();
         });
-        p.screens.screens.insert(QStringLiteral("TFrmSettings"), [&p] {
+        p.screens.screens.insert(StartupStep::Configuration, [&p] {
             p.configuration = std::make_unique<ConfigurationScreen>(p.ctx, p.dialogs, p.dataModule->db());
             p.dialogs.configuration = p.configuration.get();
         });

@@ -87,7 +87,7 @@ TEST(DriftingPatchTest, WalksFromToleranceThroughPrealarmIntoAlarm)
     frames.setRecorder(&recorder);
     HeadLink link(api, headClock, status);
     HeadProtocol protocol(link, status, model, frames);
-    protocol.setServiceLogFolder(home.path());
+    protocol.serviceLog().setFolder(home.path());
     link.start();
     ASSERT_TRUE(waitFor([&] { return link.connected(); }));
 

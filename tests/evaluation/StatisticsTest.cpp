@@ -1,4 +1,5 @@
 #include "EvaluationFixture.h"
+#include "MeasurementFrame.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -149,6 +150,41 @@ TEST(FieldStatisticsTest, ReplayFromTheStartAgainRestartsTheMovingStatistics)
     EXPECT_NEAR(again.variance, fresh.variance, 1e-9);
     EXPECT_NEAR(again.movingMean, fresh.movingMean, 1e-9);
     EXPECT_NEAR(again.movingVariance, fresh.movingVariance, 1e-9);
+}
+
+// Every frame of every head raises the synchronised repeat count, so with eight patches a repeat it
+// runs eight times ahead of the web. A patch's history keeps the distance of the printed repeats:
+// six repeats of 0.6 m are 3.0 m between the first and the last reading, as the console shows.
+TEST(DensityHistoryTest, DistanceIsThatOfThePrintedRepeats)
+{
+    auto rig = std::make_unique<EvaluationRig>();
+    for (int f = 1; f <= 8; ++f)
+        rig->placeField(1, f, f <= 4 ? f : 0, 140, 5, 10, 23);
+    struct Feed final : ReadingConsumer {
+        MeasurementEvaluation *evaluation = nullptr;
+        bool takeReading(const PatchReading &r) override
+        {
+            evaluation->AddReading(r);
+            return true;
+        }
+    } feed;
+    feed.evaluation = &rig->evaluation;
+    rig->model.counters.repeatLength = 6000;
+    rig->model.setConsumer(ConsumerMode::Measuring, &feed);
+    rig->model.modes.Measuring = true;
+    for (int repeat = 1; repeat <= 6; ++repeat)
+        for (int patch = 0; patch < 8; ++patch) {
+            MeasurementFrame frame;
+            frame.head = 0;
+            frame.patch = patch;
+            frame.repeatCounter = repeat;
+            rig->model.BeginFrame(frame);
+            rig->model.HandOver(rig->reading(1, patch + 1, 1.4, repeat));
+        }
+    const DensityHistory &h = rig->evaluation.history(1, 1);
+    ASSERT_EQ(h.size(), 6);
+    EXPECT_NEAR(h.at(5).distance - h.at(0).distance, 3.0, 1e-4);
+    EXPECT_NEAR(h.at(5).distance, rig->model.DistanceOfRepeats(rig->model.counters.webPosition), 1e-3);
 }
 
 TEST(DensityHistoryTest, BlocksGrowByTheReadingAndClearKeepsOne)

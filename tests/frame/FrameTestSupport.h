@@ -10,7 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QHash>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -46,22 +46,19 @@ struct ScreenParts {
     ShutdownSequence shutdown { ctx, commands, instance };
 };
 
-// The program's screens for a start in a test: each class name runs what the test gave for it
-// (names without an entry are not made), and the main window's show and close run theirs.
-class ScreensByName final : public StartupScreens
+// The program's screens for a start in a test: each step runs what the test gave for it (steps
+// without an entry make nothing), and the main window's show and close run theirs.
+class ScreensByStep final : public StartupScreens
 {
 public:
-    bool createScreen(const QString &className) override
+    void createScreen(StartupStep step) override
     {
-        const auto found = screens.constFind(className);
-        if (found == screens.constEnd())
-            return false;
-        (*found)();
-        return true;
+        if (const auto found = screens.constFind(step); found != screens.constEnd())
+            (*found)();
     }
-    void createReportScreen(const QString &className) override
+    void createReportScreen(ReportScreen screen) override
     {
-        if (const auto found = reportScreens.constFind(className); found != reportScreens.constEnd())
+        if (const auto found = reportScreens.constFind(screen); found != reportScreens.constEnd())
             (*found)();
     }
     void registerPreview() override
@@ -80,8 +77,8 @@ public:
             closeMain();
     }
 
-    QHash<QString, std::function<void()>> screens;
-    QHash<QString, std::function<void()>> reportScreens;
+    QMap<StartupStep, std::function<void()>> screens;
+    QMap<ReportScreen, std::function<void()>> reportScreens;
     std::function<void()> preview;
     std::function<void()> showMain;
     std::function<void()> closeMain;

@@ -12,7 +12,9 @@
 #include "TfrmSplash.h"
 
 #include <QFile>
+#include <QList>
 #include <QUuid>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -100,7 +102,7 @@ protected:
     const FixedPrinters onePrinter { { QStringLiteral("P") } };
     const QString instanceName = test::uniqueInstanceName();
     SingleInstance instance { instanceName, nullptr, home.path() };
-    test::ScreensByName screens;
+    test::ScreensByStep screens;
     CountingAccess access;
 };
 
@@ -164,14 +166,14 @@ TEST_F(StartupTest, SecondInstanceExitsAndRaisesTheFirst)
     StartupSequence running(ctx, access, instance, screens, services(&display));
     screens.showMain = [&] { ++shows; };
     int createdByFirst = 0;
-    screens.screens.insert(QStringLiteral("TFrmMain"), [&] { ++createdByFirst; });
+    screens.screens.insert(StartupStep::MainScreen, [&] { ++createdByFirst; });
     ASSERT_EQ(running.start(), StartupSequence::Outcome::RunLoop);
 
     SingleInstance sameName(instanceName, nullptr, home.path());
-    test::ScreensByName secondScreens;
+    test::ScreensByStep secondScreens;
     StartupSequence duplicate(ctx, access, sameName, secondScreens, services(&display));
     int createdBySecond = 0;
-    secondScreens.screens.insert(QStringLiteral("TFrmMain"), [&] { ++createdBySecond; });
+    secondScreens.screens.insert(StartupStep::MainScreen, [&] { ++createdBySecond; });
     EXPECT_EQ(duplicate.start(), StartupSequence::Outcome::SecondInstance);
     EXPECT_EQ(createdBySecond, 0) << "nothing else is created";
     EXPECT_TRUE(test::waitUntil([&] { return shows == 1; }));
@@ -188,14 +190,14 @@ TEST_F(StartupTest, ScreensAreCreatedInTheFixedOrderAndReportsWithPdfPrinter)
     const FixedDisplay display(96, { 1024, 768 });
     const FixedPrinters noPrinter { {} };
     StartupSequence startup(ctx, access, instance, screens, services(&display, &noPrinter));
-    QStringList order;
-    for (const char *name :
-        { "TFrmProgress", "TFrmConfirm", "TTinDataDm", "TFrmMain", "TfrmKeyboard", "TFrmPass", "TFrmInfo" })
-        screens.screens.insert(
-            QString::fromLatin1(name), [&order, name] { order.append(QString::fromLatin1(name)); });
-    QStringList reports;
-    for (const QString &name : StartupSequence::reportScreenOrder())
-        screens.reportScreens.insert(name, [&reports, name] { reports.append(name); });
+    QList<StartupStep> order;
+    for (const StartupStep step :
+        { StartupStep::ProgressWindow, StartupStep::ConfirmationBox, StartupStep::DataModule,
+            StartupStep::MainScreen, StartupStep::Keyboard, StartupStep::Login, StartupStep::InformationBox })
+        screens.screens.insert(step, [&order, step] { order.append(step); });
+    QList<ReportScreen> reports;
+    for (const ReportScreen screen : StartupSequence::reportScreenOrder())
+        screens.reportScreens.insert(screen, [&reports, screen] { reports.append(screen); });
     bool previewRegistered = false;
     screens.preview = [&] {
         previewRegistered = true;
@@ -203,13 +205,14 @@ TEST_F(StartupTest, ScreensAreCreatedInTheFixedOrderAndReportsWithPdfPrinter)
     };
     ASSERT_EQ(startup.start(), StartupSequence::Outcome::RunLoop);
     EXPECT_EQ(order,
-        (QStringList { "TFrmMain", "TFrmPass", "TTinDataDm", "TFrmInfo", "TfrmKeyboard", "TFrmConfirm",
-            "TFrmProgress" }));
+        (QList<StartupStep> { StartupStep::MainScreen, StartupStep::Login, StartupStep::DataModule,
+            StartupStep::InformationBox, StartupStep::Keyboard, StartupStep::ConfirmationBox,
+            StartupStep::ProgressWindow }));
     EXPECT_TRUE(previewRegistered);
     EXPECT_TRUE(startup.usingPdfPrinter());
-    EXPECT_EQ(reports, StartupSequence::reportScreenOrder()) << "the PDF printer keeps reports on";
+    EXPECT_TRUE(std::ranges::equal(reports, StartupSequence::reportScreenOrder()))
+        << "the PDF printer keeps reports on";
     EXPECT_FALSE(ctx.flags.reportsDisabled);
-    EXPECT_EQ(startup.createdScreens(), order);
 }
 
 TEST_F(StartupTest, FailingReportScreenDisablesReportsOnly)
@@ -217,7 +220,7 @@ TEST_F(StartupTest, FailingReportScreenDisablesReportsOnly)
     const FixedDisplay display(96, { 1024, 768 });
     StartupSequence startup(ctx, access, instance, screens, services(&display));
     screens.reportScreens.insert(
-        QStringLiteral("TReportMeas"), [] { throw std::runtime_error("no printer driver"); });
+        ReportScreen::Measurements, [] { throw std::runtime_error("no printer driver"); });
     EXPECT_EQ(startup.start(), StartupSequence::Outcome::RunLoop);
     EXPECT_TRUE(ctx.flags.reportsDisabled);
     EXPECT_FALSE(startup.usingPdfPrinter());
@@ -254,8 +257,7 @@ TEST_F(StartupTest, FirstStartConfiguration)
         StartupSequence startup(ctx, caseAccess, instance, screens, services(&display));
         bool mainClosed = false;
         screens.closeMain = [&] { mainClosed = true; };
-        screens.screens.insert(
-            QStringLiteral("TFrmMain"), [this] { ctx.flags.configurationRequired = true; });
+        screens.screens.insert(StartupStep::MainScreen, [this] { ctx.flags.configurationRequired = true; });
 
         EXPECT_EQ(startup.start(), StartupSequence::Outcome::Ended) << "no message loop";
         EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("info: ") + ctx.texts.message(21) });
@@ -280,7 +282,7 @@ TEST_F(StartupTest, SecondStartDuringAStartupBoxDoesNotShowTheMainWindow)
         bool requested = false;
         QObject::connect(&instance, &SingleInstance::showRequested, [&] { requested = true; });
         SingleInstance sameName(instanceName, nullptr, home.path());
-        test::ScreensByName secondScreens;
+        test::ScreensByStep secondScreens;
         StartupSequence duplicate(ctx, access, sameName, secondScreens, services(&display));
         if (duplicate.start() == StartupSequence::Outcome::SecondInstance)
             ++secondStarts;
@@ -290,7 +292,7 @@ TEST_F(StartupTest, SecondStartDuringAStartupBoxDoesNotShowTheMainWindow)
     };
     StartupSequence running(ctx, access, instance, screens, services(&display));
     screens.showMain = [&] { ++shows; };
-    screens.screens.insert(QStringLiteral("TFrmMain"), [this] { ctx.flags.configurationRequired = true; });
+    screens.screens.insert(StartupStep::MainScreen, [this] { ctx.flags.configurationRequired = true; });
     EXPECT_EQ(running.start(), StartupSequence::Outcome::Ended);
     EXPECT_EQ(secondStarts, 1);
     EXPECT_EQ(shows, 0);
@@ -314,7 +316,7 @@ TEST_F(StartupTest, EarlyFailuresAreShownOnceTheBoxAndTheLanguageExist)
     StartupSequence::Services s = services(&display);
     s.programDialogs = &programDialogs;
     StartupSequence startup(early, access, instance, screens, s);
-    screens.screens.insert(QStringLiteral("TFrmMain"), [&] { logs.writeErrlog(QStringLiteral("early")); });
+    screens.screens.insert(StartupStep::MainScreen, [&] { logs.writeErrlog(QStringLiteral("early")); });
     startup.start();
     const QString noFolder = ctx.texts.message(218);
     ASSERT_FALSE(noFolder.isEmpty());

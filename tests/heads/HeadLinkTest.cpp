@@ -164,7 +164,7 @@ TEST_F(LinkFixture, ConnectResetsTheHeadsInOrderWithItsPauses)
     MeasurementModel model;
     FrameProcessor frames(model);
     HeadProtocol protocol(link, status, model, frames);
-    protocol.setServiceLogFolder(QDir::tempPath());
+    protocol.serviceLog().setFolder(QDir::tempPath());
     QObject::connect(&protocol, &HeadProtocol::headMarksReset,
         [&] { steps << "indicators" + QString::number(port->calls.size()); });
     QObject::connect(&protocol, &HeadProtocol::identificationReset,

@@ -130,6 +130,34 @@ TEST_F(ProtocolFixture, LinesThatAreNotFramesGoToTheServicePane)
     EXPECT_TRUE(pipeline.readings.empty()); // head 7 does not decode and is dropped silently
 }
 
+// Every line that begins like a measurement frame but is none counts as dropped, once.
+TEST_F(ProtocolFixture, LinesThatStartLikeFramesButAreNoneAreCountedAsDropped)
+{
+    QByteArray otherHead = frameLine(0, 7, 3, 25);
+    otherHead[1] = '7';
+    QByteArray badReference = frameLine(1, 42, 5, 30);
+    badReference.replace(90, 5, "  1?3");
+    const struct {
+        const char *label;
+        QByteArray line;
+        bool dropped;
+    } cases[] = {
+        { "frame", frameLine(0, 7, 3, 25), false },
+        { "frame at standstill", frameLine(0, 8, 3, 0), false },
+        { "service line", "Shello", false },
+        { "lone T", "T", true },
+        { "two characters", "T0", true },
+        { "one short", frameLine(0, 7, 3, 25).left(98), true },
+        { "head 7", otherHead, true },
+        { "unreadable reference", badReference, true },
+    };
+    for (const auto &c : cases) {
+        const std::int64_t before = protocol.droppedFrames();
+        receive(c.line + "\r\n");
+        EXPECT_EQ(protocol.droppedFrames() - before, c.dropped ? 1 : 0) << c.label;
+    }
+}
+
 TEST_F(ProtocolFixture, FramePassesTheStagesInOrder)
 {
     pipeline.tableOpen = true;
@@ -254,7 +282,7 @@ TEST_F(ProtocolFixture, ServiceLinesAreLoggedAndIdentificationPassedOn)
 
 TEST_F(ProtocolFixture, ServiceLogIsArchivedAtItsLimitAndKeepsFewArchives)
 {
-    protocol.setServiceLogLimit(200);
+    protocol.serviceLog().setLimit(200);
     QByteArray noise;
     for (int i = 0; i < 60; ++i)
         noise += "Enoise " + QByteArray::number(i) + "\r\n";
@@ -265,11 +293,10 @@ TEST_F(ProtocolFixture, ServiceLogIsArchivedAtItsLimitAndKeepsFewArchives)
         EXPECT_LE(QFileInfo(dir.filePath(name)).size(), 200) << name.toStdString();
         total += QFileInfo(dir.filePath(name)).size();
     }
-    EXPECT_LE(total, 200 * (1 + HeadProtocol::ServiceLogArchives))
-        << dir.entryList(QDir::Files).join(' ').toStdString();
-    for (int k = 1; k <= HeadProtocol::ServiceLogArchives; ++k)
+    EXPECT_LE(total, 200 * (1 + ServiceLog::Archives)) << dir.entryList(QDir::Files).join(' ').toStdString();
+    for (int k = 1; k <= ServiceLog::Archives; ++k)
         EXPECT_TRUE(dir.exists(QStringLiteral("Default_old%1.log").arg(k))) << k;
-    EXPECT_FALSE(dir.exists(QStringLiteral("Default_old%1.log").arg(HeadProtocol::ServiceLogArchives + 1)));
+    EXPECT_FALSE(dir.exists(QStringLiteral("Default_old%1.log").arg(ServiceLog::Archives + 1)));
     QFile log(dir.filePath("Default.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().endsWith("Enoise 59 --> " + stamp.toLatin1() + "\n"));

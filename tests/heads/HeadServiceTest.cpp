@@ -4,6 +4,7 @@
 
 #include "FileRegistryStore.h"
 #include "HeadAssignment.h"
+#include "HeadLinkStatusLine.h"
 #include "HeadPortSettings.h"
 #include "HeadTestSupport.h"
 #include "MeasurementModel.h"
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace tintor;
 using tintor::test::ManualHeadClock;
@@ -53,6 +55,23 @@ TEST(HeadPortSettings, NoUsbConverterMeansNoDevice)
     EXPECT_NE(device->open(0), FT_OK);
 }
 
+TEST(HeadService, StatusLineShowsTheDroppedFrames)
+{
+    tintor::test::TempHome home;
+    ManualHeadClock clock;
+    MeasurementModel model;
+    HeadService service(model, &clock);
+    service.protocol().serviceLog().setFolder(home.path());
+    const HeadLinkStatusLine statusLine(service);
+    EXPECT_TRUE(statusLine.text(2).endsWith(QStringLiteral("| 0 frames dropped")))
+        << statusLine.text(2).toStdString();
+    service.protocol().lineReceived("T0");
+    service.protocol().lineReceived(std::string(98, 'T'));
+    EXPECT_EQ(statusLine.droppedFrames(), 2);
+    EXPECT_TRUE(statusLine.text(2).endsWith(QStringLiteral("| 2 frames dropped")))
+        << statusLine.text(2).toStdString();
+}
+
 TEST(HeadService, MisplacedHeadIsMovedToItsPosition)
 {
     tintor::test::TempHome home;
@@ -69,7 +88,7 @@ TEST(HeadService, MisplacedHeadIsMovedToItsPosition)
     ManualHeadClock clock;
     MeasurementModel model;
     HeadService service(model, &clock);
-    service.protocol().setServiceLogFolder(home.path());
+    service.protocol().serviceLog().setFolder(home.path());
     HeadPortSettings settings;
     settings.backend = HeadPortSettings::Backend::PseudoTerminal;
     settings.devicePaths = { link };

@@ -204,7 +204,7 @@ template <class Clock> struct ProtocolStackOn {
         port = recording.get();
         api.setDevice(std::move(recording));
         api.setReportErrors(false);
-        protocol.setServiceLogFolder(home.path());
+        protocol.serviceLog().setFolder(home.path());
     }
 
     QString linkPath() const { return dir.filePath("heads"); }

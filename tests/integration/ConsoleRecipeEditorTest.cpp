@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(data.create()) << data.lastError().toStdString();
         measurements.headCount = 2;
         heads = std::make_unique<HeadService>(measurements, &clock);
-        heads->protocol().setServiceLogFolder(home.path());
+        heads->protocol().serviceLog().setFolder(home.path());
         heads->api().setReportErrors(false);
         around = std::make_unique<LampAndPress>(home, parts.ctx.settings(), QStringLiteral("tintor-no-pipe"));
         console = std::make_unique<ConsoleAssembly>(

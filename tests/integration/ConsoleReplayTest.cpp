@@ -28,7 +28,7 @@ TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
     MeasurementModel measurements;
     measurements.headCount = 2;
     HeadService heads(measurements);
-    heads.protocol().setServiceLogFolder(home.path());
+    heads.protocol().serviceLog().setFolder(home.path());
     LampAndPress around(home, parts.ctx.settings(), home.file(QStringLiteral("no-pipe")), 100);
     TFrmMain screen { parts.ctx, parts.dialogs, parts.shutdown, parts.commands };
     {

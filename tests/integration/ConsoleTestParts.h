@@ -63,7 +63,7 @@ struct LampAndPress {
 // The head service on the emulator's pseudo-terminal at link, logging into folder.
 inline void useEmulatorLink(HeadService &heads, const QString &link, const QString &folder)
 {
-    heads.protocol().setServiceLogFolder(folder);
+    heads.protocol().serviceLog().setFolder(folder);
     HeadPortSettings port;
     port.backend = HeadPortSettings::Backend::PseudoTerminal;
     port.devicePaths = { link };

@@ -2,15 +2,20 @@
 // "Stop" ends it, and the job's PDF report and CSV file appear in the measurement folder.
 #include "ConsoleAssembly.h"
 #include "DisplayCheck.h"
+#include "JobBlocks.h"
+#include "MeasurementModel.h"
 #include "ProgramServices.h"
 #include "Settings.h"
+#include "TTinDataDm.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/TestSupport.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -63,6 +68,12 @@ TEST(JobExportProgramTest, StopWritesTheJobsPdfAndCsv)
 
     ProgramServices services;
     services.context().settings().setSystem(false);
+    // An uploaded customer logo goes into the report's title band.
+    QImage logo(240, 130, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    const QString logoFile = dir.filePath(QStringLiteral("Imglogo.BMP"));
+    ASSERT_TRUE(logo.save(logoFile, "BMP"));
+    services.context().settings().setImglogo(logoFile);
     GoodDisplay display;
     TintorProgram program(services, QStringLiteral("Demo"), { &display });
     ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
@@ -84,8 +95,19 @@ TEST(JobExportProgramTest, StopWritesTheJobsPdfAndCsv)
     ASSERT_TRUE(waitUntil([&] { return readings() >= 40; }, 60000)) << readings();
     // An alarm of the run reaches the log as the alarm list writes it.
     console->log().addAlarmRow(1, QDateTime::currentMSecsSinceEpoch(), 2, QStringLiteral("Test alarm, cyan"));
+    const QString distance = console->cycle().display().distance;
+    const qsizetype statisticsRows = console->log().measures().rows.size();
+    qsizetype head1Rows = 0;
+    for (const QStringList &row : console->log().measures().rows)
+        head1Rows += row.value(1) == QLatin1String("1");
+    // The export window is up while the export runs and gone when it has ended.
+    bool windowShown = false;
+    QObject::connect(&console->exports(), &JobExportService::started,
+        [&] { windowShown = console->exportProgress().isVisible(); });
     console->cycle().StopJob();
     console->exports().waitUntilDone();
+    EXPECT_TRUE(windowShown);
+    EXPECT_FALSE(console->exportProgress().isVisible());
     qunsetenv("TINTOR_HEAD_DEVICE");
 
     const ExportOutcome &outcome = console->exports().lastOutcome();
@@ -100,8 +122,13 @@ TEST(JobExportProgramTest, StopWritesTheJobsPdfAndCsv)
         = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), outcome.paths.pdfFile, "-" });
     EXPECT_TRUE(text.contains(jobName)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("dE2000")));
+    EXPECT_TRUE(run(QStringLiteral("pdfimages"), { QStringLiteral("-list"), outcome.paths.pdfFile })
+                    .contains(QRegularExpression(QStringLiteral("\\s240\\s+130\\s"))));
     EXPECT_TRUE(text.contains(QStringLiteral("Test alarm, cyan")));
     EXPECT_TRUE(text.contains(QStringLiteral("Checked, by the test")));
+    // The printed distance of the run, not the console's reset to zero at "Stop".
+    EXPECT_NE(distance, FormatDistance(0, DistanceUnit::Metre));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total web length: ") + distance)) << distance.toStdString();
 
     // The CSV parses with Python's csv module; its counts per ink are the table's rows per ink.
     const QString counts = run(QStringLiteral("python3"),
@@ -119,6 +146,24 @@ TEST(JobExportProgramTest, StopWritesTheJobsPdfAndCsv)
     for (const auto &[ink, n] : table)
         expected << QStringLiteral("%1:%2").arg(ink).arg(n);
     EXPECT_EQ(counts.trimmed().toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+    // The job's row keeps head 1's end-of-job statistics after its 64 field colours.
+    QSqlQuery jobRow(QSqlDatabase::database(QLatin1String(dbname::Data), false));
+    jobRow.prepare(QStringLiteral("select Stripecolor1 from Job where Code = ?"));
+    jobRow.addBindValue(jobCode);
+    ASSERT_TRUE(jobRow.exec() && jobRow.next());
+    const QStringList stripecolor = JobBlocks::fromBlob(jobRow.value(0).toByteArray());
+    ASSERT_EQ(stripecolor.size(), 64 + 1 + head1Rows);
+    EXPECT_EQ(stripecolor[64], QStringLiteral("|%1|22|").arg(statisticsRows + 1));
+    EXPECT_TRUE(stripecolor[65].startsWith(QLatin1String("|1|1|1|"))) << stripecolor[65].toStdString();
+    EXPECT_EQ(stripecolor[65].count(QLatin1Char('|')), 23);
+
+    // With TINTOR_SCREENSHOT_DIR set, the log screen of the ended job is saved there.
+    const QString shots = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        TFrmLog &screen = console->openLogScreen();
+        screen.refresh();
+        screen.grab().save(QDir(shots).filePath(QStringLiteral("log-screen.png")));
+    }
     // Every ink's readings appear in the report.
     for (const QStringList &row : console->log().measures().rows)
         EXPECT_TRUE(text.contains(row.value(6))) << row.join(',').toStdString();

@@ -8,13 +8,16 @@
 #include "HeadService.h"
 #include "PipeSocketPlace.h"
 #include "ProgramServices.h"
+#include "RecipeDialogs.h"
 #include "RecipeEditorWindow.h"
 #include "Settings.h"
+#include "TFrmJobList.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
+#include "tests/common/Screenshot.h"
 #include "tests/common/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -155,22 +158,6 @@ QStringList sharedAccessibleNames(QWidget *window)
     return shared;
 }
 
-// With TINTOR_SCREENSHOT_DIR set, the screen as the operator sees it (the whole X screen under
-// Xvfb, otherwise the window) is saved there.
-void screenshot(QWidget *window, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    window->raise();
-    window->activateWindow();
-    waitUntil([] { return false; }, 500);
-    const QPixmap picture = QGuiApplication::platformName() == QLatin1String("xcb")
-        ? QGuiApplication::primaryScreen()->grabWindow(0)
-        : window->grab();
-    picture.save(QDir(folder).filePath(name));
-}
-
 QStringList listed(const QListWidget *list)
 {
     QStringList items;
@@ -306,6 +293,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
         { "console", program.mainScreen() },
         { "configuration", &program.configuration()->screen() },
         { "recipe editor", &program.console()->recipeLink().editorWindow().window() },
+        { "job list", &program.console()->recipeLink().dialogs().jobListWindow() },
     };
     for (const auto &w : windows)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
@@ -313,8 +301,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
     TFrmSettings &screen = program.configuration()->screen();
     TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
     recipe.prepare(false);
-    QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim, screen.btnDetail,
-        recipe.findChild<QPushButton *>(QStringLiteral("btnDatabase")) };
+    QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim, screen.btnDetail };
     for (QAbstractButton *button : unavailable) {
         ASSERT_NE(button, nullptr);
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -209,6 +210,62 @@ TEST(ExportFilesTest, CsvParsesWithPythonsCsvModule)
     EXPECT_EQ(lines[0], QStringLiteral("4"));
     EXPECT_EQ(lines[1], QStringLiteral("True"));
     EXPECT_EQ(lines[2], QStringLiteral("say \"hi\""));
+}
+
+// A long job's alarm list runs over hundreds of pages: every page is in the file, numbered, and the
+// last alarm is on the last page.
+TEST(ExportFilesTest, ReportOfTwoHundredPagesIsWhole)
+{
+    QTemporaryDir dir;
+    JobLogData data = smallLog();
+    data.alarms.header = { QStringLiteral("No."), QStringLiteral("Date"), QStringLiteral("Time"),
+        QStringLiteral("Level"), QStringLiteral("Alarm") };
+    for (int i = 1; i <= 13000; ++i)
+        data.alarms.rows.append(
+            { QString::number(i), QStringLiteral("2026-12-13"), QStringLiteral("10:15:00"),
+                QString::number(10 + i % 8), QStringLiteral("Unit %1 out of alarm").arg(i) });
+    const ExportOutcome out = ExportJobFiles(data, dir.path(), QStringLiteral("2026-12-13 14:00"));
+    ASSERT_TRUE(out.ok()) << out.problems.join('\n').toStdString();
+    ASSERT_GE(out.pages, 200);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { out.paths.pdfFile });
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(out.pages))));
+    QProcess text;
+    const QString last = QString::number(out.pages);
+    text.start(QStringLiteral("pdftotext"),
+        { QStringLiteral("-f"), last, QStringLiteral("-l"), last, QStringLiteral("-layout"),
+            out.paths.pdfFile, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(60000));
+    EXPECT_TRUE(
+        QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Unit 13000 out of alarm")));
+}
+
+// The customer's logo, when one was uploaded, is the one picture in the report.
+TEST(ExportFilesTest, ReportCarriesTheLogoWhenOneWasUploaded)
+{
+    const auto pictures = [](const JobLogData &data) {
+        QTemporaryDir dir;
+        const ExportOutcome out = ExportJobFiles(data, dir.path(), QStringLiteral("2026-12-13 14:00"));
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"), { QStringLiteral("-list"), out.paths.pdfFile });
+        list.waitForFinished(60000);
+        // two header lines, then one line per picture: page, num, type, width, height, ...
+        QStringList sizes;
+        const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString &line : lines.mid(2)) {
+            const QStringList cells = line.simplified().split(QLatin1Char(' '));
+            if (cells.size() > 4)
+                sizes << cells[3] + QLatin1Char('x') + cells[4];
+        }
+        return sizes;
+    };
+    JobLogData data = smallLog();
+    EXPECT_TRUE(pictures(data).isEmpty());
+    data.logo = QImage(240, 130, QImage::Format_RGB32);
+    data.logo.fill(Qt::red);
+    EXPECT_EQ(pictures(data), QStringList { QStringLiteral("240x130") });
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ExportProgressWindow.h"
 #include "FileRegistryStore.h"
 #include "JobExport.h"
 #include "JobLog.h"
@@ -7,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -121,6 +123,32 @@ TEST(ReportScreensTest, PreviewPagesThroughTheReport)
     previews.showReport(log.snapshot());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_NE(previews.current(), nullptr);
+}
+
+// The window over the console follows the export that runs after "Stop" and cancels it: no file is
+// left behind, and the window goes away when the export has ended.
+TEST(ReportScreensTest, ExportWindowFollowsTheExportAndCancelsIt)
+{
+    QTemporaryDir dir;
+    JobExportService exports([&dir] { return dir.path(); });
+    ExportProgressWindow window(exports);
+    expectAccessibleNames(window);
+    EXPECT_FALSE(window.isVisible());
+
+    JobLogData data;
+    data.jobName = QStringLiteral("Long job");
+    data.jobCode = QStringLiteral("261213_120000");
+    data.alarms.header = { QStringLiteral("No."), QStringLiteral("Alarm") };
+    for (int i = 1; i <= 30000; ++i)
+        data.alarms.rows.append({ QString::number(i), QStringLiteral("Unit %1 out of alarm").arg(i) });
+    exports.produceReport(data, true, false);
+    EXPECT_TRUE(window.isVisible());
+    window.btnCancel->click();
+    EXPECT_FALSE(window.btnCancel->isEnabled());
+    exports.waitUntilDone();
+    EXPECT_TRUE(exports.lastOutcome().cancelled);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(QFile::exists(exports.lastOutcome().paths.pdfFile));
 }
 
 } // namespace

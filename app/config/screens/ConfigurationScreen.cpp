@@ -23,7 +23,71 @@ void FrameConfigEffects::resizeKeyboard(int percent)
         dialogs_.keyboard->applySize(percent);
 }
 
-ConfigurationScreen::ConfigurationScreen(const ProgramContext &context, const FrameDialogs &dialogs, QSqlDatabase db)
+void FrameConfigEffects::setWaveSlider(int position)
+{
+    if (others_)
+        others_->setWaveSlider(position);
+}
+
+void FrameConfigEffects::pressSystemSaved(bool connected)
+{
+    if (others_)
+        others_->pressSystemSaved(connected);
+}
+
+void FrameConfigEffects::stopHeadsCheckTimer()
+{
+    if (others_)
+        others_->stopHeadsCheckTimer();
+}
+
+bool FrameConfigEffects::recipeShown() const
+{
+    return others_ && others_->recipeShown();
+}
+
+QString FrameConfigEffects::recipePaperLength() const
+{
+    return others_ ? others_->recipePaperLength() : QString();
+}
+
+void FrameConfigEffects::setRecipePaperLength(const QString &text)
+{
+    if (others_)
+        others_->setRecipePaperLength(text);
+}
+
+void FrameConfigEffects::setRecipeLengthLabel(const QString &text)
+{
+    if (others_)
+        others_->setRecipeLengthLabel(text);
+}
+
+void FrameConfigEffects::substratesChanged(const QStringList &papers)
+{
+    if (others_)
+        others_->substratesChanged(papers);
+}
+
+QStringList FrameConfigEffects::foundHeads() const
+{
+    return others_ ? others_->foundHeads() : QStringList();
+}
+
+void FrameConfigEffects::restartHeadSearch()
+{
+    if (others_)
+        others_->restartHeadSearch();
+}
+
+void FrameConfigEffects::sendPipeRefresh()
+{
+    if (others_)
+        others_->sendPipeRefresh();
+}
+
+ConfigurationScreen::ConfigurationScreen(
+    const ProgramContext &context, const FrameDialogs &dialogs, QSqlDatabase db)
     : effects_(context, dialogs)
     , model_(std::make_unique<ConfigModel>(context))
 {

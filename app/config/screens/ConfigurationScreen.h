@@ -12,7 +12,7 @@ namespace tintor
 {
 
 // The effects of the configuration that the frame itself carries out: the language and the
-// on-screen keyboard's size. The rest is left to the parts that own it (null otherwise).
+// on-screen keyboard's size. The rest is left to the parts that own it, when they are there.
 class FrameConfigEffects : public ConfigEffects
 {
 public:
@@ -22,28 +22,27 @@ public:
     {
     }
 
-    // The other parts' effects (press, recipe, heads), or null.
-    void setOthers(ConfigPartEffects *others) { others_ = others ? others : &none_; }
+    // The other parts' effects (press, recipe, heads), or null when they are not in the program.
+    void setOthers(ConfigPartEffects *others) { others_ = others; }
 
     void applyLanguage(int code) override;
     void resizeKeyboard(int percent) override;
-    void setWaveSlider(int position) override { others_->setWaveSlider(position); }
-    void pressSystemSaved(bool connected) override { others_->pressSystemSaved(connected); }
-    void stopHeadsCheckTimer() override { others_->stopHeadsCheckTimer(); }
-    bool recipeShown() const override { return others_->recipeShown(); }
-    QString recipePaperLength() const override { return others_->recipePaperLength(); }
-    void setRecipePaperLength(const QString &text) override { others_->setRecipePaperLength(text); }
-    void setRecipeLengthLabel(const QString &text) override { others_->setRecipeLengthLabel(text); }
-    void substratesChanged(const QStringList &papers) override { others_->substratesChanged(papers); }
-    QStringList foundHeads() const override { return others_->foundHeads(); }
-    void restartHeadSearch() override { others_->restartHeadSearch(); }
-    void sendPipeRefresh() override { others_->sendPipeRefresh(); }
+    void setWaveSlider(int position) override;
+    void pressSystemSaved(bool connected) override;
+    void stopHeadsCheckTimer() override;
+    bool recipeShown() const override;
+    QString recipePaperLength() const override;
+    void setRecipePaperLength(const QString &text) override;
+    void setRecipeLengthLabel(const QString &text) override;
+    void substratesChanged(const QStringList &papers) override;
+    QStringList foundHeads() const override;
+    void restartHeadSearch() override;
+    void sendPipeRefresh() override;
 
 private:
     ProgramContext context_;
     const FrameDialogs &dialogs_;
-    NoConfigEffects none_;
-    ConfigPartEffects *others_ = &none_;
+    ConfigPartEffects *others_ = nullptr;
 };
 
 // The configuration as the program creates it at its place in the start: the settings object

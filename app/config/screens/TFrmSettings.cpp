@@ -40,14 +40,13 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace tintor
 {
 
 namespace
 {
-
-NoConfigScreenOpeners noOpeners;
 
 QString caption(const char *control)
 {
@@ -78,7 +77,6 @@ TFrmSettings::TFrmSettings(ConfigModel &model, const FrameDialogs &dialogs, QWid
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
     , model_(model)
     , dialogs_(dialogs)
-    , openers_(&noOpeners)
 {
     setObjectName(QStringLiteral("FrmSettings"));
     setModal(true);
@@ -101,7 +99,7 @@ TFrmSettings::~TFrmSettings() = default;
 
 void TFrmSettings::setOpeners(ConfigScreenOpeners *openers)
 {
-    openers_ = openers ? openers : &noOpeners;
+    openers_ = openers;
     for (QPushButton *button : { btnLog, btnControl, btnSim, btnDetail })
         showOpener(button);
 }
@@ -116,7 +114,7 @@ void TFrmSettings::showOpener(QPushButton *button)
         { QStringLiteral("btnSim"), QT_TR_NOOP("the simulation screen") },
         { QStringLiteral("btnDetail"), QT_TR_NOOP("the service screen") },
     };
-    const bool available = openers_->canOpen(button->objectName());
+    const bool available = openers_ && openers_->canOpen(button->objectName());
     button->setEnabled(available);
     const QString reason = available ? QString()
                                      : tr("Not available: %1 is not part of this program yet.")
@@ -275,10 +273,16 @@ void TFrmSettings::build()
     connect(btnServiceOK, &QPushButton::clicked, this, &TFrmSettings::btnServiceOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFrmSettings::btnCancelClick);
     connect(bntDefault, &QPushButton::clicked, this, &TFrmSettings::bntDefaultClick);
-    connect(btnLog, &QPushButton::clicked, this, [this] { openers_->openStatistics(); });
-    connect(btnControl, &QPushButton::clicked, this, [this] { openers_->openControl(); });
-    connect(btnSim, &QPushButton::clicked, this, [this] { openers_->openSimulation(); });
-    connect(btnDetail, &QPushButton::clicked, this, [this] { openers_->openAdvanced(); });
+    using Open = void (ConfigScreenOpeners::*)();
+    for (const auto &[button, open] :
+        { std::pair<QPushButton *, Open> { btnLog, &ConfigScreenOpeners::openStatistics },
+            { btnControl, &ConfigScreenOpeners::openControl },
+            { btnSim, &ConfigScreenOpeners::openSimulation },
+            { btnDetail, &ConfigScreenOpeners::openAdvanced } })
+        connect(button, &QPushButton::clicked, this, [this, open = open] {
+            if (openers_)
+                (openers_->*open)();
+        });
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
         if (PageControl->widget(index) == tsUser)
             showUsers();

@@ -168,7 +168,7 @@ private:
 
     ConfigModel &model_;
     const FrameDialogs &dialogs_;
-    ConfigScreenOpeners *openers_;
+    ConfigScreenOpeners *openers_ = nullptr; // none: every opener button stays disabled
     std::optional<UserAccounts> accounts_;
     std::unique_ptr<UsersPage> users_;
     bool processingOk_ = false;

@@ -267,12 +267,16 @@ void MeasurementEvaluation::StoreReferenceSpectrum(int field, int head)
         recipe.spectrum.addPoint(r.axis[static_cast<size_t>(i)], r.spectrum[static_cast<size_t>(i)] / 1000);
 }
 
-void MeasurementEvaluation::appendHistory(FieldRun &r, int repeatCounter, double centi)
+void MeasurementEvaluation::appendHistory(FieldRun &r, int repeatCounter, int printedRepeats, double centi)
 {
     const qint64 since = peers_.clock.msecsSinceEpoch() - runStart_;
     const auto msecs
         = static_cast<uint32_t>(std::clamp<qint64>(since, 0, std::numeric_limits<uint32_t>::max()));
-    r.history.append(msecs, peers_.model.RepeatsToDistance(repeatCounter), centi);
+    // The highest repeat count is raised by every frame of every head, so it runs ahead of the web
+    // by the number of patches in a repeat; the distance kept with the reading is that of the
+    // repeats actually printed, the same the console's distance label shows.
+    peers_.model.RepeatsToDistance(repeatCounter);
+    r.history.append(msecs, peers_.model.DistanceOfRepeats(printedRepeats), centi);
 }
 
 void MeasurementEvaluation::UpdateFieldStatistics(int field, int head)
@@ -379,7 +383,7 @@ void MeasurementEvaluation::AddReading(const PatchReading &reading)
             if (slot.mark != PanelMark::None)
                 peers_.panels.setPanelReference(u, h, reference);
         }
-        appendHistory(r, reading.repeatCounter, d);
+        appendHistory(r, reading.repeatCounter, peers_.model.counters.webPosition, d);
         if (peers_.charts)
             peers_.charts->AddTrendPoint(f, h, reading.repeatCounter, d);
         peers_.record.CompleteMeasurement(
@@ -410,7 +414,7 @@ void MeasurementEvaluation::AddReplayReading(const PatchReading &reading, int re
         return;
     FieldRun &r = run(f, h);
     const double d = FieldDensity(f, h, reading.curve, c);
-    appendHistory(r, repeatCounter, d);
+    appendHistory(r, repeatCounter, repeatCounter, d);
 
     JobRecipe::Field &recipe = peers_.job.field(h, f);
     const qsizetype n = r.history.size();

@@ -149,7 +149,7 @@ private:
     static void clearSquares(FieldRun &r);
     void appendSquare(FieldRun &r, double square) const;
     double deltaEAt(const FieldRun &r, int i) const;
-    void appendHistory(FieldRun &r, int repeatCounter, double centi);
+    void appendHistory(FieldRun &r, int repeatCounter, int printedRepeats, double centi);
     QString deviationText(int deviation) const;
 
     EvaluationPeers peers_;

@@ -198,6 +198,15 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
             QTextStream(stderr) << "Tintor: error table: " << error << '\n';
     }
     log_.setStatisticsSource(&figures_);
+    // The log's grid headers follow the language.
+    const auto logHeaders
+        = [this] { log_.applyHeaderTexts([this](int nr) { return context_.message(nr); }); };
+    logHeaders();
+    connect(&context_.texts, &LanguageTexts::languageApplied, this, logHeaders);
+    // The job's row keeps the statistics of the log at the job's end.
+    rows_.setStatistics([this] {
+        return JobRecordRows::Statistics { log_.statisticsRows(), int(log_.measures().rows.size()) + 1 };
+    });
     log_.setReportSink(&exports_);
     exports_.setPreview(&previews_);
     log_.setReportsDisabledFlag(&context_.flags.reportsDisabled);
@@ -205,6 +214,8 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     // so that the export can be tried again from the log screen.
     connect(&exports_, &JobExportService::failed, this,
         [this](const QString &message) { context_.reportError(message); });
+    // The export after "Stop" runs off the user-interface thread; its window can cancel it.
+    exportProgress_ = std::make_unique<ExportProgressWindow>(exports_);
     connect(&exports_, &JobExportService::finished, this, [this](const ExportOutcome &outcome) {
         if (!outcome.csvWritten && !outcome.cancelled)
             context_.logs.writeErrlog(QStringLiteral("Error 20.1 Save CSV ") + outcome.paths.csvFile);
@@ -256,11 +267,10 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
             cycle_->btnOKClick();
         }
     });
-    // The log keeps the console's distance label for the measurement report.
-    connect(cycle_.get(), &ConsoleCycle::changed, this, [this] {
-        if (!cycle_->display().distance.isEmpty())
-            log_.setTotalDistance(cycle_->display().distance);
-    });
+    // The log keeps the distance the engine last showed for the measurement report; the console's
+    // reset to zero at the job's end is not a distance of the job.
+    connect(cycle_.get(), &ConsoleCycle::distanceShown, this,
+        [this](const QString &text) { log_.setTotalDistance(text); });
     // The status line tells while the job's records are not written.
     connect(&recording_.table(), &MeasurementTable::writeFailingChanged, this, [this](bool failing) {
         cycle_->state().recordsNotWritten = failing;
@@ -327,6 +337,9 @@ void ConsoleAssembly::applySettings()
     const QString custom = context_.message(200);
     log.customStripText = custom.isEmpty() ? QStringLiteral("C") : custom;
     log.company = settings.company();
+    const QString logo = settings.imglogo();
+    if (!logo.isEmpty() && logo.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0)
+        log.logo = QImage(logo);
     log.memoCaptions = MemoLabels::load().caption;
     log.printEvents = settings.eventsPrinted();
     log.printSettings = settings.settingsPrinted();

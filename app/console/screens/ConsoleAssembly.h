@@ -10,6 +10,7 @@
 #include "ConsoleTimer.h"
 #include "EvaluationConsoleLink.h"
 #include "EvaluationFigures.h"
+#include "ExportProgressWindow.h"
 #include "JobExport.h"
 #include "JobLog.h"
 #include "JobRecord.h"
@@ -142,6 +143,7 @@ public:
     // "Tintor - Logfiles", made when first opened.
     TFrmLog &openLogScreen();
     TFrmLog *logScreen() { return logScreen_.get(); }
+    ExportProgressWindow &exportProgress() { return *exportProgress_; }
     PreviewWindows &previews() { return previews_; }
     // The running or last job's measurement table.
     MeasurementTable &measurementTable() { return recording_.table(); }
@@ -208,6 +210,7 @@ private:
     std::unique_ptr<ConsoleCycle> cycle_;
     PreviewWindows previews_;
     std::unique_ptr<TFrmLog> logScreen_;
+    std::unique_ptr<ExportProgressWindow> exportProgress_;
     QString pendingTemplate_;
     bool startRun_ = false;
 };

@@ -1,12 +1,14 @@
 #include "ConsoleRecipeLink.h"
 
 #include "ConsoleCycle.h"
+#include "ExportFiles.h"
 #include "HeadProtocol.h"
 #include "LanguageTexts.h"
 #include "MeasurementEvaluation.h"
 #include "MeasurementModel.h"
 #include "OperatorDialogs.h"
 #include "ProgramLogs.h"
+#include "RecipeDialogs.h"
 #include "RecipeEditorWindow.h"
 #include "TFrmPass.h"
 #include "TriggerStripStore.h"
@@ -21,7 +23,12 @@ ConsoleRecipeLink::ConsoleRecipeLink(Parts parts)
 {
 }
 
-ConsoleRecipeLink::~ConsoleRecipeLink() = default;
+ConsoleRecipeLink::~ConsoleRecipeLink()
+{
+    // The dialogs' windows are children of the editor's window: they go first.
+    dialogs_.reset();
+    window_.reset();
+}
 
 RecipeEditorWindow &ConsoleRecipeLink::editorWindow()
 {
@@ -29,6 +36,19 @@ RecipeEditorWindow &ConsoleRecipeLink::editorWindow()
         window_ = std::make_unique<RecipeEditorWindow>(
             RecipeEditorWindow::Parts { parts_.job, parts_.record, parts_.model, parts_.protocol,
                 parts_.clock, settings_, *this, *this, parts_.db, parts_.context.texts });
+        const ProgramContext &context = parts_.context;
+        // "View" opens the report the end of the job exported into the measurement folder.
+        const auto named = [context](const QString &name, const QString &code) {
+            return JobExportPaths(context.settings().measFolder(), name, code).pdfFile;
+        };
+        const auto byCode = [context](const QString &, const QString &code) {
+            return JobExportPaths(context.settings().measFolder(), QString(), code).pdfFolder
+                + QLatin1Char('/') + SafeFileNamePart(code) + QStringLiteral(".pdf");
+        };
+        dialogs_ = std::make_unique<RecipeDialogs>(
+            RecipeDialogs::Parts { parts_.record, parts_.db, settings_, context.dialogs, context.texts,
+                [context](int message, const QString &detail) { context.reportFailure(message, detail); },
+                named, byCode, nullptr, &window_->window() });
         wireWindow();
     }
     return *window_;
@@ -40,6 +60,14 @@ void ConsoleRecipeLink::wireWindow()
         return;
     window_->scan().referenceStore = evaluation_ ? this : nullptr;
     window_->editor().openers.configuration = this;
+    if (dialogs_)
+        dialogs_->fill(window_->editor().openers);
+}
+
+RecipeDialogs &ConsoleRecipeLink::dialogs()
+{
+    editorWindow();
+    return *dialogs_;
 }
 
 void ConsoleRecipeLink::attachEvaluation(MeasurementEvaluation *evaluation)

@@ -20,6 +20,7 @@ class HeadProtocol;
 class JobRecord;
 class MeasurementEvaluation;
 class MeasurementModel;
+class RecipeDialogs;
 class RecipeEditorWindow;
 
 // The recipe editor as the console's "Start" and "Back" open it: the window is made on first use,
@@ -59,6 +60,8 @@ public:
     // The editor window, made on first use (the test reaches the editor through it).
     RecipeEditorWindow &editorWindow();
     bool windowMade() const { return window_ != nullptr; }
+    // The job list, the strip settings and the colour settings the editor opens (made with it).
+    RecipeDialogs &dialogs();
 
     // RecipeEditorOpener
     void openRecipeEditor(bool fromBack) override;
@@ -98,6 +101,7 @@ private:
     MeasurementEvaluation *evaluation_ = nullptr;
     ConfigurationOpener *configuration_ = nullptr;
     std::unique_ptr<RecipeEditorWindow> window_;
+    std::unique_ptr<RecipeDialogs> dialogs_;
     void wireWindow();
 };
 

@@ -20,28 +20,35 @@ CommonDialogScreens::~CommonDialogScreens()
     dialogs_ = {};
 }
 
-bool CommonDialogScreens::create(const QString &className)
+void CommonDialogScreens::createLogin()
 {
-    if (className == QLatin1String("TFrmPass")) {
-        pass_ = std::make_unique<TFrmPass>(context_, dialogs_);
-        dialogs_.pass = pass_.get();
-    } else if (className == QLatin1String("TFrmInfo")) {
-        info_ = std::make_unique<TFrmInfo>();
-        dialogs_.info = info_.get();
-    } else if (className == QLatin1String("TfrmKeyboard")) {
-        keyboard_ = std::make_unique<TfrmKeyboard>();
-        keyboard_->applySize(context_.settings().keybsize());
-        dialogs_.keyboard = keyboard_.get();
-    } else if (className == QLatin1String("TFrmConfirm")) {
-        confirm_ = std::make_unique<TFrmConfirm>();
-        dialogs_.confirm = confirm_.get();
-    } else if (className == QLatin1String("TFrmProgress")) {
-        progress_ = std::make_unique<TFrmProgress>();
-        dialogs_.progress = progress_.get();
-    } else {
-        return false;
-    }
-    return true;
+    pass_ = std::make_unique<TFrmPass>(context_, dialogs_);
+    dialogs_.pass = pass_.get();
+}
+
+void CommonDialogScreens::createInformationBox()
+{
+    info_ = std::make_unique<TFrmInfo>();
+    dialogs_.info = info_.get();
+}
+
+void CommonDialogScreens::createKeyboard()
+{
+    keyboard_ = std::make_unique<TfrmKeyboard>();
+    keyboard_->applySize(context_.settings().keybsize());
+    dialogs_.keyboard = keyboard_.get();
+}
+
+void CommonDialogScreens::createConfirmationBox()
+{
+    confirm_ = std::make_unique<TFrmConfirm>();
+    dialogs_.confirm = confirm_.get();
+}
+
+void CommonDialogScreens::createProgressWindow()
+{
+    progress_ = std::make_unique<TFrmProgress>();
+    dialogs_.progress = progress_.get();
 }
 
 } // namespace tintor

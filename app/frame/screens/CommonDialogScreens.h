@@ -3,7 +3,6 @@
 #include "FrameDialogs.h"
 #include "ProgramContext.h"
 
-#include <QString>
 #include <memory>
 
 namespace tintor
@@ -19,9 +18,12 @@ public:
     CommonDialogScreens(const CommonDialogScreens &) = delete;
     CommonDialogScreens &operator=(const CommonDialogScreens &) = delete;
 
-    // Makes the login, information box, keyboard, confirmation box or progress window by its
-    // class name, at its place in the start; false for any other name.
-    bool create(const QString &className);
+    // Each makes its dialog at its place in the start.
+    void createLogin();
+    void createInformationBox();
+    void createKeyboard();
+    void createConfirmationBox();
+    void createProgressWindow();
 
 private:
     ProgramContext context_;

@@ -64,42 +64,18 @@ StartupSequence::StartupSequence(const ProgramContext &context, const Configurat
 
 StartupSequence::~StartupSequence() = default;
 
-const QStringList &StartupSequence::screenOrder()
+std::span<const StartupStep> StartupSequence::screenOrder()
 {
-    // The main screen's creation runs before the database module exists.
-    static const QStringList order {
-        QStringLiteral("TFrmMain"),
-        QStringLiteral("TFrmPass"),
-        QStringLiteral("TTinDataDm"),
-        QStringLiteral("TFrmJob"),
-        QStringLiteral("TFrmInfo"),
-        QStringLiteral("TFrmRecipe"),
-        QStringLiteral("TfrmKeyboard"),
-        QStringLiteral("TFrmService"),
-        QStringLiteral("TFrmSettings"),
-        QStringLiteral("TFrmChart"),
-        QStringLiteral("TFrmConfirm"),
-        QStringLiteral("TFrmSpecChart"),
-        QStringLiteral("TFrmStripe"),
-        QStringLiteral("TFrmSimulation"),
-        QStringLiteral("TFrmFieldInfo"),
-        QStringLiteral("TFrmColorSettings"),
-        QStringLiteral("TFrmTime"),
-        QStringLiteral("TFrmLog"),
-        QStringLiteral("TFrmFullScan"),
-        QStringLiteral("TFrmFullScanSettings"),
-        QStringLiteral("TFrmFullRange"),
-        QStringLiteral("TFrmProgress"),
-        QStringLiteral("TFrmControl"),
-        QStringLiteral("TFrmStripSettings"),
-    };
+    static constexpr StartupStep order[] { StartupStep::MainScreen, StartupStep::Login,
+        StartupStep::DataModule, StartupStep::InformationBox, StartupStep::Keyboard, StartupStep::HeadService,
+        StartupStep::Configuration, StartupStep::ConfirmationBox, StartupStep::ProgressWindow };
     return order;
 }
 
-const QStringList &StartupSequence::reportScreenOrder()
+std::span<const ReportScreen> StartupSequence::reportScreenOrder()
 {
-    static const QStringList order { QStringLiteral("TReportSettings"), QStringLiteral("TReportEvents"),
-        QStringLiteral("TReportMeas"), QStringLiteral("TReportStatistics"), QStringLiteral("TReportAlarms") };
+    static constexpr ReportScreen order[] { ReportScreen::Settings, ReportScreen::Events,
+        ReportScreen::Measurements, ReportScreen::Statistics, ReportScreen::Alarms };
     return order;
 }
 
@@ -175,9 +151,8 @@ int StartupSequence::exec()
 
 void StartupSequence::createScreens()
 {
-    for (const QString &name : screenOrder())
-        if (screens_.createScreen(name))
-            created_.append(name);
+    for (const StartupStep step : screenOrder())
+        screens_.createScreen(step);
 }
 
 void StartupSequence::checkPrinter()
@@ -188,8 +163,8 @@ void StartupSequence::checkPrinter()
     const PrinterList &printers = services_.printers ? *services_.printers : systemPrinters;
     pdfPrinter_ = printers.printerNames().isEmpty();
     try {
-        for (const QString &name : reportScreenOrder())
-            screens_.createReportScreen(name);
+        for (const ReportScreen screen : reportScreenOrder())
+            screens_.createReportScreen(screen);
     } catch (const std::exception &) {
         context_.flags.reportsDisabled = true;
     } catch (...) {

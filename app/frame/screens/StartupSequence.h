@@ -5,8 +5,8 @@
 #include "WheelToArrowFilter.h"
 
 #include <QString>
-#include <QStringList>
 #include <memory>
+#include <span>
 
 namespace tintor
 {
@@ -20,8 +20,7 @@ class TfrmSplash;
 
 // The program's entry sequence: single instance, splash, screens in their fixed order, preview
 // registration, printer check, language, display checks, first-start configuration, then the
-// message loop. Screens are made by class name in the fixed order; names the program does not
-// have (yet) are skipped.
+// message loop. The screens are made step by step in the fixed order of StartupStep.
 class StartupSequence
 {
 public:
@@ -44,8 +43,8 @@ public:
         SingleInstance &instance, StartupScreens &screens, Services services);
     ~StartupSequence();
 
-    static const QStringList &screenOrder();
-    static const QStringList &reportScreenOrder();
+    static std::span<const StartupStep> screenOrder();
+    static std::span<const ReportScreen> reportScreenOrder();
 
     enum class Outcome { SecondInstance, Ended, RunLoop };
     // Steps 1 to 10 without entering the loop.
@@ -57,7 +56,6 @@ public:
     bool usingPdfPrinter() const { return pdfPrinter_; }
     // The splash window, made at step 3 (null before).
     TfrmSplash *splash() const { return splash_.get(); }
-    QStringList createdScreens() const { return created_; }
     // The filter that turns the wheel into arrow keys over the grids, installed on the
     // application before the message loop; screens register their windows and grids with it.
     WheelToArrowFilter &wheelToArrowFilter() { return wheelFilter_; }
@@ -77,7 +75,6 @@ private:
     Services services_;
     WheelToArrowFilter wheelFilter_;
     std::unique_ptr<TfrmSplash> splash_;
-    QStringList created_;
     bool pdfPrinter_ = false;
     bool mainWindowDue_ = false; // the main window's turn has come (the message loop starts)
 };

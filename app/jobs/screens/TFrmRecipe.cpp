@@ -454,7 +454,11 @@ void TFrmRecipe::build()
         if (q.exec() && q.next())
             s_.editor.SetTemplate(q.record());
     });
-    connect(btnDatabase, &QPushButton::clicked, &s_.editor, &RecipeEditor::Database);
+    connect(btnDatabase, &QPushButton::clicked, this, [this] {
+        // The job list may have marked, unmarked or deleted jobs.
+        if (s_.editor.Database() == 0)
+            refreshGrid();
+    });
     connect(ImgLogo, &QPushButton::clicked, this, [this] {
         s_.editor.Logo();
         showState();
