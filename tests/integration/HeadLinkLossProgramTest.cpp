@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tintor;
@@ -32,7 +33,9 @@ namespace
 {
 
 // Lets the program's events run, the head clock moving with the real time that passes, until the
-// condition holds or the real time limit passes.
+// condition holds or the real time limit passes. A step moves the clock at most 250 ms: when a
+// loaded machine holds this thread up for seconds, the heads' frames wait unread in the terminal
+// meanwhile, and a clock that jumped by the whole wait would read it as a stopped web.
 bool followClockUntil(StepHeadClock &clock, const std::function<bool()> &done, int realLimitMs = 20000)
 {
     QDeadlineTimer limit(realLimitMs);
@@ -42,8 +45,7 @@ bool followClockUntil(StepHeadClock &clock, const std::function<bool()> &done, i
         if (limit.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const qint64 passed = real.restart();
-        clock.ms += uint32_t(passed);
+        clock.ms += uint32_t(std::min<qint64>(real.restart(), 250));
     }
     return true;
 }
@@ -68,6 +70,7 @@ TEST(HeadLinkLossProgramTest, ALostHeadLinkIsShownAndLoggedAtOnceAndSoIsItsRetur
     services.context().settings().setSystem(false);
     GoodDisplay display;
     StepHeadClock clock;
+    clock.realWaits = true;
     TintorProgram program(
         services, QStringLiteral("Demo"), { .display = &display, .headClock = &clock }, true);
     ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
