@@ -7,6 +7,7 @@
 #include "LoginSession.h"
 #include "PressSender.h"
 #include "RecipeEditorWindow.h"
+#include "SerialPressOutput.h"
 #include "Settings.h"
 #include "TFrmRecipe.h"
 
@@ -31,9 +32,10 @@ TFrmRecipe *shownRecipeWindow(ConsoleAssembly *console)
 } // namespace
 
 ProgramConfigEffects::ProgramConfigEffects(
-    const ProgramContext &context, PressSender &press, HeadService &heads)
+    const ProgramContext &context, PressSender &press, SerialPressOutput &serial, HeadService &heads)
     : context_(context)
     , press_(press)
+    , serial_(serial)
     , heads_(heads)
 {
 }
@@ -44,16 +46,19 @@ void ProgramConfigEffects::setWaveSlider(int position)
         waveSlider(position);
 }
 
-// The press output follows the saved choices at once; a connected OPC output proves its link with
-// a keep-alive, so the connected pictures show the real state.
+// The press output follows the saved choices at once: the serial channel opens its port (again), a
+// connected OPC output proves its link with a keep-alive, so the connected pictures show the real
+// state.
 void ProgramConfigEffects::pressSystemSaved(bool connected)
 {
     const Settings settings = context_.settings();
     press_.setOptions(pressOptionsFrom(settings));
+    serial_.setOptions(serialPressOptionsFrom(settings));
     if (!connected)
         return;
     if (startPressControl)
         startPressControl();
+    serial_.connectSerial();
     if (press_.options().opcActive())
         press_.SendRefresh();
 }
@@ -115,6 +120,7 @@ void ProgramConfigEffects::restartHeadSearch()
     heads_.protocol().AddServiceLine(QStringLiteral("* sending reset command"));
     if (console_)
         console_->cycle().notifyChanged();
+    serial_.connectSerial();
 }
 
 void ProgramConfigEffects::sendPipeRefresh()

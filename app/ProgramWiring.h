@@ -15,13 +15,15 @@ class ConsoleAssembly;
 class FrameDialogs;
 class HeadService;
 class PressSender;
+class SerialPressOutput;
 
 // What a save or a visit of the configuration changes in the other parts of the program: the
 // press output, the heads, and the recipe editor behind the console.
 class ProgramConfigEffects final : public ConfigPartEffects
 {
 public:
-    ProgramConfigEffects(const ProgramContext &context, PressSender &press, HeadService &heads);
+    ProgramConfigEffects(
+        const ProgramContext &context, PressSender &press, SerialPressOutput &serial, HeadService &heads);
 
     // The console and its recipe editor (null: no console).
     void attachConsole(ConsoleAssembly *console) { console_ = console; }
@@ -47,6 +49,7 @@ public:
 private:
     ProgramContext context_;
     PressSender &press_;
+    SerialPressOutput &serial_;
     HeadService &heads_;
     ConsoleAssembly *console_ = nullptr;
 };

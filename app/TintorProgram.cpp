@@ -41,6 +41,9 @@ TintorProgram::TintorProgram(
     , lamp_(lampLibrary_, lampOptions_, lampAlarmTimer_)
     , pressPipe_(pressPipeName(), pressClock_)
     , press_(pressPipe_, pressClock_)
+    , sendTimer_(300)
+    , serialRetryTimer_(SerialPressOutput::ReconnectIntervalMs)
+    , serial_(sendTimer_, serialRetryTimer_)
     , commonDialogs_(std::make_unique<CommonDialogScreens>(context_, frameDialogs_))
 {
     sinceStart_.start();
@@ -50,6 +53,7 @@ TintorProgram::TintorProgram(
     press_.setOptions(pressOptionsFrom(lampSettings_));
     QObject::connect(
         &press_, &PressSender::logLine, [this](const QString &text) { context_.logs.writeErrlog(text); });
+    startSerialPress();
     QObject::connect(&shutdown_, &ShutdownSequence::stepReached,
         [this](ShutdownSequence::Step step) { shutdownStep(step); });
     startQuitTimer();
@@ -162,7 +166,7 @@ void TintorProgram::createHeadService()
     if (mainScreen_) {
         console_ = std::make_unique<ConsoleAssembly>(context_, *headService_, measurements_,
             dataModule_ ? dataModule_->db() : QSqlDatabase(), *mainScreen_,
-            ConsoleSurroundings { lamp_, press_, dataModule_.get() });
+            ConsoleSurroundings { lamp_, press_, dataModule_.get(), &serial_ });
         linkConfiguration();
         if (!runTemplate_.isEmpty())
             console_->runTemplateWhenShown(runTemplate_, startRun_);
@@ -202,9 +206,10 @@ void TintorProgram::linkConfiguration()
         configOpeners_.statistics = [this] { console_->openLogScreen(); };
     if (serviceScreen_)
         configOpeners_.advanced = [this] { serviceScreen_->open(); };
+    configOpeners_.serialTest = [this] { testSerialPress(); };
     configuration_->screen().setOpeners(&configOpeners_);
     if (headService_ && !configEffects_) {
-        configEffects_ = std::make_unique<ProgramConfigEffects>(context_, press_, *headService_);
+        configEffects_ = std::make_unique<ProgramConfigEffects>(context_, press_, serial_, *headService_);
         configuration_->effects().setOthers(configEffects_.get());
         TFrmSettings *screen = &configuration_->screen();
         QObject::connect(
@@ -224,11 +229,48 @@ void TintorProgram::linkConfiguration()
         [this] { console_->applySettings(); });
 }
 
+// The serial channel follows the saved settings; it answers "CONNECT" with the heads the engine
+// sees, and its port opens at the start when the channel is active.
+void TintorProgram::startSerialPress()
+{
+    serial_.setOptions(serialPressOptionsFrom(lampSettings_));
+    serial_.setConnectedHeads([this] {
+        std::array<bool, 4> heads {};
+        for (size_t h = 0; h < heads.size(); ++h)
+            heads[h] = measurements_.heads[h].present;
+        return heads;
+    });
+    press_.setSerialQueue(&serial_);
+    QObject::connect(&serial_, &SerialPressOutput::logLine,
+        [this](const QString &text) { context_.logs.writeErrlog(text); });
+    serial_.connectSerial();
+}
+
+// "Test" on the serial page, with the port and speed the page shows.
+void TintorProgram::testSerialPress()
+{
+    SerialPressOptions options = serialPressOptionsFrom(context_.settings());
+    if (configuration_) {
+        const ConfigModel &model = configuration_->model();
+        options.printSystemConnected = model.pressSystemConnected();
+        options.serialActive = model.serialActive();
+        options.device = serialPressDevice(context_.settings(), model.serialPort());
+        options.baud = SerialBaudRates[static_cast<size_t>(qBound(0, model.serialBaud(), 5))];
+    }
+    if (options.device != serial_.options().device || options.baud != serial_.options().baud)
+        serial_.disconnectSerial();
+    serial_.setOptions(options);
+    if (serial_.test() == SerialPressOutput::TestResult::NotOpen)
+        context_.dialogs.error(context_.message(219));
+}
+
 void TintorProgram::shutdownStep(ShutdownSequence::Step step)
 {
     using Step = ShutdownSequence::Step;
     if (step == Step::StopTimers) {
         headLinkDisplay_.stop();
+        sendTimer_.stop();
+        serialRetryTimer_.stop();
         lampAlarmTimer_.stop();
         if (headService_) {
             headService_->link().ConnTimer().stop();
@@ -236,6 +278,7 @@ void TintorProgram::shutdownStep(ShutdownSequence::Step step)
             headService_->protocol().TimerHeadsCheck().stop();
         }
     } else if (step == Step::CloseHeadLink) {
+        serial_.disconnectSerial();
         QCoreApplication::processEvents();
         if (headService_)
             headService_->link().Disconnect();

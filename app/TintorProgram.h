@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ConfigLinks.h"
+#include "ConsoleTimer.h"
 #include "FrameDialogs.h"
 #include "LampDriver.h"
 #include "LampOptions.h"
@@ -11,6 +12,7 @@
 #include "PressSender.h"
 #include "ProgramContext.h"
 #include "ScreenDialogs.h"
+#include "SerialPressOutput.h"
 #include "Settings.h"
 #include "ShutdownSequence.h"
 #include "SigTowerLibrary.h"
@@ -79,6 +81,8 @@ public:
     // The technician's window, opened by the configuration's "Advanced".
     TFrmService *serviceScreen() const { return serviceScreen_.get(); }
     PressSender &press() { return press_; }
+    // The serial channel to the press (TINTOR_PRESS_DEVICE names its device).
+    SerialPressOutput &serialPress() { return serial_; }
     // The engine's measurement model, with the strip tables as last loaded.
     MeasurementModel &measurements() { return measurements_; }
     // The configuration's buttons that open the screens of other subsystems; each subsystem sets
@@ -95,6 +99,8 @@ private:
     void createHeadService();
     void createConfiguration();
     void linkConfiguration();
+    void startSerialPress();
+    void testSerialPress();
     void shutdownStep(ShutdownSequence::Step step);
     void startQuitTimer();
     void endOnRequest();
@@ -128,6 +134,10 @@ private:
     SteadyPressClock pressClock_;
     LocalPipeTransport pressPipe_;
     PressSender press_;
+    // The serial channel: SendTimer paces the send list, the second timer retries a closed port.
+    QtConsoleTimer sendTimer_;
+    QtConsoleTimer serialRetryTimer_;
+    SerialPressOutput serial_;
     MeasurementModel measurements_;
 
     // Made at their places in the start.

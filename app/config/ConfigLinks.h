@@ -50,6 +50,8 @@ public:
     virtual void openControl() = 0; // press-control screen
     virtual void openSimulation() = 0; // simulation, modal
     virtual void openAdvanced() = 0; // service screen
+    // "Test" of the serial channel: sends a test line over the port the screen shows.
+    virtual void testSerial() { }
     // Whether the screen exists to be opened (the button is disabled otherwise).
     virtual bool canOpen(const QString &button) const = 0;
 };
@@ -63,11 +65,13 @@ public:
     std::function<void()> control; // btnControl
     std::function<void()> simulation; // btnSim
     std::function<void()> advanced; // btnDetail
+    std::function<void()> serialTest; // btnSerialTest
 
     void openStatistics() override { run(statistics); }
     void openControl() override { run(control); }
     void openSimulation() override { run(simulation); }
     void openAdvanced() override { run(advanced); }
+    void testSerial() override { run(serialTest); }
     bool canOpen(const QString &button) const override
     {
         const std::function<void()> *opener = forButton(button);
@@ -90,6 +94,8 @@ private:
             return &simulation;
         if (button == QLatin1String("btnDetail"))
             return &advanced;
+        if (button == QLatin1String("btnSerialTest"))
+            return &serialTest;
         return nullptr;
     }
 };

@@ -1,6 +1,7 @@
 #include "PressConsoleLink.h"
 
 #include "PressSender.h"
+#include "SerialPressOutput.h"
 
 namespace tintor
 {
@@ -16,10 +17,50 @@ void PressConsoleLink::SendClear()
     press_.SendClear();
 }
 
+void PressConsoleLink::clearSendList()
+{
+    if (serial_)
+        serial_->clearSendList();
+}
+
+int PressConsoleLink::sendTime() const
+{
+    return serial_ ? serial_->sendTime() : 0;
+}
+
+bool PressConsoleLink::sendTimerActive() const
+{
+    return serial_ && serial_->sendTimerActive();
+}
+
+void PressConsoleLink::startSendTimer(int interval)
+{
+    if (serial_)
+        serial_->startSendTimer(interval);
+}
+
+void PressConsoleLink::stopSendTimer()
+{
+    if (serial_)
+        serial_->stopSendTimer();
+}
+
+void PressConsoleLink::reopenSerialPort()
+{
+    if (serial_)
+        serial_->connectSerial();
+}
+
 void PressConsoleLink::SendPressRecord(
     int unit, int head, int field, int density, int deviation, int counter, uint32_t colour)
 {
     press_.SendPressRecord(unit, head, field, density, deviation, counter, colour);
+}
+
+void PressConsoleLink::checkSerialLink()
+{
+    if (serial_)
+        serial_->checkLink();
 }
 
 } // namespace tintor

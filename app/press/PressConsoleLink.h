@@ -9,14 +9,19 @@ namespace tintor
 {
 
 class PressSender;
+class SerialPressOutput;
 
-// The press sender as the console and the evaluation reach it: result records of production
-// readings, the clearing at Run and the pipe keep-alive. The serial output's send list is not
-// part of this program yet: no periodic sending and nothing to clear or reopen.
+// The press output as the console and the evaluation reach it: result records of production
+// readings, the clearing at Run, the pipe keep-alive, and the serial output's send list with its
+// SendTimer (none: the program has no serial output, and there is nothing to send or reopen).
 class PressConsoleLink final : public PressKeepAlive, public PressReadingSink
 {
 public:
-    explicit PressConsoleLink(PressSender &press) : press_(press) { }
+    explicit PressConsoleLink(PressSender &press, SerialPressOutput *serial = nullptr)
+        : press_(press)
+        , serial_(serial)
+    {
+    }
 
     // PressKeepAlive
     uint32_t lastPipeCallTick() const override { return lastTick_; }
@@ -24,20 +29,21 @@ public:
     // Sent only when the sender's keep-alive rule asks for it.
     void SendRefresh() override;
     void SendClear() override;
-    void clearSendList() override { }
-    int sendTime() const override { return 0; }
-    bool sendTimerActive() const override { return false; }
-    void startSendTimer(int) override { }
-    void stopSendTimer() override { }
-    void reopenSerialPort() override { }
+    void clearSendList() override;
+    int sendTime() const override;
+    bool sendTimerActive() const override;
+    void startSendTimer(int interval) override;
+    void stopSendTimer() override;
+    void reopenSerialPort() override;
 
     // PressReadingSink
-    void SendPressRecord(int unit, int head, int field, int density, int deviation, int counter,
-        uint32_t colour) override;
-    void checkSerialLink() override { }
+    void SendPressRecord(
+        int unit, int head, int field, int density, int deviation, int counter, uint32_t colour) override;
+    void checkSerialLink() override;
 
 private:
     PressSender &press_;
+    SerialPressOutput *serial_;
     uint32_t lastTick_ = 0;
 };
 

@@ -75,14 +75,14 @@ QByteArray PressRecord(const PressValues &values)
     return QByteArray(text, qBound(0, length, int(sizeof text) - 1));
 }
 
-QByteArray SerialPressLine(const PressValues &v)
+QByteArray SerialPressLine(const PressValues &v, char decimalSeparator)
 {
     // The density is formatted from whole hundredths so that no locale or rounding of the C
     // library can change the two decimals.
     const long long magnitude = v.density < 0 ? -static_cast<long long>(v.density) : v.density;
     char density[32];
-    std::snprintf(
-        density, sizeof density, "%s%lld.%02lld", v.density < 0 ? "-" : "", magnitude / 100, magnitude % 100);
+    std::snprintf(density, sizeof density, "%s%lld%c%02lld", v.density < 0 ? "-" : "", magnitude / 100,
+        decimalSeparator, magnitude % 100);
     char text[160];
     const int length = std::snprintf(text, sizeof text, "%2d %d %2d %s %4d %16lld %8lld", v.ink, v.head,
         v.patch, density, v.difference, static_cast<long long>(v.sheet), static_cast<long long>(v.colour));

@@ -58,8 +58,8 @@ FittedPressValues FitToPressRecord(const PressValues &values);
 QByteArray PressRecord(const PressValues &values);
 
 // The serial line of the same values, "%2d %d %2d %1.2f %4d %16d %8d", with the density as a
-// number with two decimals and a '.' as decimal separator. Its fields are separated by blanks,
-// so a wider value keeps all its digits.
-QByteArray SerialPressLine(const PressValues &values);
+// number with two decimals and the locale's decimal separator. Its fields are separated by
+// blanks, so a wider value keeps all its digits.
+QByteArray SerialPressLine(const PressValues &values, char decimalSeparator = '.');
 
 } // namespace tintor

@@ -2,6 +2,8 @@
 
 #include "SerialPressQueue.h"
 
+#include <QLocale>
+
 namespace tintor
 {
 
@@ -13,6 +15,13 @@ PressOptions pressOptionsFrom(const Settings &settings)
     options.dataSelection = settings.checksolid() == 1 ? PressOptions::DataSelection::Ink
                                                        : PressOptions::DataSelection::AllPatches;
     return options;
+}
+
+// The separator of the locale the program runs in (a comma in much of Europe).
+char PressSender::decimalSeparator()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.size() == 1 && point.at(0).unicode() < 0x80 ? static_cast<char>(point.at(0).unicode()) : '.';
 }
 
 PressSender::PressSender(PipeTransport &pipe, const PressClock &clock, QObject *parent)
@@ -53,7 +62,7 @@ void PressSender::SendPressRecord(
         return; // the Ethernet output takes its values elsewhere
     case Settings::PressChannel::Serial:
         if (serialQueue_)
-            serialQueue_->appendPressLine(SerialPressLine(values));
+            serialQueue_->appendPressLine(SerialPressLine(values, decimalSeparator()));
         return;
     case Settings::PressChannel::Opc:
         break;

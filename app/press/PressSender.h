@@ -71,6 +71,8 @@ public:
     bool refreshDue() const;
 
     bool connected() const { return connected_; }
+    // The decimal separator of the serial line's density.
+    static char decimalSeparator();
     // The connected press pictures are shown: connected while the OPC output is active and
     // "Print System Connected" is ticked. Otherwise the disconnected picture shows.
     bool connectedShown() const;

@@ -111,6 +111,8 @@ TEST(PressRecord, SerialLineCarriesTheDensityWithTwoDecimals)
     EXPECT_EQ(SerialPressLine({ 12, 1, 64, 5, 0, 0, 0 }),
         QByteArray("12 1 64 0.05    0                0        0"));
     EXPECT_EQ(SerialPressLine({ 0, 1, 1, 299, 0, 0, 0 }).mid(8, 4), QByteArray("2.99"));
+    // A locale with a decimal comma: 1.25 goes out as 1,25.
+    EXPECT_EQ(SerialPressLine({ 1, 1, 1, 125, 0, 0, 0 }, ',').mid(8, 4), QByteArray("1,25"));
 }
 
 } // namespace

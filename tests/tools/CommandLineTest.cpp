@@ -26,6 +26,8 @@ const QStringList serverWords { "REGSERVER", "UNREGSERVER", "EMBEDDING", "AUTOMA
 const QStringList headsimOptions { "--heads", "--serials", "--numbers", "--speed", "--repeat-length",
     "--standstill-interval", "--seed", "--fault", "--sees", "--device", "--link", "--drift", "--trace",
     "--help", "--version" };
+const QStringList presssimOptions { "--link", "--values-every", "--units", "--connect", "--trace", "--help",
+    "--version" };
 const QStringList toolCommands { "frame", "record", "demo-data", "help", "--version" };
 
 QStringList withUsage(QStringList texts)
@@ -56,6 +58,11 @@ TEST(CommandLine, everyProgramAnswersHelpVersionAndAWrongOptionWithoutADisplay)
         { TINTOR_PROGRAM_HEADSIM, { "--bogus" }, 2, {}, { "bogus", "Usage", "--heads" } },
         { TINTOR_PROGRAM_HEADSIM, { "extra" }, 2, {}, { "extra", "Usage" } },
         { TINTOR_PROGRAM_HEADSIM, { "--heads", "9" }, 2, {}, { "--heads takes 1 to 4", "Usage" } },
+        { TINTOR_PROGRAM_PRESSSIM, { "--help" }, 0, presssimOptions, {} },
+        { TINTOR_PROGRAM_PRESSSIM, { "--version" }, 0, { "tintor-presssim " + version }, {} },
+        { TINTOR_PROGRAM_PRESSSIM, { "--bogus" }, 2, {}, { "bogus", "Usage", "--link" } },
+        { TINTOR_PROGRAM_PRESSSIM, { "extra" }, 2, {}, { "extra", "Usage" } },
+        { TINTOR_PROGRAM_PRESSSIM, { "--units", "0" }, 2, {}, { "--units takes 1 to 16", "Usage" } },
         { TINTOR_PROGRAM_TOOL, { "--help" }, 0, withUsage(toolCommands), {} },
         { TINTOR_PROGRAM_TOOL, { "help" }, 0, withUsage(toolCommands), {} },
         { TINTOR_PROGRAM_TOOL, { "--version" }, 0, { "tintor-tool " + version }, {} },

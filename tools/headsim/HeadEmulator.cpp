@@ -1,5 +1,7 @@
 #include "HeadEmulator.h"
 
+#include "PseudoTerminal.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
@@ -22,27 +24,6 @@ namespace
 {
 
 constexpr char Escape = 0x1B;
-
-// Raw bytes, no echo, no translation; with a rate for a real serial line.
-bool makeRaw(int fd, int baudRate)
-{
-    struct termios2 settings;
-    if (ioctl(fd, TCGETS2, &settings) != 0)
-        return false;
-    settings.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    settings.c_oflag &= ~OPOST;
-    settings.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    settings.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
-    settings.c_cflag |= CS8 | CLOCAL | CREAD;
-    settings.c_cc[VMIN] = 0;
-    settings.c_cc[VTIME] = 0;
-    if (baudRate > 0) {
-        settings.c_cflag &= ~(CBAUD | (CBAUD << IBSHIFT));
-        settings.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
-        settings.c_ispeed = settings.c_ospeed = static_cast<speed_t>(baudRate);
-    }
-    return ioctl(fd, TCSETS2, &settings) == 0;
-}
 
 QString hex(const QByteArray &bytes)
 {
@@ -94,30 +75,20 @@ bool HeadEmulator::start(QString &path, QString &error)
     if (!options_.device.isEmpty()) {
         masterFd_ = ::open(
             QFile::encodeName(options_.device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (masterFd_ < 0 || !makeRaw(masterFd_, LinkBaud)) {
+        if (masterFd_ < 0 || !tools::makeRaw(masterFd_, LinkBaud)) {
             error = QStringLiteral("cannot open %1: %2")
                         .arg(options_.device, QString::fromLocal8Bit(strerror(errno)));
             return false;
         }
         path = options_.device;
     } else {
-        masterFd_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (masterFd_ < 0 || grantpt(masterFd_) != 0 || unlockpt(masterFd_) != 0) {
-            error = QStringLiteral("cannot create a pseudo-terminal: %1")
-                        .arg(QString::fromLocal8Bit(strerror(errno)));
+        tools::PseudoTerminal terminal;
+        const bool opened = terminal.open(error);
+        masterFd_ = terminal.master;
+        slaveFd_ = terminal.slave;
+        if (!opened)
             return false;
-        }
-        const char *name = ptsname(masterFd_);
-        if (!name) {
-            error = QStringLiteral("pseudo-terminal has no name");
-            return false;
-        }
-        path = QString::fromLocal8Bit(name);
-        slaveFd_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (slaveFd_ < 0 || !makeRaw(slaveFd_, 0)) {
-            error = QStringLiteral("cannot set up %1").arg(path);
-            return false;
-        }
+        path = terminal.path;
     }
     notifier_ = new QSocketNotifier(masterFd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &HeadEmulator::readHost);

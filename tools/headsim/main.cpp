@@ -1,6 +1,7 @@
 // tintor-headsim: plays the measuring heads on a pseudo-terminal or a serial device.
 #include "HeadEmulator.h"
 #include "HeadSimOptions.h"
+#include "PseudoTerminal.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,20 +10,6 @@
 #include <csignal>
 #include <cstring>
 #include <unistd.h>
-
-namespace
-{
-
-char linkPath[4096];
-
-void removeLinkAndExit(int)
-{
-    if (linkPath[0])
-        unlink(linkPath);
-    _exit(0);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -48,22 +35,12 @@ int main(int argc, char **argv)
         QTextStream(stderr) << "tintor-headsim: " << error << '\n';
         return 1;
     }
-    if (!options.link.isEmpty()) {
-        const QByteArray link = QFile::encodeName(options.link);
-        if (static_cast<size_t>(link.size()) >= sizeof linkPath) {
-            QTextStream(stderr) << "tintor-headsim: link path too long\n";
-            return 2;
-        }
-        unlink(link.constData());
-        if (symlink(QFile::encodeName(path).constData(), link.constData()) != 0) {
-            QTextStream(stderr) << "tintor-headsim: cannot create link " << options.link << '\n';
-            return 1;
-        }
-        std::memcpy(linkPath, link.constData(), static_cast<size_t>(link.size()) + 1);
+    using tintor::tools::TerminalLink;
+    if (!options.link.isEmpty() && !TerminalLink::create(options.link, path, error)) {
+        QTextStream(stderr) << "tintor-headsim: " << error << '\n';
+        return 1;
     }
-    std::signal(SIGTERM, removeLinkAndExit);
-    std::signal(SIGINT, removeLinkAndExit);
-    std::signal(SIGHUP, removeLinkAndExit);
+    TerminalLink::exitOnSignals();
 
     {
         QTextStream out(stdout);
@@ -93,7 +70,6 @@ int main(int argc, char **argv)
     emulator.finishStartedLine(1000); // no line leaves the emulator cut
     emulator.drain(2000);
     QTextStream(stderr) << "tintor-headsim: " << emulator.summary() << '\n';
-    if (linkPath[0])
-        unlink(linkPath);
+    TerminalLink::remove();
     return result;
 }

@@ -100,7 +100,7 @@ TFrmSettings::~TFrmSettings() = default;
 void TFrmSettings::setOpeners(ConfigScreenOpeners *openers)
 {
     openers_ = openers;
-    for (QPushButton *button : { btnLog, btnControl, btnSim, btnDetail })
+    for (QPushButton *button : { btnLog, btnControl, btnSim, btnDetail, btnSerialTest })
         showOpener(button);
 }
 
@@ -113,6 +113,7 @@ void TFrmSettings::showOpener(QPushButton *button)
         { QStringLiteral("btnControl"), QT_TR_NOOP("the ink control screen") },
         { QStringLiteral("btnSim"), QT_TR_NOOP("the simulation screen") },
         { QStringLiteral("btnDetail"), QT_TR_NOOP("the service screen") },
+        { QStringLiteral("btnSerialTest"), QT_TR_NOOP("the serial output") },
     };
     const bool available = openers_ && openers_->canOpen(button->objectName());
     button->setEnabled(available);
@@ -400,6 +401,17 @@ QWidget *TFrmSettings::buildPrintSystemPage()
     serialForm->addRow(checkSerial);
     addList(serial, serialForm, "cbComPort");
     addList(serial, serialForm, "cbBaud");
+    btnSerialTest = new QPushButton(QStringLiteral("Test"), serial);
+    btnSerialTest->setObjectName(QStringLiteral("btnSerialTest"));
+    btnSerialTest->setToolTip(QStringLiteral("Send test"));
+    btnSerialTest->setAccessibleName(QStringLiteral("Serial test"));
+    btnSerialTest->setAutoDefault(false);
+    serialForm->addRow(btnSerialTest);
+    connect(btnSerialTest, &QPushButton::clicked, this, [this] {
+        takeValues();
+        if (openers_)
+            openers_->testSerial();
+    });
     addTab(pageInterface, serial, QStringLiteral("Serial"));
 
     QWidget *ethernet = page("tsEthernet");
@@ -1154,7 +1166,7 @@ void TFrmSettings::showEvent(QShowEvent *event)
     }
     selectChannelPage();
     // Buttons of screens that are not there (yet) cannot be pressed.
-    for (QPushButton *button : { btnLog, btnControl, btnSim, btnDetail })
+    for (QPushButton *button : { btnLog, btnControl, btnSim, btnDetail, btnSerialTest })
         showOpener(button);
     const bool locked = model_.unitsLocked();
     findChild<QComboBox *>(QStringLiteral("cbUnit"))->setEnabled(!locked);

@@ -76,6 +76,7 @@ public:
     QPushButton *btnSim = nullptr;
     QPushButton *btnServiceOK = nullptr;
     QPushButton *btnDetail = nullptr;
+    QPushButton *btnSerialTest = nullptr; // the serial channel's "Test"
     QPushButton *bntDefault = nullptr;
 
     // Users page.

@@ -15,6 +15,7 @@
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "ReferenceScan.h"
+#include "SerialPressOutput.h"
 #include "Settings.h"
 #include "TFrmStripe.h"
 #include "TTinDataDm.h"
@@ -176,7 +177,7 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     , exports_([this] { return context_.settings().measFolder(); })
     , alarms_(readingClock_, readingLink_, alarmLamp_, &log_, readingLink_, context.texts)
     , alarmLink_(alarms_)
-    , pressLink_(surroundings.press)
+    , pressLink_(surroundings.press, surroundings.serial)
     , completion_(recording_.table())
     , recipeLink_(ConsoleRecipeLink::Parts {
           job_, record_, model, heads.protocol(), heads.link().clock(), db, context, screen.frameDialogs() })
@@ -324,6 +325,9 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     connect(&press, &PressSender::errorTextChanged, &screen, &TFrmMain::showPressError);
     screen.showPressLink(press.connectedShown());
     screen.showPressError(press.errorText());
+    // The serial channel: its port open or not.
+    if (SerialPressOutput *serial = surroundings_.serial)
+        connect(serial, &SerialPressOutput::portStateChanged, &screen, &TFrmMain::showPressLink);
     connect(cycle_.get(), &ConsoleCycle::errorTextChanged, &screen, &TFrmMain::showPressError);
     connect(&surroundings_.lamp, &LampDriver::lightsChanged, &screen, &TFrmMain::showLampLights);
     screen.showLampLights(surroundings_.lamp.lightsText());

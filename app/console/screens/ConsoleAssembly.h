@@ -39,6 +39,7 @@ class HeadService;
 class LampDriver;
 class MeasurementModel;
 class PressSender;
+class SerialPressOutput;
 class TTinDataDm;
 
 // The running job's measurement table in the measurements folder, fed by the production pipeline.
@@ -120,6 +121,7 @@ struct ConsoleSurroundings {
     LampDriver &lamp;
     PressSender &press;
     TTinDataDm *data = nullptr; // the error table's database; null: no error texts
+    SerialPressOutput *serial = nullptr; // the serial channel; null: none
 };
 
 // The operator console put together for the program: the console cycle on the head service and

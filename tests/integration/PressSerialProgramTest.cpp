@@ -1,0 +1,180 @@
+// The program as composed, its demo job running on two emulated heads, with the serial channel to
+// the press peer on a pseudo-terminal: every evaluated patch reaches the peer as its serial line,
+// the lines held while the peer is away go out when it is back, and what the peer sends back is
+// answered, handed on or refused with a line in the error log.
+#include "ConsoleAssembly.h"
+#include "ConsoleTestParts.h"
+#include "MeasurementEvaluation.h"
+#include "ProgramFolder.h"
+#include "ProgramServices.h"
+#include "PressRecord.h"
+#include "SerialPressOutput.h"
+#include "Settings.h"
+#include "TFrmMain.h"
+#include "TintorProgram.h"
+#include "tests/common/GoodDisplay.h"
+#include "tests/common/HeadEmulatorProcess.h"
+#include "tests/common/PressPeerProcess.h"
+#include "tests/common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace tintor;
+using namespace tintor::test;
+
+namespace
+{
+
+// The program's events run with the head clock following the real time, at most 250 ms a step.
+bool followUntil(StepHeadClock &clock, const std::function<bool()> &done, int realLimitMs = 30000)
+{
+    QDeadlineTimer limit(realLimitMs);
+    QElapsedTimer real;
+    real.start();
+    while (!done()) {
+        if (limit.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        clock.ms += uint32_t(std::min<qint64>(real.restart(), 250));
+    }
+    return true;
+}
+
+QString errorLog()
+{
+    QFile file(logFolder() + QStringLiteral("Errlog.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The values of a "RECORD ..." report.
+PressValues reported(const QString &report)
+{
+    const QStringList f = report.split(QLatin1Char(' '));
+    if (f.size() != 8)
+        return {};
+    return { f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt(), f[6].toLongLong(),
+        f[7].toLongLong() };
+}
+
+class PressSerialProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
+        headLink = dir.filePath(QStringLiteral("heads"));
+        pressLink = dir.filePath(QStringLiteral("press"));
+        ASSERT_TRUE(heads.start(headLink, { "--heads", "2" }, 30000));
+        peer = std::make_unique<PressPeerProcess>();
+        ASSERT_TRUE(peer->start(pressLink));
+        Settings settings = services.context().settings();
+        settings.setSystem(true);
+        settings.setPrintCon(Settings::PressChannel::Serial);
+        settings.setDensonly(true);
+        clock.realWaits = true;
+    }
+    void TearDown() override
+    {
+        qunsetenv("TINTOR_HEAD_DEVICE");
+        qunsetenv("TINTOR_PRESS_DEVICE");
+    }
+
+    TempHome home;
+    QTemporaryDir dir;
+    QString headLink;
+    QString pressLink;
+    HeadEmulatorProcess heads;
+    std::unique_ptr<PressPeerProcess> peer;
+    ProgramServices services;
+    GoodDisplay display;
+    StepHeadClock clock;
+};
+
+TEST_F(PressSerialProgram, RecordsReachThePeerInTheirSerialFormAndNoneHeldIsLost)
+{
+    qputenv("TINTOR_HEAD_DEVICE", headLink.toLocal8Bit());
+    qputenv("TINTOR_PRESS_DEVICE", pressLink.toLocal8Bit());
+    TintorProgram program(services, QStringLiteral("Demo"), { .display = &display, .headClock = &clock }, true);
+    ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
+    SerialPressOutput &serial = program.serialPress();
+    EXPECT_TRUE(serial.isOpen());
+    ASSERT_TRUE(followUntil(clock, [&] { return peer->reports(QStringLiteral("RECORD ")).size() >= 6; }))
+        << errorLog().toStdString();
+
+    // Byte for byte the serial form of the values the peer read from it.
+    const QStringList records = peer->reports(QStringLiteral("RECORD "));
+    const QByteArrayList lines = peer->receivedLines();
+    ASSERT_GE(lines.size(), records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        const PressValues values = reported(records[i]);
+        EXPECT_EQ(lines[i], SerialPressLine(values) + "\r\n") << i;
+        EXPECT_TRUE(values.head == 1 || values.head == 2) << records[i].toStdString();
+        EXPECT_GE(values.patch, 1);
+        EXPECT_LE(values.density, 299);
+    }
+
+    // The press asks which heads are there; both heads of the demo are.
+    peer->control("connect");
+    ASSERT_TRUE(followUntil(clock, [&] { return !peer->reports(QStringLiteral("CONNECTED")).isEmpty(); }));
+    EXPECT_EQ(peer->reports(QStringLiteral("CONNECTED")).first(), QStringLiteral("CONNECTED 1 1 0 0"));
+
+    // Garbled and overlong answers are refused in the error log; the run goes on.
+    peer->control("raw ANI garbled\\r\\n");
+    peer->control("raw " + QByteArray(400, 'V') + "\\r\\n");
+    peer->control("raw VIS 12 2 0450\\n");
+    ASSERT_TRUE(followUntil(
+        clock, [&] { return errorLog().count(QStringLiteral("Press line ignored")) >= 3; }))
+        << errorLog().toStdString();
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("longer than 256")));
+
+    // The peer goes away: the send list holds the newest lines while the port is gone.
+    peer->kill();
+    peer.reset();
+    ASSERT_TRUE(followUntil(clock, [&] { return !serial.isOpen(); })) << "the port's loss is seen";
+    const qsizetype measured = program.console()->evaluation().history(1, 1).size();
+    ASSERT_TRUE(followUntil(clock, [&] {
+        return serial.sendList().size() == SerialPressOutput::MaxSendLines
+            && program.console()->evaluation().history(1, 1).size() > measured + 2;
+    }));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Press port ")));
+    auto *connected = program.mainScreen()->findChild<QLabel *>(QStringLiteral("ImgPrintCon"));
+    ASSERT_NE(connected, nullptr);
+    EXPECT_FALSE(connected->isVisible());
+
+    // Back on the same path: the retry opens it and every line the list held goes out first.
+    peer = std::make_unique<PressPeerProcess>();
+    ASSERT_TRUE(peer->start(pressLink));
+    const QByteArrayList held = serial.sendList();
+    ASSERT_TRUE(serial.connectSerial());
+    ASSERT_TRUE(followUntil(clock, [&] { return peer->receivedLines().size() >= held.size(); }));
+    const QByteArrayList after = peer->receivedLines();
+    for (int i = 0; i < held.size(); ++i)
+        EXPECT_EQ(after[i], held[i] + "\r\n") << i;
+
+    program.console()->cycle().StopJob();
+}
+
+TEST_F(PressSerialProgram, AMissingDeviceIsSaidAndNothingBlocks)
+{
+    qputenv("TINTOR_HEAD_DEVICE", headLink.toLocal8Bit());
+    const QString missing = dir.filePath(QStringLiteral("no-such-port"));
+    qputenv("TINTOR_PRESS_DEVICE", missing.toLocal8Bit());
+    TintorProgram program(services, QStringLiteral("Demo"), { .display = &display, .headClock = &clock }, true);
+    ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
+    EXPECT_FALSE(program.serialPress().isOpen());
+    ASSERT_TRUE(followUntil(clock, [&] { return program.console()->evaluation().history(1, 1).size() > 3; }));
+    EXPECT_LE(program.serialPress().sendList().size(), SerialPressOutput::MaxSendLines);
+    EXPECT_TRUE(errorLog().contains(missing + QStringLiteral(" cannot be opened")));
+    EXPECT_EQ(errorLog().count(missing), 1) << "said once, not at every retry";
+    program.console()->cycle().StopJob();
+}
+
+} // namespace
