@@ -2,9 +2,11 @@
 
 #include "ConfigurationScreen.h"
 #include "ConsoleAssembly.h"
+#include "EngineLimits.h"
 #include "FrameDialogs.h"
 #include "HeadService.h"
 #include "LoginSession.h"
+#include "MeasurementEvaluation.h"
 #include "PressSender.h"
 #include "RecipeEditorWindow.h"
 #include "SerialPressOutput.h"
@@ -126,6 +128,30 @@ void ProgramConfigEffects::restartHeadSearch()
 void ProgramConfigEffects::sendPipeRefresh()
 {
     press_.SendRefresh();
+}
+
+int ConsoleInkPeers::colourUnits() const
+{
+    return console_.cycle().state().colourUnits;
+}
+
+int ConsoleInkPeers::headCount() const
+{
+    return console_.cycle().state().headCount;
+}
+
+int ConsoleInkPeers::sysfield(int unit, int side) const
+{
+    if (unit < 1 || unit > ColourUnits || side < 1 || side > HeadPositions)
+        return 0;
+    return console_.job().head(side).panelSlots[size_t(unit - 1)];
+}
+
+bool ConsoleInkPeers::hasDensity(int field, int head) const
+{
+    if (field < 1 || field > PatchSlots || head < 1 || head > HeadPositions)
+        return false;
+    return !console_.evaluation().history(field, head).empty();
 }
 
 ProgramConfigurationOpener::ProgramConfigurationOpener(

@@ -2,6 +2,7 @@
 
 #include "ConfigLinks.h"
 #include "ConsoleOutputs.h"
+#include "PressControl.h"
 #include "ProgramContext.h"
 
 #include <QStringList>
@@ -52,6 +53,24 @@ private:
     SerialPressOutput &serial_;
     HeadService &heads_;
     ConsoleAssembly *console_ = nullptr;
+};
+
+// The ink control's view of the console's job: its units and heads, the fields of the units and
+// whether a field has been measured in this run.
+class ConsoleInkPeers final : public InkControlPeers
+{
+public:
+    explicit ConsoleInkPeers(ConsoleAssembly &console)
+        : console_(console)
+    {
+    }
+    int colourUnits() const override;
+    int headCount() const override;
+    int sysfield(int unit, int side) const override;
+    bool hasDensity(int field, int head) const override;
+
+private:
+    ConsoleAssembly &console_;
 };
 
 // The configuration screen as the console opens it: for a head to assign (on the head location

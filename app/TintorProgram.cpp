@@ -6,13 +6,16 @@
 #include "HeadLinkStatusLine.h"
 #include "HeadPortSettings.h"
 #include "HeadService.h"
+#include "PressControl.h"
 #include "PressPipeName.h"
 #include "ProgramLogs.h"
 #include "ProgramServices.h"
 #include "ProgramWiring.h"
+#include "TFrmControl.h"
 #include "TFrmMain.h"
 #include "TFrmService.h"
 #include "TTinDataDm.h"
+#include "WallClock.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -97,6 +100,12 @@ void TintorProgram::end()
         console_->attachConfiguration(nullptr);
     configOpener_.reset();
     configEffects_.reset();
+    if (pressControl_)
+        pressControl_->FreeControlSeries();
+    measurements_.setInkControl(nullptr);
+    controlScreen_.reset();
+    pressControl_.reset();
+    inkPeers_.reset();
     console_.reset();
     services_.dialogs().attach(nullptr);
     mainScreen_.reset();
@@ -167,6 +176,7 @@ void TintorProgram::createHeadService()
         console_ = std::make_unique<ConsoleAssembly>(context_, *headService_, measurements_,
             dataModule_ ? dataModule_->db() : QSqlDatabase(), *mainScreen_,
             ConsoleSurroundings { lamp_, press_, dataModule_.get(), &serial_ });
+        createPressControl();
         linkConfiguration();
         if (!runTemplate_.isEmpty())
             console_->runTemplateWhenShown(runTemplate_, startRun_);
@@ -207,9 +217,18 @@ void TintorProgram::linkConfiguration()
     if (serviceScreen_)
         configOpeners_.advanced = [this] { serviceScreen_->open(); };
     configOpeners_.serialTest = [this] { testSerialPress(); };
+    if (controlScreen_)
+        configOpeners_.control = [this] { controlScreen_->open(); };
     configuration_->screen().setOpeners(&configOpeners_);
     if (headService_ && !configEffects_) {
         configEffects_ = std::make_unique<ProgramConfigEffects>(context_, press_, serial_, *headService_);
+        // Saving with the press connected takes the press-control parameters and curves afresh.
+        configEffects_->startPressControl = [this] {
+            if (!pressControl_)
+                return;
+            pressControl_->applySettings(context_.settings());
+            pressControl_->LoadCurves(dataModule_ ? dataModule_->db() : QSqlDatabase());
+        };
         configuration_->effects().setOthers(configEffects_.get());
         TFrmSettings *screen = &configuration_->screen();
         QObject::connect(
@@ -244,6 +263,44 @@ void TintorProgram::startSerialPress()
     QObject::connect(&serial_, &SerialPressOutput::logLine,
         [this](const QString &text) { context_.logs.writeErrlog(text); });
     serial_.connectSerial();
+}
+
+// The ink control on the console's job: the press's values from the serial channel, the engine's
+// tick after production readings, and its window, opened by the configuration's "Control".
+void TintorProgram::createPressControl()
+{
+    inkPeers_ = std::make_unique<ConsoleInkPeers>(*console_);
+    pressControl_ = std::make_unique<PressControl>(*inkPeers_, systemWallClock());
+    PressControl &control = *pressControl_;
+    control.applySettings(lampSettings_);
+    control.failed = [this](int message, const QString &detail) { pressControlFailed(message, detail); };
+    control.invalid = [this] { context_.dialogs.error(context_.message(251)); };
+    control.logLine = [this](const QString &line) { context_.logs.writeErrlog(line); };
+    QObject::connect(&serial_, &SerialPressOutput::pressValue, &control, &PressControl::reportPressValue);
+    measurements_.setInkControl(&control);
+    const QSqlDatabase db = dataModule_ ? dataModule_->db() : QSqlDatabase();
+    if (measurements_.pressConnected)
+        control.LoadCurves(db);
+    serial_.clearSendList();
+    controlScreen_ = std::make_unique<TFrmControl>(control, serial_, context_.settingsStore, db, [this] {
+        const Settings settings = context_.settings();
+        ControlScreenOptions options;
+        options.densitiesOnly = settings.densonly();
+        options.serialActive = settings.printCon() == Settings::PressChannel::Serial;
+        options.quantityControl = { settings.checkanilox(), settings.checkcylinder(), settings.checkvisc() };
+        return options;
+    });
+}
+
+// The curves of Params cannot be read or written: no press records and no ink control for the
+// rest of the run.
+void TintorProgram::pressControlFailed(int message, const QString &detail)
+{
+    measurements_.pressConnected = false;
+    const QString text = context_.message(message);
+    context_.logs.writeErrlog(
+        detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + QLatin1Char(')'));
+    context_.dialogs.error(text);
 }
 
 // "Test" on the serial page, with the port and speed the page shows.

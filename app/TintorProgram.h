@@ -40,6 +40,9 @@ class HeadClock;
 class HeadLinkStatusLine;
 class HeadService;
 class ProgramServices;
+class ConsoleInkPeers;
+class PressControl;
+class TFrmControl;
 class TFrmMain;
 class TFrmService;
 class TTinDataDm;
@@ -83,6 +86,9 @@ public:
     PressSender &press() { return press_; }
     // The serial channel to the press (TINTOR_PRESS_DEVICE names its device).
     SerialPressOutput &serialPress() { return serial_; }
+    // The ink control and its window "Tintor - Control" (made with the console).
+    PressControl *pressControl() const { return pressControl_.get(); }
+    TFrmControl *controlScreen() const { return controlScreen_.get(); }
     // The engine's measurement model, with the strip tables as last loaded.
     MeasurementModel &measurements() { return measurements_; }
     // The configuration's buttons that open the screens of other subsystems; each subsystem sets
@@ -100,6 +106,8 @@ private:
     void createConfiguration();
     void linkConfiguration();
     void startSerialPress();
+    void createPressControl();
+    void pressControlFailed(int message, const QString &detail);
     void testSerialPress();
     void shutdownStep(ShutdownSequence::Step step);
     void startQuitTimer();
@@ -148,6 +156,9 @@ private:
     std::unique_ptr<HeadLinkStatusLine> headMonitor_;
     std::unique_ptr<TFrmService> serviceScreen_;
     std::unique_ptr<ConsoleAssembly> console_;
+    std::unique_ptr<ConsoleInkPeers> inkPeers_;
+    std::unique_ptr<PressControl> pressControl_;
+    std::unique_ptr<TFrmControl> controlScreen_;
     std::unique_ptr<ConfigurationScreen> configuration_;
     // The configuration's effects on the press output, the heads and the recipe editor, and the
     // configuration as the console opens it.

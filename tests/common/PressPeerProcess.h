@@ -24,7 +24,8 @@ public:
             [this] { output_ += process_->readAllStandardOutput(); });
         QObject::connect(process_.get(), &QProcess::readyReadStandardError,
             [this] { trace_ += process_->readAllStandardError(); });
-        process_->start(binFile(QStringLiteral("tintor-presssim")), QStringList { "--trace", "--link", link } + extra);
+        process_->start(
+            binFile(QStringLiteral("tintor-presssim")), QStringList { "--trace", "--link", link } + extra);
         if (!process_->waitForStarted(10000))
             return false;
         return waitUntil([this] { return output_.contains('\n'); }, timeoutMs);

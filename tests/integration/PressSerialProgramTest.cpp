@@ -5,16 +5,19 @@
 #include "ConsoleAssembly.h"
 #include "ConsoleTestParts.h"
 #include "MeasurementEvaluation.h"
+#include "PressControl.h"
+#include "PressRecord.h"
 #include "ProgramFolder.h"
 #include "ProgramServices.h"
-#include "PressRecord.h"
 #include "SerialPressOutput.h"
 #include "Settings.h"
+#include "TFrmControl.h"
 #include "TFrmMain.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/PressPeerProcess.h"
+#include "tests/common/Screenshot.h"
 #include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
@@ -23,6 +26,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -69,7 +74,8 @@ class PressSerialProgram : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
+        ASSERT_EQ(
+            QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
         headLink = dir.filePath(QStringLiteral("heads"));
         pressLink = dir.filePath(QStringLiteral("press"));
         ASSERT_TRUE(heads.start(headLink, { "--heads", "2" }, 30000));
@@ -102,7 +108,8 @@ TEST_F(PressSerialProgram, RecordsReachThePeerInTheirSerialFormAndNoneHeldIsLost
 {
     qputenv("TINTOR_HEAD_DEVICE", headLink.toLocal8Bit());
     qputenv("TINTOR_PRESS_DEVICE", pressLink.toLocal8Bit());
-    TintorProgram program(services, QStringLiteral("Demo"), { .display = &display, .headClock = &clock }, true);
+    TintorProgram program(
+        services, QStringLiteral("Demo"), { .display = &display, .headClock = &clock }, true);
     ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
     SerialPressOutput &serial = program.serialPress();
     EXPECT_TRUE(serial.isOpen());
@@ -130,9 +137,9 @@ TEST_F(PressSerialProgram, RecordsReachThePeerInTheirSerialFormAndNoneHeldIsLost
     peer->control("raw ANI garbled\\r\\n");
     peer->control("raw " + QByteArray(400, 'V') + "\\r\\n");
     peer->control("raw VIS 12 2 0450\\n");
-    ASSERT_TRUE(followUntil(
-        clock, [&] { return errorLog().count(QStringLiteral("Press line ignored")) >= 3; }))
-        << errorLog().toStdString();
+    ASSERT_TRUE(followUntil(clock, [&] {
+        return errorLog().count(QStringLiteral("Press line ignored")) >= 3;
+    })) << errorLog().toStdString();
     EXPECT_TRUE(errorLog().contains(QStringLiteral("longer than 256")));
 
     // The peer goes away: the send list holds the newest lines while the port is gone.
@@ -167,7 +174,8 @@ TEST_F(PressSerialProgram, AMissingDeviceIsSaidAndNothingBlocks)
     qputenv("TINTOR_HEAD_DEVICE", headLink.toLocal8Bit());
     const QString missing = dir.filePath(QStringLiteral("no-such-port"));
     qputenv("TINTOR_PRESS_DEVICE", missing.toLocal8Bit());
-    TintorProgram program(services, QStringLiteral("Demo"), { .display = &display, .headClock = &clock }, true);
+    TintorProgram program(
+        services, QStringLiteral("Demo"), { .display = &display, .headClock = &clock }, true);
     ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
     EXPECT_FALSE(program.serialPress().isOpen());
     ASSERT_TRUE(followUntil(clock, [&] { return program.console()->evaluation().history(1, 1).size() > 3; }));
@@ -175,6 +183,61 @@ TEST_F(PressSerialProgram, AMissingDeviceIsSaidAndNothingBlocks)
     EXPECT_TRUE(errorLog().contains(missing + QStringLiteral(" cannot be opened")));
     EXPECT_EQ(errorLog().count(missing), 1) << "said once, not at every retry";
     program.console()->cycle().StopJob();
+}
+
+TEST_F(PressSerialProgram, ThePeersValuesReachTheControlWindow)
+{
+    services.context().settings().setDensonly(false);
+    Settings settings = services.context().settings();
+    settings.setCheckanilox(true);
+    settings.setCheckcylinder(true);
+    settings.setCheckvisc(true);
+    qputenv("TINTOR_HEAD_DEVICE", headLink.toLocal8Bit());
+    qputenv("TINTOR_PRESS_DEVICE", pressLink.toLocal8Bit());
+    TintorProgram program(
+        services, QStringLiteral("Demo"), { .display = &display, .headClock = &clock }, true);
+    ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
+    PressControl *control = program.pressControl();
+    ASSERT_NE(control, nullptr);
+    ConsoleAssembly &console = *program.console();
+    ASSERT_TRUE(followUntil(clock, [&] { return console.evaluation().history(1, 1).size() > 2; }));
+    EXPECT_TRUE(peer->reports(QStringLiteral("RECORD ")).isEmpty()) << "no records without densities only";
+
+    // The press reports anilox and viscosity twice for every unit of the job.
+    const int units = console.cycle().state().colourUnits;
+    for (const char *value : { "0120", "0125" })
+        for (int unit = 1; unit <= std::min(units, PressControl::MonitorRows); ++unit) {
+            peer->control(QByteArray("value ANI ") + QByteArray::number(unit) + " 1 " + value);
+            peer->control(QByteArray("value VIS ") + QByteArray::number(unit) + " 1 " + value);
+        }
+    int shownRow = 0;
+    ASSERT_TRUE(followUntil(clock, [&] {
+        for (int row = 1; row <= PressControl::MonitorRows && !shownRow; ++row)
+            if (control->cell(row, 3).text == QStringLiteral("5")
+                && control->cell(row, 12).text == QStringLiteral("5"))
+                shownRow = row;
+        return shownRow != 0;
+    }));
+    EXPECT_EQ(control->cell(shownRow, 2).text, QStringLiteral("125"));
+    EXPECT_EQ(control->cell(shownRow, 11).text, QStringLiteral("125"));
+    const auto head = control->ResolveUnitHead(shownRow, 1);
+    ASSERT_TRUE(head.has_value());
+    EXPECT_EQ(control->aniloxHistory(head->first, shownRow).size(), 1);
+
+    // "Control" on the configuration opens the window on its "Monitor" page.
+    ASSERT_TRUE(program.configurationOpeners().canOpen(QStringLiteral("btnControl")));
+    program.configurationOpeners().openControl();
+    TFrmControl *window = program.controlScreen();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(followUntil(clock, [&] { return window->isVisible(); }));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tintor - Control"));
+    EXPECT_EQ(window->PageControl->currentWidget()->objectName(), QStringLiteral("tsMonitor"));
+    window->sgControl->setCurrentCell(shownRow - 1, 2);
+    EXPECT_TRUE(control->monitor().shown);
+    EXPECT_EQ(window->sgControl->item(shownRow - 1, 2)->text(), QStringLiteral("125"));
+    screenshot(window, QStringLiteral("control.png"));
+    window->close();
+    console.cycle().StopJob();
 }
 
 } // namespace
