@@ -12,6 +12,7 @@
 #include "RecipeEditorWindow.h"
 #include "Settings.h"
 #include "TFrmColorSettings.h"
+#include "TFrmControl.h"
 #include "TFrmJobList.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
@@ -300,6 +301,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
         { "service", program.serviceScreen() },
         { "strip settings", &program.console()->recipeLink().dialogs().stripSettingsWindow() },
         { "colour settings", &program.console()->recipeLink().dialogs().colourSettingsWindow() },
+        { "press control", program.controlScreen() },
     };
     for (const auto &w : windows)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
@@ -307,8 +309,11 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
     TFrmSettings &screen = program.configuration()->screen();
     TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
     recipe.prepare(false);
-    QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim };
-    EXPECT_TRUE(screen.btnDetail->isEnabled());
+    QList<QAbstractButton *> unavailable { screen.btnSim };
+    for (QAbstractButton *button : { screen.btnDetail, screen.btnControl, screen.btnSerialTest }) {
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        EXPECT_TRUE(button->accessibleDescription().isEmpty()) << button->objectName().toStdString();
+    }
     for (QAbstractButton *button : unavailable) {
         ASSERT_NE(button, nullptr);
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
