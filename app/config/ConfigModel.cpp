@@ -1,5 +1,6 @@
 #include "ConfigModel.h"
 
+#include "EngineLimits.h"
 #include "GeneralRoutines.h"
 #include "LanguageTexts.h"
 #include "LengthUnit.h"
@@ -455,7 +456,7 @@ int ConfigModel::numberOrDefault(const QString &control) const
 int ConfigModel::heads() const
 {
     const int p = position(s("cbMk"));
-    return p >= 0 && p < 4 ? p + 1 : 2;
+    return p >= 0 && p < HeadPositions ? p + 1 : 2;
 }
 
 int ConfigModel::colourCount() const

@@ -9,16 +9,16 @@
 #include "PipeSocketPlace.h"
 #include "ProgramServices.h"
 #include "RecipeDialogs.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "Settings.h"
 #include "TFrmJobList.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/Screenshot.h"
-#include "tests/common/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -292,14 +292,14 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
     } windows[] = {
         { "console", program.mainScreen() },
         { "configuration", &program.configuration()->screen() },
-        { "recipe editor", &program.console()->recipeLink().editorWindow().window() },
+        { "recipe editor", &program.console()->recipeLink().recipeEditor().window() },
         { "job list", &program.console()->recipeLink().dialogs().jobListWindow() },
     };
     for (const auto &w : windows)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
 
     TFrmSettings &screen = program.configuration()->screen();
-    TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
+    TFrmRecipe &recipe = program.console()->recipeLink().recipeEditor().window();
     recipe.prepare(false);
     QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim, screen.btnDetail };
     for (QAbstractButton *button : unavailable) {

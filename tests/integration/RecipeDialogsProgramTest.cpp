@@ -4,15 +4,15 @@
 #include "ConsoleAssembly.h"
 #include "ProgramServices.h"
 #include "RecipeDialogs.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "Settings.h"
 #include "TFrmJobList.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/Screenshot.h"
-#include "tests/common/TestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "OperatorDialogs.h"
 #include "ProgramLogs.h"
 #include "RecipeDialogs.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "TFrmPass.h"
 #include "TriggerStripStore.h"
 
@@ -30,11 +30,11 @@ ConsoleRecipeLink::~ConsoleRecipeLink()
     window_.reset();
 }
 
-RecipeEditorWindow &ConsoleRecipeLink::editorWindow()
+RecipeEditorAssembly &ConsoleRecipeLink::recipeEditor()
 {
     if (!window_) {
-        window_ = std::make_unique<RecipeEditorWindow>(
-            RecipeEditorWindow::Parts { parts_.job, parts_.record, parts_.model, parts_.protocol,
+        window_ = std::make_unique<RecipeEditorAssembly>(
+            RecipeEditorAssembly::Parts { parts_.job, parts_.record, parts_.model, parts_.protocol,
                 parts_.clock, settings_, *this, *this, parts_.db, parts_.context.texts });
         const ProgramContext &context = parts_.context;
         // "View" opens the report the end of the job exported into the measurement folder.
@@ -66,7 +66,7 @@ void ConsoleRecipeLink::wireWindow()
 
 RecipeDialogs &ConsoleRecipeLink::dialogs()
 {
-    editorWindow();
+    recipeEditor();
     return *dialogs_;
 }
 
@@ -138,7 +138,7 @@ void ConsoleRecipeLink::openRecipeEditor(bool fromBack)
 {
     if (!cycle_)
         return;
-    RecipeEditorWindow &window = editorWindow();
+    RecipeEditorAssembly &window = recipeEditor();
     const ConsoleRunState &state = cycle_->state();
     for (int h = 0; h < HeadPositions; ++h)
         window.heads().consoleDisabled[size_t(h)] = state.headDisabled[size_t(h)];
