@@ -59,6 +59,30 @@ JobLog::JobLog(const JobRecipe &job, const ReadingClock &clock, QObject *parent)
         QStringLiteral("Setting") };
 }
 
+void JobLog::applyHeaderTexts(const std::function<QString(int)> &message)
+{
+    // Language messages of the header cells, by grid; 0 keeps the cell's own text (the swatch
+    // column, Alarm_D, the report-only column). A message the language does not have keeps the
+    // text the grid has.
+    const auto apply = [&message](QStringList &header, std::initializer_list<int> numbers) {
+        int c = 0;
+        for (const int nr : numbers) {
+            const QString text = nr > 0 ? message(nr) : QString();
+            if (!text.isEmpty() && c < header.size())
+                header[c] = text;
+            ++c;
+        }
+    };
+    apply(references_.header, { 0, 213, 212, 211, 101, 33, 199, 201, 204, 124 });
+    apply(measures_.header, { 0, 213, 212, 211, 2, 33, 130, 203, 131, 0, 135, 103, 136 });
+    if (const QString out = message(131); !out.isEmpty())
+        measures_.header[9] = out + QStringLiteral(" %");
+    apply(events_.header, { 40, 28, 31, 124 });
+    apply(alarms_.header, { 40, 28, 31, 32, 124 });
+    apply(settings_.header, { 40, 28, 31, 124 });
+    emit changed();
+}
+
 QList<std::pair<int, int>> JobLog::patches() const
 {
     QList<std::pair<int, int>> out;
@@ -190,6 +214,7 @@ JobLogData JobLog::snapshot() const
     data.jobCode = jobCode_.isEmpty() ? job_.code : jobCode_;
     data.date = date_;
     data.company = options_.company;
+    data.logo = options_.logo;
     data.totalDistance = totalDistance_;
     data.memoCaptions = options_.memoCaptions;
     data.memoValues = job_.memo;

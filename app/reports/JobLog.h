@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace tintor
@@ -44,6 +45,7 @@ struct JobLogOptions {
     bool inch = false; // lengths in feet
     QString customStripText = QStringLiteral("C"); // strip text of the custom strip in the measures
     QString company;
+    QImage logo; // the customer's logo (null: none)
     std::array<QString, 5> memoCaptions {};
     bool printEvents = true;
     bool printSettings = true;
@@ -98,6 +100,8 @@ public:
     const PatchColourQuality &quality(int head, int field) const { return quality_[index(head, field)]; }
     // The measures row of a patch, -1 when the patch has none.
     int measuresRow(int head, int field) const { return rowOf_[index(head, field)]; }
+    // The grids' header texts from the language's messages (after every language load).
+    void applyHeaderTexts(const std::function<QString(int)> &message);
     // A copy of everything the exports and the report need.
     JobLogData snapshot() const;
     // The end-of-job statistics the job's row keeps: per measures row its 13 statistics cells and

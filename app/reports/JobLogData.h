@@ -2,6 +2,7 @@
 
 #include "ColourQuality.h"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,7 @@ struct JobLogData {
     QString jobCode;
     QString date;
     QString company; // report header text
+    QImage logo; // the customer's logo for the title band; null: none uploaded
     QString totalDistance;
     std::array<QString, 5> memoCaptions {};
     std::array<QString, 5> memoValues {};

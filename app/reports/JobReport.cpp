@@ -102,6 +102,17 @@ public:
 
     void gap() { y_ += rowHeight_ / 2; }
 
+    // The customer's logo at the right of the title band, within 120 x 65 points, its aspect kept.
+    void logo(const QImage &image)
+    {
+        const QSizeF box(120 * unit_, 65 * unit_);
+        const QSizeF size = QSizeF(image.size()).scaled(box, Qt::KeepAspectRatio);
+        p_.drawImage(QRectF(QPointF(left_ + width_ - size.width(), y_), size), image);
+        logoBottom_ = y_ + size.height();
+    }
+    // Moves below the logo when the title band's lines ended above its bottom.
+    void belowLogo() { y_ = std::max(y_, logoBottom_); }
+
     // A table; swatches (when given) fill the first column.
     bool table(const QList<Column> &columns, const QList<QStringList> &rows,
         const QList<uint32_t> *swatches = nullptr)
@@ -169,7 +180,7 @@ private:
     const JobLogData &data_;
     const JobReportOptions &options_;
     QFont body_, bold_, title_;
-    double unit_ = 1, left_ = 0, width_ = 0, top_ = 0, bottom_ = 0, rowHeight_ = 0, y_ = 0;
+    double unit_ = 1, left_ = 0, width_ = 0, top_ = 0, bottom_ = 0, rowHeight_ = 0, y_ = 0, logoBottom_ = 0;
     int pages_ = 1;
 };
 
@@ -222,6 +233,8 @@ int PaintJobReport(
     ReportPainter r(painter, device, data, options);
 
     // Statistics: title band and the references of every patch.
+    if (!data.logo.isNull())
+        r.logo(data.logo);
     if (!data.company.isEmpty())
         r.line(data.company, true);
     r.heading(data.jobName);
@@ -234,6 +247,7 @@ int PaintJobReport(
         r.line(QStringLiteral("%1: %2").arg(caption, data.memoValues[m]));
     }
     r.gap();
+    r.belowLogo();
     r.heading(QStringLiteral("References"));
     if (!r.table({ { QString(), 0.05 }, { QStringLiteral("Ink"), 0.06 }, { QStringLiteral("Strip"), 0.07 },
                      { QStringLiteral("Patch"), 0.07 }, { QStringLiteral("Pre-alarm"), 0.11 },

@@ -39,6 +39,7 @@ public:
         control("quit");
         process_->waitForFinished(5000);
     }
+    bool running() const { return process_ && process_->state() != QProcess::NotRunning; }
     void kill()
     {
         process_->kill();

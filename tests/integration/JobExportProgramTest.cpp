@@ -13,7 +13,9 @@
 #include "tests/common/HeadEmulatorProcess.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -66,6 +68,12 @@ TEST(JobExportProgramTest, StopWritesTheJobsPdfAndCsv)
 
     ProgramServices services;
     services.context().settings().setSystem(false);
+    // An uploaded customer logo goes into the report's title band.
+    QImage logo(240, 130, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    const QString logoFile = dir.filePath(QStringLiteral("Imglogo.BMP"));
+    ASSERT_TRUE(logo.save(logoFile, "BMP"));
+    services.context().settings().setImglogo(logoFile);
     GoodDisplay display;
     TintorProgram program(services, QStringLiteral("Demo"), { &display });
     ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
@@ -114,6 +122,8 @@ TEST(JobExportProgramTest, StopWritesTheJobsPdfAndCsv)
         = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), outcome.paths.pdfFile, "-" });
     EXPECT_TRUE(text.contains(jobName)) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("dE2000")));
+    EXPECT_TRUE(run(QStringLiteral("pdfimages"), { QStringLiteral("-list"), outcome.paths.pdfFile })
+                    .contains(QRegularExpression(QStringLiteral("\\s240\\s+130\\s"))));
     EXPECT_TRUE(text.contains(QStringLiteral("Test alarm, cyan")));
     EXPECT_TRUE(text.contains(QStringLiteral("Checked, by the test")));
     // The printed distance of the run, not the console's reset to zero at "Stop".

@@ -14,6 +14,7 @@
 #include "TFrmJobList.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
+#include "TFrmStripSetting.h"
 #include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
@@ -294,6 +295,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
         { "configuration", &program.configuration()->screen() },
         { "recipe editor", &program.console()->recipeLink().recipeEditor().window() },
         { "job list", &program.console()->recipeLink().dialogs().jobListWindow() },
+        { "strip settings", &program.console()->recipeLink().dialogs().stripSettingsWindow() },
     };
     for (const auto &w : windows)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;

@@ -9,17 +9,24 @@
 #include "TFrmJobList.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
+#include "TFrmStripSetting.h"
 #include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
+#include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/Screenshot.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -46,6 +53,39 @@ QStringList column(const QAbstractItemModel *model, int c)
     for (int r = 0; model && r < model->rowCount(); ++r)
         values << model->index(r, c).data().toString();
     return values;
+}
+
+// Environment variables for the program's start, restored afterwards.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QString &value)
+        : name_(name)
+        , old_(qgetenv(name))
+        , wasSet_(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedVariable()
+    {
+        if (wasSet_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    QByteArray old_;
+    bool wasSet_;
+};
+
+QToolButton *buttonNamed(QWidget &window, const QString &accessibleName)
+{
+    for (QToolButton *b : window.findChildren<QToolButton *>())
+        if (b->accessibleName() == accessibleName)
+            return b;
+    return nullptr;
 }
 
 class RecipeDialogsProgramTest : public ::testing::Test
@@ -95,6 +135,72 @@ TEST_F(RecipeDialogsProgramTest, DatabaseListsTheStoredJobsAndAFavouriteMarkedTh
     EXPECT_EQ(caption, services.context().message(184)) << "the marked row offers to unmark it";
     EXPECT_EQ(favouritesBefore, QStringList());
     EXPECT_EQ(favouritesAfter, QStringList { "Demo" });
+}
+
+// The custom strip with a cycle time of 700 ms, set in head A's strip settings, is what the head is
+// armed with when the job runs: the emulator receives the arm command with the delay 700.
+TEST_F(RecipeDialogsProgramTest, CustomStripCycleTimeSetInTheStripSettingsArmsTheHead)
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("heads"));
+    HeadEmulatorProcess emulator;
+    ASSERT_TRUE(emulator.start(link, { "--heads", "2" }, 30000));
+    ScopedVariable device("TINTOR_HEAD_DEVICE", link);
+    ScopedVariable pipe("TINTOR_OPC_PIPE", dir.filePath(QStringLiteral("no-pipe")));
+
+    ProgramServices services;
+    GoodDisplay display;
+    TintorProgram program(services, QString(), { &display });
+    ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
+    ConsoleAssembly *console = program.console();
+    ASSERT_NE(console, nullptr);
+
+    bool editorSeen = false, stripSeen = false;
+    bool timeEnabled = false, customAtFirst = false;
+    whenModal<TFrmRecipe>(editorSeen, [&](TFrmRecipe &editor) {
+        whenModal<TFrmStripSetting>(stripSeen, [&](TFrmStripSetting &strip) {
+            // A head without strip starts on the custom strip.
+            auto *custom = strip.findChild<QCheckBox *>(QStringLiteral("StripCB"));
+            customAtFirst = custom->isChecked();
+            if (!custom->isChecked())
+                custom->click();
+            auto *time = strip.findChild<QLineEdit *>(QStringLiteral("eTime"));
+            timeEnabled = time->isEnabled();
+            time->setText(QStringLiteral("700"));
+            screenshot(&strip, QStringLiteral("stripsettings.png"));
+            strip.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        });
+        QToolButton *settings = buttonNamed(editor, QStringLiteral("Strip settings of head A"));
+        ASSERT_NE(settings, nullptr);
+        ASSERT_TRUE(settings->isEnabled());
+        settings->click();
+        editor.findChild<QLineEdit *>(QStringLiteral("eJob"))->setText(QStringLiteral("Cyclic"));
+        editor.findChild<QLineEdit *>(QStringLiteral("eLength"))->setText(QStringLiteral("100"));
+        editor.findChild<QPushButton *>(QStringLiteral("btnNew"))->click();
+    });
+    program.mainScreen()->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
+    ASSERT_TRUE(editorSeen);
+    ASSERT_TRUE(stripSeen);
+    EXPECT_TRUE(customAtFirst);
+    EXPECT_TRUE(timeEnabled);
+    EXPECT_EQ(services.context().settings().mktimer(), QStringLiteral("700"));
+
+    JobRecipe &job = console->job();
+    ASSERT_EQ(console->cycle().state().jobName, QStringLiteral("Cyclic"));
+    EXPECT_EQ(job.head(1).strip, JobRecipe::CustomStrip);
+    EXPECT_EQ(job.head(1).cycleTime, 700);
+    // The job's one field on a colour panel, then "Run".
+    ColourPanels &panels = console->cycle().panels();
+    panels.setPendingAssignment(1, 1);
+    ASSERT_EQ(panels.SelectPanel(1, 1), ColourPanels::SelectOutcome::Assigned);
+    console->cycle().btnOKClick();
+    ASSERT_TRUE(console->cycle().state().recording);
+    // ESC "E", position 0, ..., the delay word 02 BC, CR LF.
+    static const QRegularExpression armedWith700(QStringLiteral("1B4500[0-9A-F]{48}02BC0D0A"));
+    const auto armed = [&] { return emulator.receivedHex().remove(QLatin1Char(' ')).contains(armedWith700); };
+    EXPECT_TRUE(waitUntil(armed, 20000)) << emulator.trace().toStdString();
+    console->cycle().StopJob();
+    emulator.quit();
 }
 
 } // namespace

@@ -132,6 +132,9 @@ TEST(RecipeScanEndToEndTest, StartScanTestNewAndRunOnTheEmulator)
                 okShown[1] = l->isVisible();
         }
         editor->findChild<QPushButton *>(QStringLiteral("btnNew"))->click();
+        // A job "New" refuses leaves the editor open: close it, so the test fails instead of waiting.
+        if (editor->isVisible())
+            editor->findChild<QPushButton *>(QStringLiteral("btnRecipeExit"))->click();
     });
     QPushButton *start = screen.findChild<QPushButton *>(QStringLiteral("btnStart"));
     ASSERT_TRUE(start);

@@ -242,5 +242,31 @@ TEST(ExportFilesTest, ReportOfTwoHundredPagesIsWhole)
         QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Unit 13000 out of alarm")));
 }
 
+// The customer's logo, when one was uploaded, is the one picture in the report.
+TEST(ExportFilesTest, ReportCarriesTheLogoWhenOneWasUploaded)
+{
+    const auto pictures = [](const JobLogData &data) {
+        QTemporaryDir dir;
+        const ExportOutcome out = ExportJobFiles(data, dir.path(), QStringLiteral("2026-12-13 14:00"));
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"), { QStringLiteral("-list"), out.paths.pdfFile });
+        list.waitForFinished(60000);
+        // two header lines, then one line per picture: page, num, type, width, height, ...
+        QStringList sizes;
+        const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString &line : lines.mid(2)) {
+            const QStringList cells = line.simplified().split(QLatin1Char(' '));
+            if (cells.size() > 4)
+                sizes << cells[3] + QLatin1Char('x') + cells[4];
+        }
+        return sizes;
+    };
+    JobLogData data = smallLog();
+    EXPECT_TRUE(pictures(data).isEmpty());
+    data.logo = QImage(240, 130, QImage::Format_RGB32);
+    data.logo.fill(Qt::red);
+    EXPECT_EQ(pictures(data), QStringList { QStringLiteral("240x130") });
+}
+
 } // namespace
 } // namespace tintor

@@ -1,9 +1,13 @@
 #include "JobLog.h"
 
 #include "CsvText.h"
+#include "JobExport.h"
 #include "ReadingClock.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -198,6 +202,59 @@ TEST_F(JobLogTest, CsvTakesMeasuresWithAnInkThenNumberedRowsWithHeaders)
     EXPECT_EQ(rows[8][4], QStringLiteral("Head lost"));
     EXPECT_EQ(CsvLine(rows[6]).section(QLatin1Char(','), 3),
         QStringLiteral("\"Stop, operator\",\"\",\"\",\"\",\"\",\"\",\"\",\"\""));
+}
+
+// The header cells follow the language's messages; a message the language lacks keeps the text,
+// and the cells without a message (swatch, Alarm_D) keep theirs. The CSV takes the new headers.
+TEST_F(JobLogTest, HeadersFollowTheLanguage)
+{
+    const QSet<int> german { 28, 31, 40, 124, 131, 211, 212, 213 };
+    log.applyHeaderTexts(
+        [&](int nr) { return german.contains(nr) ? QStringLiteral("G%1").arg(nr) : QString(); });
+    EXPECT_EQ(log.references().header.mid(0, 4), (QStringList { QString(), "G213", "G212", "G211" }));
+    EXPECT_EQ(log.references().header[6], QStringLiteral("Reference"));
+    EXPECT_EQ(log.measures().header[8], QStringLiteral("G131"));
+    EXPECT_EQ(log.measures().header[9], QStringLiteral("G131 %"));
+    EXPECT_EQ(log.measures().header[13], QStringLiteral("Alarm_D"));
+    EXPECT_EQ(log.alarms().header, (QStringList { "G40", "G28", "G31", "Code", "G124" }));
+    EXPECT_EQ(log.events().header, (QStringList { "G40", "G28", "G31", "G124" }));
+    log.resetStatistics();
+    EXPECT_EQ(CsvRows(log.snapshot())[0][1], QStringLiteral("G213"));
+}
+
+// A job stopped before its first reading, and a job of a single ink, still give a whole report and
+// CSV file: the patches are listed with no readings, no figure is made up.
+TEST(JobLogEdgeTest, JobsWithoutReadingsOrWithOneInkExportWhole)
+{
+    struct Case {
+        const char *name;
+        int heads;
+    };
+    for (const Case &c : { Case { "no readings, two inks", 2 }, Case { "one ink", 1 } }) {
+        SCOPED_TRACE(c.name);
+        JobRecipe job;
+        job.name = QStringLiteral("Edge");
+        job.code = QStringLiteral("261213_180000");
+        for (int h = 1; h <= c.heads; ++h) {
+            job.head(h).strip = 1;
+            job.head(h).fieldCount = 1;
+            job.field(h, 1).reference = 140;
+            job.field(h, 1).solidField = 1;
+            job.field(h, 1).filter = 23;
+        }
+        ManualClock clock;
+        JobLog log(job, clock);
+        log.resetStatistics();
+        QTemporaryDir dir;
+        const ExportOutcome out
+            = ExportJobFiles(log.snapshot(), dir.path(), QStringLiteral("2026-12-13 18:00"));
+        ASSERT_TRUE(out.ok()) << out.problems.join('\n').toStdString();
+        EXPECT_EQ(out.pages, 1);
+        EXPECT_EQ(out.csvRows, 1 + c.heads + 3); // measures header and rows, three empty grids' headers
+        QFile csv(out.paths.csvFile);
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(csv.readAll().contains("nan"));
+    }
 }
 
 TEST_F(JobLogTest, TheEndOfJobKeepsTheNameTheRunStartedWith)

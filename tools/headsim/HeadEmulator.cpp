@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -69,6 +70,9 @@ HeadEmulator::HeadEmulator(const HeadSimOptions &options, QObject *parent)
     frameTimer_.setTimerType(Qt::PreciseTimer);
     frameTimer_.setSingleShot(true);
     connect(&frameTimer_, &QTimer::timeout, this, &HeadEmulator::sendDueFrames);
+    linkTimer_.setTimerType(Qt::PreciseTimer);
+    linkTimer_.setSingleShot(true);
+    connect(&linkTimer_, &QTimer::timeout, this, &HeadEmulator::writeWaiting);
     clock_.start();
 }
 
@@ -90,7 +94,7 @@ bool HeadEmulator::start(QString &path, QString &error)
     if (!options_.device.isEmpty()) {
         masterFd_ = ::open(
             QFile::encodeName(options_.device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (masterFd_ < 0 || !makeRaw(masterFd_, 250000)) {
+        if (masterFd_ < 0 || !makeRaw(masterFd_, LinkBaud)) {
             error = QStringLiteral("cannot open %1: %2")
                         .arg(options_.device, QString::fromLocal8Bit(strerror(errno)));
             return false;
@@ -117,6 +121,9 @@ bool HeadEmulator::start(QString &path, QString &error)
     }
     notifier_ = new QSocketNotifier(masterFd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &HeadEmulator::readHost);
+    writable_ = new QSocketNotifier(masterFd_, QSocketNotifier::Write, this);
+    writable_->setEnabled(false);
+    connect(writable_, &QSocketNotifier::activated, this, &HeadEmulator::writeWaiting);
     for (int i = 0; i < options_.heads; ++i)
         sendIdentification(heads_[static_cast<size_t>(i)]);
     scheduleRepeats();
@@ -354,6 +361,9 @@ void HeadEmulator::repeatTick()
     const bool standing = options_.speed == 0 || options_.stopped;
     const int speed = standing ? 0 : options_.speed;
     const int interval = repeatTimer_.interval();
+    // A head measures no faster than its link carries: while the link is behind, the repeat that
+    // passes now is skipped whole by every head, so no patch of a strip is favoured over another.
+    const bool linkBehind = waiting_.size() + planned_.size() >= MaxWaitingLines;
     for (int i = 0; i < options_.heads; ++i) {
         Head &head = heads_[static_cast<size_t>(i)];
         if (!head.armed() || options_.silent[static_cast<size_t>(head.position)])
@@ -361,12 +371,12 @@ void HeadEmulator::repeatTick()
         // A standing web does not move the print under the head: the counter stands too.
         if (!standing)
             ++head.repeatCounter;
-        planFrames(i, speed, interval);
+        planFrames(i, speed, interval, linkBehind);
     }
     sendDueFrames();
 }
 
-void HeadEmulator::planFrames(int headIndex, int speed, int repeatInterval)
+void HeadEmulator::planFrames(int headIndex, int speed, int repeatInterval, bool skip)
 {
     const Head &head = heads_[static_cast<size_t>(headIndex)];
     const qint64 now = clock_.elapsed();
@@ -388,10 +398,15 @@ void HeadEmulator::planFrames(int headIndex, int speed, int repeatInterval)
                       + static_cast<qint64>(patch) * trigger.patchLength)
                 % std::max(1, repeat);
             const qint64 offset = speed == 0 ? 0 : place * repeatInterval / std::max(1, repeat);
-            planned_.push_back({ now + offset, headIndex, t, patch, bit, head.repeatCounter, speed });
+            if (skip)
+                ++sent_.skipped;
+            else
+                planned_.push_back({ now + offset, headIndex, t, patch, bit, head.repeatCounter, speed });
             ++patch;
         }
     }
+    if (skip)
+        return;
     std::stable_sort(planned_.begin(), planned_.end(),
         [](const PlannedFrame &a, const PlannedFrame &b) { return a.due < b.due; });
 }
@@ -476,9 +491,111 @@ void HeadEmulator::send(QByteArray line)
             if (perMille(garble_) < options_.garbledPerMille)
                 c = static_cast<char>(anyByte(garble_));
     }
-    // A full line buffer (nobody reading) drops the line, as a real head's output would be lost.
-    const ssize_t n = ::write(masterFd_, line.constData(), static_cast<size_t>(line.size()));
-    (void)n;
+    waiting_.push_back(std::move(line));
+    writeWaiting();
+}
+
+void HeadEmulator::writeWaiting()
+{
+    while (!waiting_.empty() && masterFd_ >= 0) {
+        const QByteArray &line = waiting_.front();
+        const qint64 nowUs = clock_.nsecsElapsed() / 1000;
+        const qint64 lineUs = static_cast<qint64>(line.size()) * BitsPerByte * 1000000 / options_.baud;
+        if (startedBytes_ == 0) {
+            // The link carries one byte in ten bit times: the next line goes to the transmitter
+            // when the one before it is its last (a UART holds one line ahead of the wire).
+            if (nowUs < linkFreeUs_ - lineUs) {
+                if (!linkTimer_.isActive())
+                    linkTimer_.start(static_cast<int>((linkFreeUs_ - lineUs - nowUs + 999) / 1000));
+                return;
+            }
+        }
+        const bool starting = startedBytes_ == 0;
+        const ssize_t n = writeFirstLine();
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n > 0 && starting)
+            linkFreeUs_ = std::max(linkFreeUs_, nowUs) + lineUs;
+        if (n > 0 && startedBytes_ == 0) { // written whole
+            fullTraced_ = false;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return; // the line is gone (the reader hung up): the read side reports it
+        // The terminal's buffer is full (nobody reading): the line waits, whole or the rest of it.
+        if (!fullTraced_)
+            trace(QStringLiteral("TX waits: the line is full"));
+        fullTraced_ = true;
+        writable_->setEnabled(true);
+        return;
+    }
+    if (writable_)
+        writable_->setEnabled(false);
+}
+
+void HeadEmulator::finishStartedLine(int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (startedBytes_ > 0 && !waiting_.empty() && waited.elapsed() < timeoutMs) {
+        pollfd room { masterFd_, POLLOUT, 0 };
+        ::poll(&room, 1, static_cast<int>(std::max<qint64>(1, timeoutMs - waited.elapsed())));
+        if (writeFirstLine() < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+            return;
+    }
+}
+
+ssize_t HeadEmulator::writeFirstLine()
+{
+    const QByteArray &line = waiting_.front();
+    const ssize_t n = ::write(
+        masterFd_, line.constData() + startedBytes_, static_cast<size_t>(line.size() - startedBytes_));
+    if (n > 0)
+        startedBytes_ += n;
+    if (startedBytes_ == line.size()) {
+        ++sent_.lines;
+        sent_.bytes += line.size();
+        startedBytes_ = 0;
+        waiting_.pop_front();
+    }
+    return n;
+}
+
+void HeadEmulator::drain(int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    if (slaveFd_ < 0) {
+        if (masterFd_ >= 0)
+            ::ioctl(masterFd_, TCSBRK, 1); // waits until the output is on the wire
+        return;
+    }
+    // The host side of a pseudo-terminal loses what it has not read when this side closes. What
+    // was written reaches its read queue a moment later: it counts as read once the queue stayed
+    // empty over a few looks. A host that stopped reading is not waited for.
+    int unread = 0;
+    int last = -1;
+    int stalled = 0;
+    for (int quiet = 0; quiet < 4 && stalled < 10 && waited.elapsed() < timeoutMs;) {
+        ::poll(nullptr, 0, 5);
+        if (::ioctl(slaveFd_, FIONREAD, &unread) != 0)
+            return;
+        quiet = unread > 0 ? 0 : quiet + 1;
+        stalled = unread > 0 && unread >= last ? stalled + 1 : 0;
+        last = unread;
+    }
+}
+
+QString HeadEmulator::summary() const
+{
+    const double linkSeconds = static_cast<double>(sent_.bytes) * BitsPerByte / options_.baud;
+    return QStringLiteral("%1 lines sent (%2 bytes, %3 s of the link at %4 baud), %5 frames not sent: the "
+                          "link was busy")
+        .arg(sent_.lines)
+        .arg(sent_.bytes)
+        .arg(linkSeconds, 0, 'f', 3)
+        .arg(options_.baud)
+        .arg(sent_.skipped);
 }
 
 void HeadEmulator::control(const QString &line)

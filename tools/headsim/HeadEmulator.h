@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QTimer>
 #include <array>
+#include <deque>
 #include <random>
+#include <sys/types.h>
 #include <vector>
 
 class QSocketNotifier;
@@ -30,6 +32,29 @@ public:
     bool start(QString &path, QString &error);
     // One line of the standard-input control ("speed 0", "silent 1", ...).
     void control(const QString &line);
+
+    // The link's rate: 250 000 baud, ten bit times per byte (start, 8 data, stop). The output is
+    // paced to the options' rate, this one unless a run is played in compressed time.
+    static constexpr int LinkBaud = 250000;
+    static constexpr int BitsPerByte = 10;
+    // Lines waiting for the link (about 100 ms of it) from which on the heads skip whole repeats.
+    static constexpr size_t MaxWaitingLines = 25;
+
+    // What went over the link, for the summary at exit.
+    struct Sent {
+        qint64 lines = 0; // written whole
+        qint64 bytes = 0;
+        qint64 skipped = 0; // frames of repeats skipped because the link was busy
+    };
+    const Sent &sent() const { return sent_; }
+    // Ends the line being written, if one was started, waiting up to `timeoutMs` for room.
+    void finishStartedLine(int timeoutMs);
+    // Waits up to `timeoutMs` until the host has read what was sent, while it reads (a serial
+    // line: until the output is on the wire).
+    void drain(int timeoutMs);
+    // "N lines sent (B bytes, S s of the link at 250000 baud), K frames not sent: the link was busy"
+    // (the rate paced to).
+    QString summary() const;
 
 private:
     static constexpr int Triggers = 5;
@@ -76,7 +101,8 @@ private:
     // the link's zero byte); the reason when it is malformed.
     static QString setPositionFault(const QByteArray &command);
     void repeatTick();
-    void planFrames(int headIndex, int speed, int repeatInterval);
+    // Plans the head's frames of the repeat passing now; `skip` counts them as not sent instead.
+    void planFrames(int headIndex, int speed, int repeatInterval, bool skip);
     void sendDueFrames();
     void sendFrame(const PlannedFrame &frame);
     void setInk(int position, int patch, double density);
@@ -87,7 +113,13 @@ private:
     // A head with a several-trigger strip on the web answers only while exactly its triggers are armed.
     bool seesWholeStrip(const Head &head) const;
     bool seesArmedStrip(int position, uint64_t mask, int patchLength) const;
+    // Queues one line for the link.
     void send(QByteArray line);
+    // Writes the waiting lines whole, each when the link has carried the one before it.
+    void writeWaiting();
+    // Writes what is left of the first waiting line; counts and drops it once it is whole.
+    // The write's result.
+    ssize_t writeFirstLine();
     void scheduleRepeats();
     void trace(const QString &text);
     // Minutes since the first arming, for the ink drifts.
@@ -108,6 +140,13 @@ private:
     std::vector<PlannedFrame> planned_;
     QByteArray pending_;
     QElapsedTimer driftClock_; // started by the first arming
+    std::deque<QByteArray> waiting_; // lines for the link; the first may be partly written
+    qsizetype startedBytes_ = 0; // bytes of the first waiting line already written
+    qint64 linkFreeUs_ = 0; // when the link has carried the last line started, on clock_
+    QTimer linkTimer_;
+    QSocketNotifier *writable_ = nullptr;
+    bool fullTraced_ = false;
+    Sent sent_;
 };
 
 } // namespace tintor::headsim

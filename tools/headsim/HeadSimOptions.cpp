@@ -91,7 +91,12 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &a
         "trigger's patches at their place in the repeat (delay + trigger distance + n x patch length).\n"
         "Repeat counters stand while the web stands; the heads' counters are not in step.\n"
         "A set-position command with a wrong constant field or without the link's zero byte is\n"
-        "reported with --trace (\"BAD set-position\") and ignored."));
+        "reported with --trace (\"BAD set-position\") and ignored.\n"
+        "Output keeps to the link's 250 000 baud: at most about 247 frame lines a second (101 bytes of\n"
+        "ten bit times each), however fast the web; a line is written whole or waits. While 25 lines\n"
+        "wait, the heads skip the print repeat that passes under them (none of its frames is sent), as\n"
+        "a head measures no faster than its link carries. At exit (quit) a summary of what was sent\n"
+        "goes to standard error."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption headsOption(QStringLiteral("heads"),
@@ -113,6 +118,11 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &a
     const QCommandLineOption standstillOption(QStringLiteral("standstill-interval"),
         QStringLiteral("Milliseconds between frames while the web stands (default 1000)."),
         QStringLiteral("MS"), QStringLiteral("1000"));
+    const QCommandLineOption baudOption(QStringLiteral("baud"),
+        QStringLiteral("Pace the output to B baud instead of the link's 250 000, 1200 to 16000000: a higher "
+                       "rate plays a long run in less time (16 x 250 000 carries 8 hours of frames at the "
+                       "link's fastest in 30 minutes)."),
+        QStringLiteral("B"), QStringLiteral("250000"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
         QStringLiteral("Seed of the ink model's drift and noise (default 1)."), QStringLiteral("S"),
         QStringLiteral("1"));
@@ -143,8 +153,8 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &a
     const QCommandLineOption traceOption(QStringLiteral("trace"),
         QStringLiteral("Report received bytes (\"RX <hex>\") and commands (\"CMD ...\") on standard error."));
     parser.addOptions(
-        { headsOption, serialsOption, numbersOption, speedOption, repeatOption, standstillOption, seedOption,
-            faultOption, seesOption, deviceOption, linkOption, driftOption, traceOption });
+        { headsOption, serialsOption, numbersOption, speedOption, repeatOption, standstillOption, baudOption,
+            seedOption, faultOption, seesOption, deviceOption, linkOption, driftOption, traceOption });
     usage = parser.helpText();
     if (!parser.parse(arguments)) {
         error = parser.errorText();
@@ -187,6 +197,10 @@ bool HeadSimOptions::parse(const QStringList &arguments, QString &error, bool &a
     }
     if (!parseInt(parser.value(standstillOption), standstillInterval, 1, 3600000)) {
         error = QStringLiteral("--standstill-interval takes 1 to 3600000 ms");
+        return false;
+    }
+    if (!parseInt(parser.value(baudOption), baud, 1200, 16000000)) {
+        error = QStringLiteral("--baud takes 1200 to 16000000");
         return false;
     }
     bool ok = false;

@@ -20,6 +20,9 @@ struct HeadSimOptions {
     int speed = 25; // web speed, 0.1 m/s
     int repeatLength = 6000; // 0.1 mm
     int standstillInterval = 1000; // ms between frames while the web stands
+    // The link's rate the output is paced to: the real link's 250 000 baud unless a long run is
+    // played in compressed time.
+    int baud = 250000;
     uint32_t seed = 1;
     int garbledPerMille = 0;
     std::array<bool, 4> silent {}; // by position

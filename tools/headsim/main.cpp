@@ -90,6 +90,9 @@ int main(int argc, char **argv)
     });
 
     const int result = app.exec();
+    emulator.finishStartedLine(1000); // no line leaves the emulator cut
+    emulator.drain(2000);
+    QTextStream(stderr) << "tintor-headsim: " << emulator.summary() << '\n';
     if (linkPath[0])
         unlink(linkPath);
     return result;

@@ -198,6 +198,11 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
             QTextStream(stderr) << "Tintor: error table: " << error << '\n';
     }
     log_.setStatisticsSource(&figures_);
+    // The log's grid headers follow the language.
+    const auto logHeaders
+        = [this] { log_.applyHeaderTexts([this](int nr) { return context_.message(nr); }); };
+    logHeaders();
+    connect(&context_.texts, &LanguageTexts::languageApplied, this, logHeaders);
     // The job's row keeps the statistics of the log at the job's end.
     rows_.setStatistics([this] {
         return JobRecordRows::Statistics { log_.statisticsRows(), int(log_.measures().rows.size()) + 1 };
@@ -332,6 +337,9 @@ void ConsoleAssembly::applySettings()
     const QString custom = context_.message(200);
     log.customStripText = custom.isEmpty() ? QStringLiteral("C") : custom;
     log.company = settings.company();
+    const QString logo = settings.imglogo();
+    if (!logo.isEmpty() && logo.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0)
+        log.logo = QImage(logo);
     log.memoCaptions = MemoLabels::load().caption;
     log.printEvents = settings.eventsPrinted();
     log.printSettings = settings.settingsPrinted();

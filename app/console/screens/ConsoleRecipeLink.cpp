@@ -45,10 +45,10 @@ RecipeEditorAssembly &ConsoleRecipeLink::recipeEditor()
             return JobExportPaths(context.settings().measFolder(), QString(), code).pdfFolder
                 + QLatin1Char('/') + SafeFileNamePart(code) + QStringLiteral(".pdf");
         };
-        dialogs_ = std::make_unique<RecipeDialogs>(
-            RecipeDialogs::Parts { parts_.record, parts_.db, settings_, context.dialogs, context.texts,
-                [context](int message, const QString &detail) { context.reportFailure(message, detail); },
-                named, byCode, nullptr, &window_->window() });
+        dialogs_ = std::make_unique<RecipeDialogs>(RecipeDialogs::Parts { parts_.job, parts_.model.tables,
+            window_->scan(), parts_.record, parts_.db, settings_, context.dialogs, context.texts,
+            [context](int message, const QString &detail) { context.reportFailure(message, detail); }, named,
+            byCode, [this] { return recording(); }, nullptr, &window_->window() });
         wireWindow();
     }
     return *window_;

@@ -510,6 +510,22 @@ void ReferenceScan::StripPasted(int h, int position)
         equalStripDetection();
 }
 
+void ReferenceScan::StripChosen(int h, int strip)
+{
+    if (h < 1 || h > HeadPositions)
+        return;
+    runs_[h - 1].scannedStrip = strip;
+    QString label = QStringLiteral("C");
+    if (strip != JobRecipe::CustomStrip) {
+        const TStrip *s = tables_.strip(strip);
+        label = s ? s->stripName : QString();
+    }
+    emit stripLabelChanged(h, label);
+    const int e = job_.head(h).equalStripe;
+    emit equalStripLabelChanged(h, e > 0 ? QString(QChar(u'A' + e - 1)) : QString());
+    emit headChanged(h);
+}
+
 void ReferenceScan::StopTimers()
 {
     setArming(false);

@@ -94,6 +94,9 @@ public:
     // A strip from a strip file was pasted onto head h at strip-table position `position`: it is the
     // head's scanned strip, as if a scan had found it there, and equal strips are looked for again.
     void StripPasted(int h, int position);
+    // The strip settings chose strip `strip` (a position, 101 custom) for head h: it is the head's
+    // scanned strip too; its picture, strip label and equal-strip label are shown again.
+    void StripChosen(int h, int strip);
     // Stops the supervision, arming and multi-trigger timers (the editor closes).
     void StopTimers();
     // Hides every head's OK mark (a job is being accepted).

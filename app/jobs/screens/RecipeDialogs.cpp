@@ -3,7 +3,9 @@
 #include "LanguageTexts.h"
 #include "MemoLabels.h"
 #include "OperatorDialogs.h"
+#include "StripSettings.h"
 #include "TFrmJobList.h"
+#include "TFrmStripSetting.h"
 
 #include <QDesktopServices>
 #include <QStandardPaths>
@@ -27,6 +29,7 @@ RecipeDialogs::RecipeDialogs(Parts parts)
 {
     jobList_
         = std::make_unique<JobList>(parts_.record, *this, parts_.viewer ? *parts_.viewer : desktopViewer_);
+    stripSettings_ = std::make_unique<StripSettings>(parts_.job, parts_.tables, parts_.scan, parts_.settings);
     jobList_->namedReport = parts_.namedReport;
     jobList_->codeReport = parts_.codeReport;
     QObject::connect(jobList_.get(), &JobList::failureReported, jobList_.get(),
@@ -41,6 +44,22 @@ RecipeDialogs::~RecipeDialogs() = default;
 void RecipeDialogs::fill(RecipeOpeners &openers)
 {
     openers.jobList = this;
+    openers.stripSettings = this;
+}
+
+TFrmStripSetting &RecipeDialogs::stripSettingsWindow()
+{
+    if (!stripSettingsWindow_)
+        stripSettingsWindow_ = std::make_unique<TFrmStripSetting>(
+            *stripSettings_, &parts_.texts,
+            [this] { return stripSettings_->Apply(parts_.recording && parts_.recording()); },
+            [this](int message) { show(message); }, parts_.parent);
+    return *stripSettingsWindow_;
+}
+
+void RecipeDialogs::openStripSettings(int head)
+{
+    stripSettingsWindow().open(head);
 }
 
 TFrmJobList &RecipeDialogs::jobListWindow()

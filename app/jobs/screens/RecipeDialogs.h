@@ -13,6 +13,10 @@ namespace tintor
 {
 
 class JobRecord;
+class ReferenceScan;
+class StripSettings;
+class StripTables;
+class TFrmStripSetting;
 class LanguageTexts;
 class OperatorDialogs;
 class Settings;
@@ -26,12 +30,15 @@ public:
     bool open(const QString &file) override;
 };
 
-// The screens the recipe editor opens besides itself: the job list ("Database"). Made beside the
-// editor window, whose openers it fills.
-class RecipeDialogs final : public JobListOpener, public JobListPrompts
+// The screens the recipe editor opens besides itself: the job list ("Database") and the strip
+// settings of a head. Made beside the editor window, whose openers it fills.
+class RecipeDialogs final : public JobListOpener, public StripSettingsOpener, public JobListPrompts
 {
 public:
     struct Parts {
+        JobRecipe &job;
+        const StripTables &tables;
+        ReferenceScan &scan;
         JobRecord &record;
         QSqlDatabase db;
         Settings &settings;
@@ -42,6 +49,8 @@ public:
         // The report files "View" opens.
         JobList::ReportPath namedReport;
         JobList::ReportPath codeReport;
+        // The console records a run (the strip settings then keep the field counts).
+        std::function<bool()> recording;
         ReportViewer *viewer = nullptr; // null: the desktop's
         QWidget *parent = nullptr;
     };
@@ -54,7 +63,12 @@ public:
     // JobListOpener
     void openJobList() override;
 
+    // StripSettingsOpener
+    void openStripSettings(int head) override;
+
     JobList &jobList() { return *jobList_; }
+    StripSettings &stripSettings() { return *stripSettings_; }
+    TFrmStripSetting &stripSettingsWindow();
     // The job list window, made on first use.
     TFrmJobList &jobListWindow();
 
@@ -68,6 +82,8 @@ private:
     DesktopReportViewer desktopViewer_;
     std::unique_ptr<JobList> jobList_;
     std::unique_ptr<TFrmJobList> jobListWindow_;
+    std::unique_ptr<StripSettings> stripSettings_;
+    std::unique_ptr<TFrmStripSetting> stripSettingsWindow_;
 };
 
 } // namespace tintor
