@@ -27,6 +27,7 @@ TintorProgram::TintorProgram(
     , context_(services.context())
     , runTemplate_(runTemplate)
     , startRun_(startRun)
+    , headClock_(machine.headClock)
     , screenDialogs_(frameDialogs_)
     , commands_(context_.settingsStore)
     , instance_(QStringLiteral("Tintor"))
@@ -150,7 +151,7 @@ void TintorProgram::createHeadService()
 {
     const Settings settings = context_.settings();
     measurements_.headCount = settings.mkcount();
-    headService_ = std::make_unique<HeadService>(measurements_);
+    headService_ = std::make_unique<HeadService>(measurements_, headClock_);
     headService_->applySettings(HeadPortSettings::load(settings));
     headMonitor_ = std::make_unique<HeadLinkStatusLine>(*headService_);
     headService_->start();

@@ -34,6 +34,7 @@ class ConsoleAssembly;
 class DisplayMetrics;
 class ProgramConfigEffects;
 class ProgramConfigurationOpener;
+class HeadClock;
 class HeadLinkStatusLine;
 class HeadService;
 class ProgramServices;
@@ -48,6 +49,7 @@ public:
     // What the machine offers, each the machine's own when left null.
     struct Machine {
         const DisplayMetrics *display = nullptr;
+        HeadClock *headClock = nullptr; // the heads' clock and waits
     };
 
     // runTemplate: the console starts ready with a new job made from this template (empty: no);
@@ -98,6 +100,7 @@ private:
     const ProgramContext &context_;
     const QString runTemplate_;
     const bool startRun_;
+    HeadClock *headClock_;
     QElapsedTimer sinceStart_;
 
     // The common dialogs, filled in as each is made; the operator dialogs show through them.

@@ -145,6 +145,16 @@ void ConsoleCycle::acceptJob(const QString &name, const QString &code)
     display_.recipe = name;
     colourAssignedPanels();
     ShowMode(3);
+    emit jobAccepted();
+}
+
+void ConsoleCycle::allowStripButton(bool allowed)
+{
+    // Only the normal mode of a loaded job offers the button; the other modes decide it themselves.
+    if (state_.jobLoaded() && state_.mode == 2) {
+        display_.show(C::btnStripe, allowed);
+        emit changed();
+    }
 }
 
 void ConsoleCycle::editorClosedWithoutJob()

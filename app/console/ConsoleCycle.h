@@ -64,6 +64,8 @@ public:
 
     // The recipe editor accepted a job (or a job was loaded as a template): the ready state.
     void acceptJob(const QString &name, const QString &code);
+    // The configuration's "Show Strips": the strip button of a running job follows at once.
+    void allowStripButton(bool allowed);
     // The recipe editor was closed without a job: the console is idle, without a job.
     void editorClosedWithoutJob();
 
@@ -108,6 +110,8 @@ signals:
     void changed();
     // FormShow's part has run (the first time: after ResetConsole).
     void shown();
+    // A job was taken into the ready state (the stripe view shows its fields for assignment).
+    void jobAccepted();
     // A job ended: the screen closes windows that belong to the run.
     void runEnded();
     // The engine showed a new printed distance (the text of the distance label).

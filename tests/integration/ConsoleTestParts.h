@@ -21,6 +21,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <functional>
 
 namespace tintor::test
 {
@@ -38,6 +41,30 @@ public:
     QDateTime now() override { return QDateTime::currentDateTime(); }
     uint32_t ms = 1000;
 };
+
+// Lets real events run and moves the injected clock 5 ms for every 2 ms of real time, until the
+// condition holds or the real time limit passes.
+inline bool runUntil(StepHeadClock &clock, const std::function<bool()> &done, int realLimitMs = 20000)
+{
+    QDeadlineTimer limit(realLimitMs);
+    while (!done()) {
+        if (limit.hasExpired())
+            return false;
+        QDeadlineTimer step(2);
+        while (!step.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        clock.ms += 5;
+    }
+    return true;
+}
+
+// Text typed into a field, as the operator's typing ends it.
+inline void type(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    emit edit->textEdited(text);
+    emit edit->editingFinished();
+}
 
 // The signal lamp without a library and the press sender on the named pipe.
 struct LampAndPress {

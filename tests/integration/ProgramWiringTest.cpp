@@ -11,6 +11,7 @@
 #include "RecipeDialogs.h"
 #include "RecipeEditorAssembly.h"
 #include "Settings.h"
+#include "TFrmColorSettings.h"
 #include "TFrmJobList.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
@@ -296,6 +297,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
         { "recipe editor", &program.console()->recipeLink().recipeEditor().window() },
         { "job list", &program.console()->recipeLink().dialogs().jobListWindow() },
         { "strip settings", &program.console()->recipeLink().dialogs().stripSettingsWindow() },
+        { "colour settings", &program.console()->recipeLink().dialogs().colourSettingsWindow() },
     };
     for (const auto &w : windows)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;

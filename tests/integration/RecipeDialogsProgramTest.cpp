@@ -2,10 +2,13 @@
 // list behind "Database", the strip settings under each strip picture and the colour settings of a
 // field, on the demo data in a fresh program folder.
 #include "ConsoleAssembly.h"
+#include "JobLog.h"
+#include "MemoLabels.h"
 #include "ProgramServices.h"
 #include "RecipeDialogs.h"
 #include "RecipeEditorAssembly.h"
 #include "Settings.h"
+#include "TFrmColorSettings.h"
 #include "TFrmJobList.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
@@ -19,6 +22,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -110,7 +115,7 @@ TEST_F(RecipeDialogsProgramTest, DatabaseListsTheStoredJobsAndAFavouriteMarkedTh
 
     bool editorSeen = false, listSeen = false;
     QStringList favouritesBefore, listed, favouritesAfter;
-    QString caption;
+    QString caption, memoFilter;
     whenModal<TFrmRecipe>(editorSeen, [&](TFrmRecipe &editor) {
         auto *grid = editor.findChild<QTableView *>(QStringLiteral("sgRecipe"));
         favouritesBefore = column(grid->model(), 1);
@@ -125,6 +130,17 @@ TEST_F(RecipeDialogsProgramTest, DatabaseListsTheStoredJobsAndAFavouriteMarkedTh
         });
         editor.findChild<QPushButton *>(QStringLiteral("btnDatabase"))->click();
         favouritesAfter = column(grid->model(), 1);
+        // A memo the configuration shows since is a filter at the next opening.
+        MemoLabels memos = MemoLabels::load();
+        memos.shown[0] = true;
+        memos.caption[0] = QStringLiteral("Customer");
+        ASSERT_TRUE(memos.save());
+        whenModal<TFrmJobList>(listSeen, [&](TFrmJobList &list) {
+            auto *memo = list.findChild<QLineEdit *>(QStringLiteral("eMemo1"));
+            memoFilter = memo->isVisible() ? memo->accessibleName() : QString();
+            list.findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+        });
+        editor.findChild<QPushButton *>(QStringLiteral("btnDatabase"))->click();
         editor.findChild<QPushButton *>(QStringLiteral("btnRecipeExit"))->click();
     });
     program.mainScreen()->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
@@ -135,6 +151,7 @@ TEST_F(RecipeDialogsProgramTest, DatabaseListsTheStoredJobsAndAFavouriteMarkedTh
     EXPECT_EQ(caption, services.context().message(184)) << "the marked row offers to unmark it";
     EXPECT_EQ(favouritesBefore, QStringList());
     EXPECT_EQ(favouritesAfter, QStringList { "Demo" });
+    EXPECT_EQ(memoFilter, QStringLiteral("Customer filter"));
 }
 
 // The custom strip with a cycle time of 700 ms, set in head A's strip settings, is what the head is
@@ -201,6 +218,64 @@ TEST_F(RecipeDialogsProgramTest, CustomStripCycleTimeSetInTheStripSettingsArmsTh
     EXPECT_TRUE(waitUntil(armed, 20000)) << emulator.trace().toStdString();
     console->cycle().StopJob();
     emulator.quit();
+}
+
+// A field of the template clicked in the recipe editor opens its colour settings; a reference and
+// tolerances stored there are the job's and go into the log screen's settings grid.
+TEST_F(RecipeDialogsProgramTest, FieldClickedInTheEditorIsEditedInItsColourSettings)
+{
+    ProgramServices services;
+    GoodDisplay display;
+    TintorProgram program(services, QString(), { &display });
+    ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
+    ConsoleAssembly *console = program.console();
+    ASSERT_NE(console, nullptr);
+
+    bool editorSeen = false, colourShown = false;
+    QString shownField;
+    QStringList refusals;
+    whenModal<TFrmRecipe>(editorSeen, [&](TFrmRecipe &editor) {
+        auto *grid = editor.findChild<QTableView *>(QStringLiteral("sgRecipe"));
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        editor.findChild<QPushButton *>(QStringLiteral("btnSelect"))->click();
+        // The click on field 2 of head A, as the strip picture reports it.
+        ASSERT_TRUE(console->recipeLink().editorWindow().editor().FieldClicked(1, 2));
+        TFrmColorSettings &colour = console->recipeLink().dialogs().colourSettingsWindow();
+        colourShown = colour.isVisible();
+        shownField = colour.findChild<QLabel *>(QStringLiteral("lField"))->text();
+        screenshot(&colour, QStringLiteral("coloursettings.png"));
+        const auto choose = [&](const char *name, const QString &entry) {
+            auto *list = colour.findChild<QComboBox *>(QLatin1String(name));
+            const int index = list->findText(entry);
+            ASSERT_GE(index, 0) << name << " " << entry.toStdString();
+            list->setCurrentIndex(index);
+            emit list->activated(index);
+        };
+        choose("cbRef", QStringLiteral("1.23"));
+        choose("cbPreAlarm", QStringLiteral("4"));
+        choose("cbAlarm", QStringLiteral("9"));
+        colour.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+        refusals << QString::number(colour.isVisible());
+        editor.findChild<QLineEdit *>(QStringLiteral("eJob"))->setText(QStringLiteral("Edited"));
+        editor.findChild<QLineEdit *>(QStringLiteral("eLength"))->setText(QStringLiteral("500"));
+        editor.findChild<QPushButton *>(QStringLiteral("btnNew"))->click();
+    });
+    program.mainScreen()->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
+    ASSERT_TRUE(editorSeen);
+    EXPECT_TRUE(colourShown);
+    EXPECT_EQ(shownField, QStringLiteral("2"));
+    EXPECT_EQ(refusals, QStringList { "0" }) << "a stored field closes the window";
+
+    const JobRecipe::Field &field = console->job().field(1, 2);
+    EXPECT_EQ(console->cycle().state().jobName, QStringLiteral("Edited"));
+    EXPECT_EQ(field.reference, 123);
+    EXPECT_EQ(field.prealarm, 4);
+    EXPECT_EQ(field.alarm, 9);
+    const LogGrid &settingsGrid = console->log().settings();
+    bool logged = false;
+    for (const QStringList &row : settingsGrid.rows)
+        logged = logged || row.join(QLatin1Char(' ')).contains(QStringLiteral("(1.23;"));
+    EXPECT_TRUE(logged);
 }
 
 } // namespace

@@ -32,35 +32,12 @@ using C = ConsoleControl;
 namespace
 {
 
-// Lets real events run and moves the injected clock 5 ms for every 2 ms of real time, until the
-// condition holds or the real time limit passes.
-bool runUntil(StepHeadClock &clock, const std::function<bool()> &done, int realLimitMs = 20000)
-{
-    QDeadlineTimer limit(realLimitMs);
-    while (!done()) {
-        if (limit.hasExpired())
-            return false;
-        QDeadlineTimer step(2);
-        while (!step.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        clock.ms += 5;
-    }
-    return true;
-}
-
 int positionOf(const StripTables &tables, int stripNo)
 {
     for (int s = 1; s <= tables.stripCount(); ++s)
         if (tables.strip(s)->stripNo == stripNo)
             return s;
     return 0;
-}
-
-void type(QLineEdit *edit, const QString &text)
-{
-    edit->setText(text);
-    emit edit->textEdited(text);
-    emit edit->editingFinished();
 }
 
 TEST(RecipeScanEndToEndTest, StartScanTestNewAndRunOnTheEmulator)

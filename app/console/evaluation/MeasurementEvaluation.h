@@ -71,6 +71,9 @@ public:
     explicit MeasurementEvaluation(const EvaluationPeers &peers);
 
     void setSettings(const EvaluationSettings &settings) { settings_ = settings; }
+    // The stripe view and the charts, made after the evaluation (null: not present).
+    void setStripes(StripeFieldSink *stripes) { peers_.stripes = stripes; }
+    void setCharts(ReadingCharts *charts) { peers_.charts = charts; }
     const EvaluationSettings &settings() const { return settings_; }
 
     // At Run: every field's histories, statistics, deviation count and current spectrum cleared,

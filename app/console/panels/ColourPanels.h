@@ -77,6 +77,9 @@ public:
     void setPendingAssignment(int field, int head) { pending_ = { 0, head, field }; }
     bool hasPendingAssignment() const { return pending_.field != 0; }
     void cancelPendingAssignment() { pending_ = {}; }
+    const Selection &pendingAssignment() const { return pending_; }
+    // The stripe view selects a field without a panel (unit 0); the chart shows it.
+    void selectField(int head, int field) { selected_ = { 0, head, field }; }
 
     // What a click on a panel led to.
     enum class SelectOutcome { NoJob, Assigned, Cleared, ShowTrend, DensityShown, Nothing };

@@ -16,6 +16,7 @@
 #include "ProgramLogs.h"
 #include "ReferenceScan.h"
 #include "Settings.h"
+#include "TFrmStripe.h"
 #include "TTinDataDm.h"
 #include "TemplateJob.h"
 #include "TriggerStripStore.h"
@@ -134,6 +135,14 @@ void ConsoleConfigLink::showPressConnected(bool connected)
     console_.screen().showPressLink(connected);
 }
 
+void ConsoleConfigLink::allowStripButton(bool allowed)
+{
+    ConsoleCycle &cycle = console_.cycle();
+    cycle.allowStripButton(allowed);
+    if (!allowed && console_.stripes().shownFlag())
+        console_.stripes().hideView();
+}
+
 void ConsoleConfigLink::setErrorTexts(const QList<ConsoleErrorText> &)
 {
     console_.loadErrorTexts();
@@ -243,6 +252,7 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     readingLink_.attach(cycle_.get());
     recipeLink_.attach(cycle_.get());
     recipeLink_.attachEvaluation(&evaluation_);
+    recipeLink_.settingsLog = [this](const QString &line) { log_.addSettingsLine(line); };
     model_.setConsumer(ConsumerMode::SimulationFill, &replayConsumer_);
     // A recorded table replays through the head protocol's line input while it is open.
     heads_.protocol().setSimulation(&simulation_);
@@ -288,7 +298,9 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
             cycle_->display().statusColour = colour;
             cycle_->notifyChanged();
         });
+    makeStripeView();
     screen.attachConsole(cycle_.get());
+    screen.attachStripes(stripeScreen_);
     screen.attachAlarmList(alarms_.alarmList());
     // The press link pictures and its error text, the lamp's lights.
     PressSender &press = surroundings_.press;
@@ -303,9 +315,51 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
 
 ConsoleAssembly::~ConsoleAssembly()
 {
+    evaluation_.setStripes(nullptr);
+    delete stripeScreen_;
     simTimer_.stop();
     heads_.protocol().setSimulation(nullptr);
     model_.setConsumer(ConsumerMode::SimulationFill, nullptr);
+}
+
+// The stripe view follows the console: the compact display while a job is ready, the run display
+// from Run on, and nothing in reference set-up or without a job.
+void ConsoleAssembly::makeStripeView()
+{
+    const Settings settings = context_.settings();
+    ConsoleCycle &cycle = *cycle_;
+    stripes_ = std::make_unique<StripeView>(
+        StripePeers { job_, cycle.panels(), cycle.state(), cycle.display(), evaluation_, context_.texts },
+        settings.minlength());
+    stripes_->setMinLength(settings.minlength());
+    stripes_->setDeviationInDensity(settings.diffUnit() == 1);
+    evaluation_.setStripes(stripes_.get());
+    stripeScreen_ = new TFrmStripe(*stripes_, context_.texts, screen_.hatch(), &screen_);
+    connect(&cycle, &ConsoleCycle::jobAccepted, this, [this] {
+        stripes_->SetStripeDisplay(false);
+        stripes_->ShowStripeHeads();
+    });
+    connect(&cycle, &ConsoleCycle::runPrepared, this, [this] { stripes_->prepareRun(); });
+    connect(&cycle, &ConsoleCycle::runEnded, this, [this] { stripes_->hideView(); });
+    connect(&cycle, &ConsoleCycle::changed, this, [this] {
+        const ConsoleDisplay &d = cycle_->display();
+        const bool compactOut = !stripes_->runDisplay() && !d.isVisible(ConsoleControl::btnOK);
+        const bool runOut = stripes_->runDisplay()
+            && (!cycle_->state().jobLoaded() || d.isVisible(ConsoleControl::btnSetupColor));
+        if (stripes_->visible() && (compactOut || runOut))
+            stripes_->hideView();
+        stripeScreen_->showContinue(d.isVisible(ConsoleControl::btnCont));
+    });
+    connect(stripeScreen_, &TFrmStripe::continuePressed, this, [this] {
+        cycle_->supervisor().btnContClick();
+        cycle_->notifyChanged();
+    });
+    connect(stripes_.get(), &StripeView::changed, &screen_, &TFrmMain::refresh);
+}
+
+void ConsoleAssembly::setFieldSettingsOpener(FieldEditorOpener *opener)
+{
+    stripes_->setFieldSettings(opener);
 }
 
 TFrmLog &ConsoleAssembly::openLogScreen()
@@ -328,6 +382,10 @@ void ConsoleAssembly::applySettings()
     Settings settings = context_.settings();
     alarms_.setSettings(AlarmSettings::fromSettings(settings));
     evaluation_.setSettings(EvaluationSettings::fromSettings(settings));
+    if (stripes_) {
+        stripes_->setMinLength(settings.minlength());
+        stripes_->setDeviationInDensity(settings.diffUnit() == 1);
+    }
     surroundings_.press.setOptions(pressOptionsFrom(settings));
     model_.pressConnected = settings.system();
     model_.densitiesOnly = settings.densonly();

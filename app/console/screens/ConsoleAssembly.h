@@ -24,6 +24,7 @@
 #include "ReadingConsumer.h"
 #include "ReadingRecordCompletion.h"
 #include "SimulationReplay.h"
+#include "StripeView.h"
 #include "TFrmLog.h"
 #include "TFrmMain.h"
 #include "TFrmPreview.h"
@@ -92,6 +93,7 @@ private:
 };
 
 class ConsoleAssembly;
+class TFrmStripe;
 
 // What the configuration screen changes on the console.
 class ConsoleConfigLink final : public ConsoleSettingsLink
@@ -106,7 +108,7 @@ public:
     void endJobAndResetConsole() override;
     bool jobLoaded() const override;
     void showPressConnected(bool connected) override;
-    void allowStripButton(bool) override { } // no stripe view yet
+    void allowStripButton(bool allowed) override;
     void setErrorTexts(const QList<ConsoleErrorText> &errors) override;
 
 private:
@@ -154,6 +156,11 @@ public:
     void attachConfiguration(ConfigurationOpener *configuration);
     // The recipe editor behind "Start" and "Back".
     ConsoleRecipeLink &recipeLink() { return recipeLink_; }
+    // The stripe view: its rules and its screen over the main screen.
+    StripeView &stripes() { return *stripes_; }
+    TFrmStripe &stripeScreen() { return *stripeScreen_; }
+    // The colour settings of a field, opened by the stripe view's edit mode (null: not present).
+    void setFieldSettingsOpener(FieldEditorOpener *opener);
     // The replay of a recorded table (the simulation screen opens and closes its table) and the
     // console's simulation timer that steps it.
     SimulationReplay &simulation() { return simulation_; }
@@ -170,6 +177,8 @@ public:
     void loadErrorTexts();
 
 private:
+    void makeStripeView();
+
     ProgramContext context_;
     JobRecipe job_;
     HeadService &heads_;
@@ -208,6 +217,8 @@ private:
     ConsoleConfigLink configLink_;
     SpectralColourDefaults colourDefaults_;
     std::unique_ptr<ConsoleCycle> cycle_;
+    std::unique_ptr<StripeView> stripes_;
+    TFrmStripe *stripeScreen_ = nullptr; // owned by the main screen
     PreviewWindows previews_;
     std::unique_ptr<TFrmLog> logScreen_;
     std::unique_ptr<ExportProgressWindow> exportProgress_;

@@ -48,7 +48,12 @@ RecipeEditorAssembly &ConsoleRecipeLink::recipeEditor()
         dialogs_ = std::make_unique<RecipeDialogs>(RecipeDialogs::Parts { parts_.job, parts_.model.tables,
             window_->scan(), parts_.record, parts_.db, settings_, context.dialogs, context.texts,
             [context](int message, const QString &detail) { context.reportFailure(message, detail); }, named,
-            byCode, [this] { return recording(); }, nullptr, &window_->window() });
+            byCode, [this] { return recording(); },
+            [this](const QString &line) {
+                if (settingsLog)
+                    settingsLog(line);
+            },
+            std::clamp(parts_.model.headCount, 1, HeadPositions), nullptr, &window_->window() });
         wireWindow();
     }
     return *window_;

@@ -9,6 +9,7 @@
 #include "Settings.h"
 
 #include <QSqlDatabase>
+#include <functional>
 #include <memory>
 
 namespace tintor
@@ -60,6 +61,8 @@ public:
     // The recipe editor and its window, made on first use (the test reaches the editor through it).
     RecipeEditorAssembly &recipeEditor();
     bool windowMade() const { return window_ != nullptr; }
+    // The log screen's settings grid, which the colour settings' changes go to (unset: nowhere).
+    std::function<void(const QString &)> settingsLog;
     // The job list, the strip settings and the colour settings the editor opens (made with it).
     RecipeDialogs &dialogs();
 

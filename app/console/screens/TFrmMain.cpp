@@ -13,7 +13,9 @@
 #include "ScreenLook.h"
 #include "Settings.h"
 #include "ShutdownSequence.h"
+#include "TFrmFieldInfo.h"
 #include "TFrmInfo.h"
+#include "TFrmStripe.h"
 #include "Tag.h"
 #include "TfrmSplash.h"
 
@@ -399,6 +401,12 @@ void TFrmMain::FormCreate()
     on(btnPos, [](ConsoleCycle &c) { c.btnPosClick(); });
     on(btnCont, [](ConsoleCycle &c) { c.supervisor().btnContClick(); });
     on(btnColorSetup, [](ConsoleCycle &c) { c.btnColorSetupClick(); });
+    connect(btnStripe, &QPushButton::clicked, this, [this] {
+        if (stripes_) {
+            stripes_->fieldInfo()->hide();
+            stripes_->view().btnStripeClick();
+        }
+    });
     on(btnSetupColor, [](ConsoleCycle &c) {
         c.panels().btnSetupColorClick();
         c.notifyChanged();
@@ -658,11 +666,38 @@ void TFrmMain::refresh()
                 e->setEnabled(s.editEnabled);
             setStyleIfChanged(e, QStringLiteral("background-color: %1;").arg(s.editColour.name()));
         }
-    const Qt::CursorShape shape = d.busy ? Qt::WaitCursor : Qt::ArrowCursor;
+    // The field picked in the stripe view waits for a panel under a cursor of its own.
+    const Qt::CursorShape shape = d.busy ? Qt::WaitCursor
+        : panels.hasPendingAssignment()  ? Qt::DragCopyCursor
+                                         : Qt::ArrowCursor;
     if (cursor().shape() != shape)
         setCursor(shape);
     if (isEnabled() != d.enabled)
         setEnabled(d.enabled);
+    if (stripes_) {
+        const StripeView &view = stripes_->view();
+        if (btnStripe->text() != view.stripeCaption() && !view.stripeCaption().isEmpty()) {
+            btnStripe->setText(view.stripeCaption());
+            QFont f = btnStripe->font();
+            f.setPointSize(FitCaptionSize(btnStripe->width(), view.stripeCaption()));
+            btnStripe->setFont(f);
+        }
+        if (btnStripe->toolTip() != view.stripeHint())
+            btnStripe->setToolTip(view.stripeHint());
+        // Red while a field of the run display is in alarm.
+        if (btnStripe->property("red").toBool() != view.alarm()) {
+            btnStripe->setProperty("red", view.alarm());
+            if (view.alarm())
+                btnStripe->setStyleSheet(QStringLiteral(
+                    "QAbstractButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ff8080, "
+                    "stop:1 #e00000); border: 1px solid #700000; border-radius: 6px; color: white; }"
+                    "QAbstractButton:pressed { background: #a00000; }"));
+            else
+                look::styleImageButton(btnStripe, 22);
+            btnStripe->setAccessibleDescription(
+                view.alarm() ? QStringLiteral("A field is in alarm") : QString());
+        }
+    }
     // Accessible names follow the captions, in every language; the set-up's "Back" is told apart
     // from the ready console's.
     for (QAbstractButton *b : findChildren<QPushButton *>()) {
@@ -819,6 +854,14 @@ void TFrmMain::showPressError(const QString &text)
 {
     lError->setText(text);
     lError->setToolTip(text);
+}
+
+void TFrmMain::attachStripes(TFrmStripe *stripes)
+{
+    stripes_ = stripes;
+    if (stripes_)
+        connect(stripes_, &QObject::destroyed, this, [this] { stripes_ = nullptr; });
+    refresh();
 }
 
 void TFrmMain::attachAlarmList(AlarmListModel &model)

@@ -29,6 +29,7 @@ class ConsoleCycle;
 class ShutdownSequence;
 class SystemCommands;
 class TfrmSplash;
+class TFrmStripe;
 
 // The operator console (caption "Nexoscan"): 1024 x 768 at 0,0, borderless, silver; the status
 // panel at the top, the colour panels and the run buttons in the main panel, the head images, the
@@ -48,6 +49,9 @@ public:
 
     // The console's logic; until it is attached the screen shows the idle picture.
     void attachConsole(ConsoleCycle *console);
+    // The stripe view over the screen: "Stripe" shows and hides it while running.
+    void attachStripes(TFrmStripe *stripes);
+    TFrmStripe *stripes() const { return stripes_; }
     // The alarm list in sgAlarm's place, scrolled by btnUp and btnDown.
     void attachAlarmList(AlarmListModel &model);
     ConsoleCycle *console() const { return console_; }
@@ -154,6 +158,7 @@ private:
     ShutdownSequence &shutdown_;
     TfrmSplash *splash_ = nullptr;
     ConsoleCycle *console_ = nullptr;
+    TFrmStripe *stripes_ = nullptr;
     std::unique_ptr<MainScreenStart> firstShow_;
     bool shownOnce_ = false;
     bool closing_ = false;

@@ -97,6 +97,8 @@ public:
     // The strip settings chose strip `strip` (a position, 101 custom) for head h: it is the head's
     // scanned strip too; its picture, strip label and equal-strip label are shown again.
     void StripChosen(int h, int strip);
+    // Head h's fields changed elsewhere (the colour settings): its picture is drawn again.
+    void RedrawHead(int h) { emit headChanged(h); }
     // Stops the supervision, arming and multi-trigger timers (the editor closes).
     void StopTimers();
     // Hides every head's OK mark (a job is being accepted).

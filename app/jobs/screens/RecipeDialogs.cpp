@@ -1,9 +1,12 @@
 #include "RecipeDialogs.h"
 
+#include "ColourSettings.h"
 #include "LanguageTexts.h"
 #include "MemoLabels.h"
 #include "OperatorDialogs.h"
+#include "ReferenceScan.h"
 #include "StripSettings.h"
+#include "TFrmColorSettings.h"
 #include "TFrmJobList.h"
 #include "TFrmStripSetting.h"
 
@@ -30,6 +33,22 @@ RecipeDialogs::RecipeDialogs(Parts parts)
     jobList_
         = std::make_unique<JobList>(parts_.record, *this, parts_.viewer ? *parts_.viewer : desktopViewer_);
     stripSettings_ = std::make_unique<StripSettings>(parts_.job, parts_.tables, parts_.scan, parts_.settings);
+    colourSettings_ = std::make_unique<ColourSettings>(parts_.job);
+    colourSettings_->recording = [this] { return parts_.recording && parts_.recording(); };
+    colourSettings_->message = [this](int nr) { return parts_.texts.message(nr); };
+    QObject::connect(
+        colourSettings_.get(), &ColourSettings::fieldStored, colourSettings_.get(), [this](int h, int) {
+            // Equal heads took the settings too.
+            for (int head = 1; head <= HeadPositions; ++head)
+                if (head == h || parts_.job.head(head).equalStripe == h
+                    || parts_.job.head(h).equalStripe == head)
+                    parts_.scan.RedrawHead(head);
+        });
+    QObject::connect(colourSettings_.get(), &ColourSettings::settingsLine, colourSettings_.get(),
+        [this](const QString &line) {
+            if (parts_.settingsLine)
+                parts_.settingsLine(line);
+        });
     jobList_->namedReport = parts_.namedReport;
     jobList_->codeReport = parts_.codeReport;
     QObject::connect(jobList_.get(), &JobList::failureReported, jobList_.get(),
@@ -45,6 +64,36 @@ void RecipeDialogs::fill(RecipeOpeners &openers)
 {
     openers.jobList = this;
     openers.stripSettings = this;
+    openers.fieldEditor = this;
+}
+
+TFrmColorSettings &RecipeDialogs::colourSettingsWindow()
+{
+    if (!colourSettingsWindow_)
+        colourSettingsWindow_ = std::make_unique<TFrmColorSettings>(
+            *colourSettings_, parts_.job, &parts_.texts, [this](int message) { show(message); },
+            parts_.parent);
+    return *colourSettingsWindow_;
+}
+
+void RecipeDialogs::openFieldEditor(int head, int field)
+{
+    colourSettings_->headCount = parts_.headCount;
+    if (colourSettings_->waitingForSolid() && fieldEditorShown()) {
+        colourSettings_->SolidFieldClicked(head, field);
+        return;
+    }
+    colourSettingsWindow().showField(head, field);
+}
+
+bool RecipeDialogs::fieldEditorShown() const
+{
+    return colourSettingsWindow_ && colourSettingsWindow_->isVisible();
+}
+
+bool RecipeDialogs::waitingForSolidField() const
+{
+    return colourSettings_->waitingForSolid();
 }
 
 TFrmStripSetting &RecipeDialogs::stripSettingsWindow()
@@ -59,6 +108,8 @@ TFrmStripSetting &RecipeDialogs::stripSettingsWindow()
 
 void RecipeDialogs::openStripSettings(int head)
 {
+    if (colourSettingsWindow_)
+        colourSettingsWindow_->hide();
     stripSettingsWindow().open(head);
 }
 
@@ -75,6 +126,9 @@ TFrmJobList &RecipeDialogs::jobListWindow()
 
 void RecipeDialogs::openJobList()
 {
+    // The configuration may have changed the memo labels since the list was made.
+    const MemoLabels memos = MemoLabels::load();
+    jobListWindow().setMemos(memos.shown, memos.caption);
     jobListWindow().open();
 }
 

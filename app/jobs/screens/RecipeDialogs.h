@@ -12,7 +12,9 @@ class QWidget;
 namespace tintor
 {
 
+class ColourSettings;
 class JobRecord;
+class TFrmColorSettings;
 class ReferenceScan;
 class StripSettings;
 class StripTables;
@@ -30,9 +32,13 @@ public:
     bool open(const QString &file) override;
 };
 
-// The screens the recipe editor opens besides itself: the job list ("Database") and the strip
-// settings of a head. Made beside the editor window, whose openers it fills.
-class RecipeDialogs final : public JobListOpener, public StripSettingsOpener, public JobListPrompts
+// The screens the recipe editor opens besides itself: the job list ("Database"), the strip
+// settings of a head and the colour settings of a field. Made beside the editor window, whose
+// openers it fills.
+class RecipeDialogs final : public JobListOpener,
+                            public StripSettingsOpener,
+                            public FieldEditorOpener,
+                            public JobListPrompts
 {
 public:
     struct Parts {
@@ -51,6 +57,9 @@ public:
         JobList::ReportPath codeReport;
         // The console records a run (the strip settings then keep the field counts).
         std::function<bool()> recording;
+        // A row of the log screen's settings grid (a field's colour settings changed).
+        std::function<void(const QString &)> settingsLine;
+        int headCount = 1;
         ReportViewer *viewer = nullptr; // null: the desktop's
         QWidget *parent = nullptr;
     };
@@ -66,7 +75,15 @@ public:
     // StripSettingsOpener
     void openStripSettings(int head) override;
 
+    // FieldEditorOpener: a field click loads the field into the colour settings, or while they
+    // wait for the solid field, makes the clicked field the solid one.
+    void openFieldEditor(int head, int field) override;
+    bool fieldEditorShown() const override;
+    bool waitingForSolidField() const override;
+
     JobList &jobList() { return *jobList_; }
+    ColourSettings &colourSettings() { return *colourSettings_; }
+    TFrmColorSettings &colourSettingsWindow();
     StripSettings &stripSettings() { return *stripSettings_; }
     TFrmStripSetting &stripSettingsWindow();
     // The job list window, made on first use.
@@ -84,6 +101,8 @@ private:
     std::unique_ptr<TFrmJobList> jobListWindow_;
     std::unique_ptr<StripSettings> stripSettings_;
     std::unique_ptr<TFrmStripSetting> stripSettingsWindow_;
+    std::unique_ptr<ColourSettings> colourSettings_;
+    std::unique_ptr<TFrmColorSettings> colourSettingsWindow_;
 };
 
 } // namespace tintor

@@ -57,7 +57,8 @@ void TFrmFieldInfo::showContent(const FieldInfoContent &content)
     content_ = content;
     captions_[3]->setText(
         message(texts_, content.referenceCaption, content.halftone ? "Reference (%)" : "Reference"));
-    captions_[4]->setText(message(texts_, content.prealarmCaption, content.halftone ? "Warning (%)" : "Warning"));
+    captions_[4]->setText(
+        message(texts_, content.prealarmCaption, content.halftone ? "Warning (%)" : "Warning"));
     captions_[5]->setText(message(texts_, content.alarmCaption, content.halftone ? "Alarm (%)" : "Alarm"));
     const QString values[Rows] = { QString::number(content.field), content.density, content.wavelength,
         content.reference, content.prealarm, content.alarm, content.comment };

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTime>
 #include <QWheelEvent>
@@ -25,20 +26,14 @@ namespace tintor
 namespace
 {
 
-// The stored jobs: favourites in black, the others grey (silver when not selected); names with the
-// apostrophe the table stores as a control character; times to the second.
+// The stored jobs: names with the apostrophe the table stores as a control character; times to the
+// second.
 class JobListModel final : public QSqlQueryModel
 {
 public:
     using QSqlQueryModel::QSqlQueryModel;
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role == Qt::ForegroundRole) {
-            const bool favourite
-                = QSqlQueryModel::data(this->index(index.row(), JobList::SelectedColumn)).toString()
-                == QLatin1String("1");
-            return QBrush(favourite ? QColor(Qt::black) : QColor(192, 192, 192));
-        }
         const QVariant value = QSqlQueryModel::data(index, role);
         if (role != Qt::DisplayRole)
             return value;
@@ -49,6 +44,30 @@ public:
             return time.isValid() ? QVariant(time.toString(QStringLiteral("HH:mm:ss"))) : value;
         }
         return value;
+    }
+};
+
+// Favourites in black; any other row grey while selected and silver otherwise; the selected row on
+// light blue.
+class RowColours final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const bool favourite
+            = index.sibling(index.row(), JobList::SelectedColumn).data(Qt::EditRole).toString()
+            == QLatin1String("1");
+        const bool selected = option->state & QStyle::State_Selected;
+        const QColor text = favourite ? QColor(Qt::black)
+            : selected                ? QColor(Qt::gray)
+                                      : QColor(192, 192, 192);
+        option->palette.setColor(QPalette::Text, text);
+        option->palette.setColor(QPalette::HighlightedText, text);
+        option->palette.setColor(QPalette::Highlight, QColor(166, 202, 240));
     }
 };
 
@@ -184,8 +203,7 @@ void TFrmJobList::build()
     dbGrid->horizontalHeader()->setSectionsClickable(true);
     dbGrid->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: silver; color: white; font: bold; }"));
-    dbGrid->setStyleSheet(QStringLiteral("QTableView { background: white; selection-background-color: "
-                                         "rgb(166, 202, 240); selection-color: grey; }"));
+    dbGrid->setItemDelegate(new RowColours(dbGrid));
     model_ = new JobListModel(this);
     dbGrid->setModel(model_);
     new WheelMovesRow(dbGrid);
@@ -231,6 +249,19 @@ void TFrmJobList::build()
         s_.list.View(model_->record(row).value(1).toString(),
             model_->record(row).value(JobList::CodeColumn).toString());
     });
+}
+
+void TFrmJobList::setMemos(const std::array<bool, JobRecipe::MemoCount> &shown,
+    const std::array<QString, JobRecipe::MemoCount> &captions)
+{
+    s_.memoVisible = shown;
+    s_.memoCaptions = captions;
+    for (int m = 0; m < JobRecipe::MemoCount; ++m) {
+        const QString &configured = captions[size_t(m)];
+        const QString caption = configured.isEmpty() ? tr("Memo %1").arg(m + 1) : configured;
+        memoLabels_[size_t(m)]->setText(caption);
+        eMemo[size_t(m)]->setAccessibleName(tr("%1 filter").arg(caption));
+    }
 }
 
 void TFrmJobList::layoutMemoFilters()

@@ -42,6 +42,9 @@ public:
 
     explicit TFrmJobList(Services services, QWidget *parent = nullptr);
 
+    // The memo filters as the configuration has them now (laid out at the next showing).
+    void setMemos(const std::array<bool, JobRecipe::MemoCount> &shown,
+        const std::array<QString, JobRecipe::MemoCount> &captions);
     // Shows the list modally; the query is opened on the first showing and refreshed afterwards.
     void open();
     // Everything open() does before the modal loop.
