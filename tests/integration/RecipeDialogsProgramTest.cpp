@@ -239,7 +239,7 @@ TEST_F(RecipeDialogsProgramTest, FieldClickedInTheEditorIsEditedInItsColourSetti
         grid->setCurrentIndex(grid->model()->index(0, 0));
         editor.findChild<QPushButton *>(QStringLiteral("btnSelect"))->click();
         // The click on field 2 of head A, as the strip picture reports it.
-        ASSERT_TRUE(console->recipeLink().editorWindow().editor().FieldClicked(1, 2));
+        ASSERT_TRUE(console->recipeLink().recipeEditor().editor().FieldClicked(1, 2));
         TFrmColorSettings &colour = console->recipeLink().dialogs().colourSettingsWindow();
         colourShown = colour.isVisible();
         shownField = colour.findChild<QLabel *>(QStringLiteral("lField"))->text();
