@@ -11,6 +11,7 @@
 #include "ProgramServices.h"
 #include "ProgramWiring.h"
 #include "TFrmMain.h"
+#include "TFrmService.h"
 #include "TTinDataDm.h"
 
 #include <QApplication>
@@ -98,6 +99,7 @@ void TintorProgram::end()
     commonDialogs_.reset();
     frameDialogs_.configuration = nullptr;
     configuration_.reset();
+    serviceScreen_.reset();
     dataModule_.reset();
     headMonitor_.reset();
     headService_.reset();
@@ -155,6 +157,8 @@ void TintorProgram::createHeadService()
     headService_->applySettings(HeadPortSettings::load(settings));
     headMonitor_ = std::make_unique<HeadLinkStatusLine>(*headService_);
     headService_->start();
+    serviceScreen_ = std::make_unique<TFrmService>(
+        context_, *headService_, dataModule_ ? dataModule_->db() : QSqlDatabase());
     if (mainScreen_) {
         console_ = std::make_unique<ConsoleAssembly>(context_, *headService_, measurements_,
             dataModule_ ? dataModule_->db() : QSqlDatabase(), *mainScreen_,
@@ -196,6 +200,8 @@ void TintorProgram::linkConfiguration()
         return;
     if (console_)
         configOpeners_.statistics = [this] { console_->openLogScreen(); };
+    if (serviceScreen_)
+        configOpeners_.advanced = [this] { serviceScreen_->open(); };
     configuration_->screen().setOpeners(&configOpeners_);
     if (headService_ && !configEffects_) {
         configEffects_ = std::make_unique<ProgramConfigEffects>(context_, press_, *headService_);

@@ -39,6 +39,7 @@ class HeadLinkStatusLine;
 class HeadService;
 class ProgramServices;
 class TFrmMain;
+class TFrmService;
 class TTinDataDm;
 
 // The operator application put together: it makes the services and screens at their places in
@@ -75,7 +76,11 @@ public:
     HeadService *headService() const { return headService_.get(); }
     ConsoleAssembly *console() const { return console_.get(); }
     ConfigurationScreen *configuration() const { return configuration_.get(); }
+    // The technician's window, opened by the configuration's "Advanced".
+    TFrmService *serviceScreen() const { return serviceScreen_.get(); }
     PressSender &press() { return press_; }
+    // The engine's measurement model, with the strip tables as last loaded.
+    MeasurementModel &measurements() { return measurements_; }
     // The configuration's buttons that open the screens of other subsystems; each subsystem sets
     // its opener when its screen exists.
     ConfigOpenerTable &configurationOpeners() { return configOpeners_; }
@@ -131,6 +136,7 @@ private:
     std::unique_ptr<TTinDataDm> dataModule_;
     std::unique_ptr<HeadService> headService_;
     std::unique_ptr<HeadLinkStatusLine> headMonitor_;
+    std::unique_ptr<TFrmService> serviceScreen_;
     std::unique_ptr<ConsoleAssembly> console_;
     std::unique_ptr<ConfigurationScreen> configuration_;
     // The configuration's effects on the press output, the heads and the recipe editor, and the

@@ -49,6 +49,7 @@ void LineModel::append(std::string_view text)
         --count_;
     }
     ++count_;
+    ++appended_;
     store(count_ - 1, text);
     if (count_ > limit_) {
         const int drop = std::min(trimCount_, count_);
@@ -69,6 +70,7 @@ void LineModel::setLast(std::string_view text)
         append(text);
         return;
     }
+    ++rewrites_;
     store(count_ - 1, text);
 }
 
@@ -85,6 +87,7 @@ void LineModel::removeFirst(int lines)
 
 void LineModel::clear()
 {
+    ++rewrites_;
     first_ = 0;
     count_ = 0;
 }

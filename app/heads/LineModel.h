@@ -21,6 +21,11 @@ public:
     int count() const { return count_; }
     bool isEmpty() const { return count_ == 0; }
     int limit() const { return limit_; }
+    // For a view that follows the pane: lines appended since the start, and a counter that moves
+    // whenever lines are rewritten (the last line replaced, the pane cleared). Lines dropped from
+    // the top move neither.
+    std::uint64_t appended() const { return appended_; }
+    std::uint64_t rewrites() const { return rewrites_; }
     std::string_view line(int index) const;
     std::string_view last() const { return count_ ? line(count_ - 1) : std::string_view(); }
     QString text(int index) const { return toQString(line(index)); }
@@ -48,6 +53,8 @@ private:
     int capacity_;
     int first_ = 0;
     int count_ = 0;
+    std::uint64_t appended_ = 0;
+    std::uint64_t rewrites_ = 0;
     std::vector<char> storage_;
     std::vector<uint8_t> lengths_;
 };

@@ -1,6 +1,7 @@
 #include "TriggerGridModel.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -107,20 +108,57 @@ std::optional<int> TriggerGridModel::remove(int row)
     return row;
 }
 
+std::optional<int> TriggerGridModel::triggerNo(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return std::nullopt;
+    return parseWhole(rows_[row][0].trimmed());
+}
+
 bool TriggerGridModel::validate()
 {
+    problem_.clear();
     bool valid = true;
+    const QStringList titles = headers();
+    const auto title = [&titles](int column) { return titles[column].section(QLatin1Char('\r'), 0, 0); };
+    const auto note = [this](int row, const QString &what) {
+        if (problem_.isEmpty())
+            problem_ = QStringLiteral("Row %1: %2").arg(row + 1).arg(what);
+    };
+    std::vector<int> seen;
     for (int r = 0; r < rowCount(); ++r) {
         for (int c = 0; c < Columns; ++c) {
             const QString text = rows_[r][c].trimmed();
             rows_[r][c] = text;
             bool bad = text.isEmpty();
-            // Trigger number and patch count go into the table as they are: they must be whole
-            // numbers, or the save would stop half-way.
-            if (!bad && c < 2)
-                bad = !parseWhole(text);
-            if (!bad && c >= 2)
-                bad = !toStored(text, inch_);
+            if (bad) {
+                note(r, QStringLiteral("\"%1\" is empty.").arg(title(c)));
+            } else if (c < 2) {
+                // Trigger number and patch count go into the table as they are: whole numbers in
+                // their ranges, or the save would store what no head can be armed with.
+                const std::optional<int> v = parseWhole(text);
+                const int high = c == 0 ? MaxTriggerNo : MaxPatchCount;
+                bad = !v || *v < 1 || *v > high;
+                if (bad)
+                    note(r,
+                        QStringLiteral("\"%1\" must be a whole number from 1 to %2.")
+                            .arg(title(c))
+                            .arg(high));
+                else if (c == 0 && std::find(seen.begin(), seen.end(), *v) != seen.end()) {
+                    bad = true;
+                    note(r, QStringLiteral("trigger %1 is listed twice.").arg(*v));
+                } else if (c == 0) {
+                    seen.push_back(*v);
+                }
+            } else {
+                const std::optional<int> v = toStored(text, inch_);
+                bad = !v || *v < 0 || *v > MaxLength;
+                if (bad)
+                    note(r,
+                        QStringLiteral("\"%1\" must be a number from 0 to %2.")
+                            .arg(title(c))
+                            .arg(toDisplay(MaxLength, inch_)));
+            }
             red_[r][c] = bad;
             valid = valid && !bad;
         }

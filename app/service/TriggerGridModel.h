@@ -17,6 +17,11 @@ class TriggerGridModel
 public:
     static constexpr int Columns = 9;
     static constexpr int MaxGridRows = 100; // title row included
+    // Ranges of the stored values: trigger numbers 1 to 100 (101 is the full-width trigger, which
+    // the table does not hold), 1 to 64 patches, lengths one word of the arm command.
+    static constexpr int MaxTriggerNo = 100;
+    static constexpr int MaxPatchCount = 64;
+    static constexpr int MaxLength = 65535;
     using Cells = std::array<QString, Columns>;
     // One stored record: TriggerNo, PatchCount, Trigger1..Trigger5, PatchLength, Delay.
     using Values = std::array<int, Columns>;
@@ -43,8 +48,12 @@ public:
     // delete, or nothing for a row that was not saved yet.
     std::optional<int> remove(int row);
 
-    // Marks blank and non-numeric cells red; true when no cell is red.
+    // Marks blank, non-numeric and out-of-range cells and repeated trigger numbers red; true when
+    // no cell is red. problem() then says what is wrong with the first red cell.
     bool validate();
+    const QString &problem() const { return problem_; }
+    // The trigger number of a row, when its cell holds a whole number.
+    std::optional<int> triggerNo(int row) const;
 
     // The records to store, lengths converted back; nothing when validation fails.
     std::optional<std::vector<Values>> recordsToSave();
@@ -57,6 +66,7 @@ private:
     bool inch_ = false;
     bool modified_ = false;
     int tableRecords_ = 0;
+    QString problem_;
     std::vector<Cells> rows_;
     std::vector<std::array<bool, Columns>> red_;
 };

@@ -4,6 +4,7 @@
 #include "StripeView.h"
 
 #include "ColourPanels.h"
+#include "RecipeOpeners.h"
 #include "tests/evaluation/EvaluationFixture.h"
 
 #include <QSignalSpy>
@@ -225,6 +226,36 @@ TEST(StripeViewTest, SelectPressedAgainScrollsOnlyWhenARowCanScroll)
         s.view.SetStripeMode(1);
         EXPECT_NE(s.view.mode(), M::Edit) << c.fields;
     }
+}
+
+// The colour settings as the stripe view's edit mode opens them.
+class FieldEditorCalls final : public FieldEditorOpener
+{
+public:
+    std::vector<std::pair<int, int>> opened;
+    void openFieldEditor(int head, int field) override { opened.emplace_back(head, field); }
+    bool fieldEditorShown() const override { return !opened.empty(); }
+    bool waitingForSolidField() const override { return false; }
+};
+
+TEST(StripeViewTest, EditModeOpensTheColourSettingsOfTheFieldClicked)
+{
+    StripeRig s;
+    s.strip(1, 8);
+    s.rig.job.field(1, 4).solidField = 2;
+    FieldEditorCalls editor;
+    s.view.setFieldSettings(&editor);
+    s.view.ShowStripeHeads();
+    s.view.SetStripeMode(1);
+    ASSERT_EQ(s.view.mode(), StripeView::Mode::Edit);
+    EXPECT_TRUE(s.view.editOn());
+    s.view.pickField(1, 4); // halftone fields too
+    s.view.pickField(1, 6);
+    EXPECT_EQ(editor.opened, (std::vector<std::pair<int, int>> { { 1, 4 }, { 1, 6 } }));
+    EXPECT_FALSE(s.panels.hasPendingAssignment());
+    // The colour settings leave the program: edit mode ends with them.
+    s.view.setFieldSettings(nullptr);
+    EXPECT_NE(s.view.mode(), StripeView::Mode::Edit);
 }
 
 TEST(StripeViewTest, DraggingStaysWithinTheRowsLimits)

@@ -15,6 +15,7 @@
 #include "TFrmJobList.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
+#include "TFrmService.h"
 #include "TFrmStripSetting.h"
 #include "TestSupport.h"
 #include "TintorProgram.h"
@@ -296,6 +297,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
         { "configuration", &program.configuration()->screen() },
         { "recipe editor", &program.console()->recipeLink().recipeEditor().window() },
         { "job list", &program.console()->recipeLink().dialogs().jobListWindow() },
+        { "service", program.serviceScreen() },
         { "strip settings", &program.console()->recipeLink().dialogs().stripSettingsWindow() },
         { "colour settings", &program.console()->recipeLink().dialogs().colourSettingsWindow() },
     };
@@ -305,7 +307,8 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
     TFrmSettings &screen = program.configuration()->screen();
     TFrmRecipe &recipe = program.console()->recipeLink().recipeEditor().window();
     recipe.prepare(false);
-    QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim, screen.btnDetail };
+    QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim };
+    EXPECT_TRUE(screen.btnDetail->isEnabled());
     for (QAbstractButton *button : unavailable) {
         ASSERT_NE(button, nullptr);
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();

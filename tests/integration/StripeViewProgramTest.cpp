@@ -6,8 +6,10 @@
 #include "ConsoleAssembly.h"
 #include "ConsoleTestParts.h"
 #include "ProgramServices.h"
+#include "RecipeDialogs.h"
 #include "RecipeEditorAssembly.h"
 #include "Settings.h"
+#include "TFrmColorSettings.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TFrmStripe.h"
@@ -128,6 +130,17 @@ TEST(StripeViewProgramTest, ScannedJobGetsItsPanelsInTheStripeViewAndRuns)
             ColourPanels::fromColourValue(job.field(a.head, a.fieldNo).colour));
     }
     screenshot(&screen, QStringLiteral("stripe-compact.png"));
+
+    // "Edit": a field clicked opens its colour settings; pressed again, picking comes back.
+    ASSERT_TRUE(stripes.btnEdit->isEnabled());
+    stripes.btnEdit->click();
+    EXPECT_EQ(stripes.view().mode(), StripeView::Mode::Edit);
+    named(&screen, QStringLiteral("Head 1 field 2"))->click();
+    EXPECT_TRUE(console->recipeLink().fieldEditorShown());
+    EXPECT_FALSE(cycle.panels().hasPendingAssignment());
+    console->recipeLink().dialogs().colourSettingsWindow().close();
+    stripes.btnEdit->click();
+    EXPECT_EQ(stripes.view().mode(), StripeView::Mode::Select);
 
     // "Run" records both heads; the run display draws the readings whether shown or not.
     screen.btnOK->click();

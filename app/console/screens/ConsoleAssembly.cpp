@@ -334,6 +334,8 @@ void ConsoleAssembly::makeStripeView()
     stripes_->setMinLength(settings.minlength());
     stripes_->setDeviationInDensity(settings.diffUnit() == 1);
     evaluation_.setStripes(stripes_.get());
+    // "Edit" opens a field's colour settings, the recipe editor's.
+    stripes_->setFieldSettings(&recipeLink_);
     stripeScreen_ = new TFrmStripe(*stripes_, context_.texts, screen_.hatch(), &screen_);
     connect(&cycle, &ConsoleCycle::jobAccepted, this, [this] {
         stripes_->SetStripeDisplay(false);

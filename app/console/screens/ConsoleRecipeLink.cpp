@@ -69,6 +69,21 @@ void ConsoleRecipeLink::wireWindow()
         dialogs_->fill(window_->editor().openers);
 }
 
+void ConsoleRecipeLink::openFieldEditor(int head, int field)
+{
+    dialogs().openFieldEditor(head, field);
+}
+
+bool ConsoleRecipeLink::fieldEditorShown() const
+{
+    return dialogs_ && dialogs_->fieldEditorShown();
+}
+
+bool ConsoleRecipeLink::waitingForSolidField() const
+{
+    return dialogs_ && dialogs_->waitingForSolidField();
+}
+
 RecipeDialogs &ConsoleRecipeLink::dialogs()
 {
     recipeEditor();
@@ -132,6 +147,12 @@ void ConsoleRecipeLink::openConfigurationAfterLogin()
     else if (!parts_.frameDialogs.showLogin() || !parts_.frameDialogs.showConfiguration())
         return;
     // The configuration may have changed the strip and trigger tables.
+    reloadStripTables();
+}
+
+// The strip and trigger tables as the service window stored them last.
+void ConsoleRecipeLink::reloadStripTables()
+{
     TriggerStripStore strips(parts_.db);
     const ProgramContext &context = parts_.context;
     QObject::connect(&strips, &TriggerStripStore::failureReported, &strips,
@@ -143,6 +164,9 @@ void ConsoleRecipeLink::openRecipeEditor(bool fromBack)
 {
     if (!cycle_)
         return;
+    // A fresh showing of the editor works from the tables as they are now.
+    if (!fromBack)
+        reloadStripTables();
     RecipeEditorAssembly &window = recipeEditor();
     const ConsoleRunState &state = cycle_->state();
     for (int h = 0; h < HeadPositions; ++h)

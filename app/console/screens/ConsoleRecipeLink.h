@@ -34,7 +34,8 @@ class ConsoleRecipeLink final : public RecipeEditorOpener,
                                 public RecipeMessages,
                                 public ReferenceMeasuring,
                                 public ReferenceReadingStore,
-                                public RecipeConfigurationOpener
+                                public RecipeConfigurationOpener,
+                                public FieldEditorOpener
 {
 public:
     struct Parts {
@@ -94,8 +95,17 @@ public:
     // ReferenceReadingStore
     void storeReferenceReading(const PatchReading &reading) override;
 
+    // FieldEditorOpener: the colour settings of a field, for the console's stripe view (the editor's
+    // dialogs are made on first use).
+    void openFieldEditor(int head, int field) override;
+    bool fieldEditorShown() const override;
+    bool waitingForSolidField() const override;
+
     // RecipeConfigurationOpener: login and the configuration screen, then the strip tables again.
     void openConfigurationAfterLogin() override;
+    // The strip and trigger tables into the engine's copies (the editor's showing, after the
+    // configuration).
+    void reloadStripTables();
 
 private:
     Parts parts_;
