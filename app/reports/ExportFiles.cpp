@@ -39,7 +39,7 @@ ExportPaths JobExportPaths(const QString &measFolder, const QString &jobName, co
     return paths;
 }
 
-QString FolderProblem(const QString &folder)
+QString ExportFolderProblem(const QString &folder)
 {
     const QFileInfo info(folder);
     if (!info.exists())
@@ -60,7 +60,7 @@ bool WriteExportFile(const QString &path, const QByteArray &content, QString *me
                            .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(folder), reason);
         return false;
     };
-    const QString problem = FolderProblem(folder);
+    const QString problem = ExportFolderProblem(folder);
     if (!problem.isEmpty())
         return fail(problem);
     QSaveFile file(path);

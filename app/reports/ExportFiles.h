@@ -29,6 +29,6 @@ ExportPaths JobExportPaths(const QString &measFolder, const QString &jobName, co
 bool WriteExportFile(const QString &path, const QByteArray &content, QString *message);
 
 // The reason a folder cannot take a file, or empty when it can (it exists and is writable).
-QString FolderProblem(const QString &folder);
+QString ExportFolderProblem(const QString &folder);
 
 } // namespace tintor

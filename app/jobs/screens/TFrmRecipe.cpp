@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -87,8 +89,10 @@ public:
 TFrmRecipe::TFrmRecipe(RecipeScreenServices services, QWidget *parent)
     : QDialog(parent)
     , s_(services)
+    , exchange_(services.job, services.scan, services.messages)
     , fieldInformation_(services.job)
 {
+    exchange_.setChooser(&referenceFiles_);
     setWindowTitle(QStringLiteral("Tintor - Recipe"));
     setObjectName(QStringLiteral("TFrmRecipe"));
     setAccessibleName(windowTitle());
@@ -357,6 +361,10 @@ void TFrmRecipe::build()
     btnLoad->setGeometry(x + 220, 660, 100, 40);
     btnNew = button(this, QStringLiteral("btnNew"), tr("New"), 1102);
     btnNew->setGeometry(x, 710, 150, 48);
+    btnExportReferences = button(this, QStringLiteral("btnExportReferences"), tr("Export references"), 0);
+    btnExportReferences->setGeometry(x + 158, 710, 154, 23);
+    btnImportReferences = button(this, QStringLiteral("btnImportReferences"), tr("Import references"), 0);
+    btnImportReferences->setGeometry(x + 158, 735, 154, 23);
     btnRecipeExit = button(this, QStringLiteral("btnRecipeExit"), tr("Close"), 1101);
     btnRecipeExit->setGeometry(x + 320, 710, 150, 48);
     ImgLogo = button(this, QStringLiteral("ImgLogo"), QStringLiteral("Tintor"), 0);
@@ -477,6 +485,14 @@ void TFrmRecipe::build()
             importPanel_->show();
         }
     });
+    connect(btnExportReferences, &QPushButton::clicked, this, [this] { exchange_.exportReferences(); });
+    connect(btnImportReferences, &QPushButton::clicked, this, [this] {
+        // A running scan learns references of its own.
+        if (const int busy = s_.editor.checkNotBusy())
+            refuse(busy);
+        else if (exchange_.importReferences())
+            showState();
+    });
     connect(btnNew, &QPushButton::clicked, this, [this] {
         s_.editor.jobText = eJob->text();
         s_.editor.lengthText = eLength->text();
@@ -589,6 +605,23 @@ bool TFrmRecipe::eventFilter(QObject *watched, QEvent *event)
         && fieldInformation_.leavePictures() == FieldInformation::Action::Hide)
         fieldInfoWindow_->hide();
     return QDialog::eventFilter(watched, event);
+}
+
+QString TFrmRecipe::ReferenceFileDialogs::exportPath()
+{
+    QString filter;
+    const QString cxf = tr("CxF3 colour exchange (*.cxf)"), csv = tr("CSV table (*.csv)");
+    QString path = QFileDialog::getSaveFileName(
+        parent_, tr("Export references"), QString(), cxf + QStringLiteral(";;") + csv, &filter);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += filter == csv ? QStringLiteral(".csv") : QStringLiteral(".cxf");
+    return path;
+}
+
+QString TFrmRecipe::ReferenceFileDialogs::importPath()
+{
+    return QFileDialog::getOpenFileName(
+        parent_, tr("Import references"), QString(), tr("CxF3 colour exchange (*.cxf);;All files (*)"));
 }
 
 void TFrmRecipe::refuse(int message)

@@ -3,6 +3,7 @@
 #include "EngineLimits.h"
 #include "FieldInformation.h"
 #include "JobRecipe.h"
+#include "ReferenceExchangeCommands.h"
 #include "StripFileImport.h"
 
 #include <QDialog>
@@ -71,6 +72,9 @@ public:
     // The mouse at image y over head h's picture (the pictures report their own moves).
     void hoverField(int head, int imageY);
 
+    // "Export references" and "Import references"; their file choice can be answered by a test.
+    ReferenceExchangeCommands &referenceExchange() { return exchange_; }
+
     // Escape and the window's close leave through the editor's "Close".
     void reject() override;
 
@@ -121,6 +125,23 @@ private:
     bool pasting_ = false;
     bool pastedThisPress_ = false; // the press that pasted does not also open the field editor
     bool accepted_ = false;
+    // Exchange of references
+    class ReferenceFileDialogs final : public ReferenceFileChooser
+    {
+    public:
+        explicit ReferenceFileDialogs(QWidget *parent)
+            : parent_(parent)
+        {
+        }
+        QString exportPath() override;
+        QString importPath() override;
+
+    private:
+        QWidget *parent_;
+    };
+    ReferenceFileDialogs referenceFiles_ { this };
+    ReferenceExchangeCommands exchange_;
+    QPushButton *btnExportReferences = nullptr, *btnImportReferences = nullptr;
     // Field information
     FieldInformation fieldInformation_;
     TFrmFieldInfo *fieldInfoWindow_ = nullptr;
