@@ -62,6 +62,8 @@ ConsoleCycle::ConsoleCycle(JobRecipe &job, MeasurementModel &model, HeadLink &li
         if (present)
             headAnsweredAgain(position);
     });
+    connect(&link_, &HeadLink::linkLost, this, &ConsoleCycle::headLinkLost);
+    connect(&link_, &HeadLink::linkUp, this, &ConsoleCycle::headLinkUp);
     connect(&updTimer_, &ConsoleTimer::timeout, this, [this] {
         supervisor_.UpdTimerTimer();
         emit changed();
@@ -355,6 +357,31 @@ void ConsoleCycle::headAnsweredAgain(int position)
     state_.headError = false;
     if (wasLost && out_.alarms)
         out_.alarms->clearLostHead();
+    emit changed();
+}
+
+void ConsoleCycle::headLinkLost()
+{
+    if (state_.headLinkLost)
+        return;
+    state_.headLinkLost = true;
+    state_.headLinkLostTick = clock_.tick();
+    supervisor_.showHeadLinkState();
+    emit headLinkLogged(QStringLiteral("Head link lost (%1): no data from the heads")
+                            .arg(HeadLink::deviceText(link_.deviceNumber())));
+    emit changed();
+}
+
+void ConsoleCycle::headLinkUp()
+{
+    if (!state_.headLinkLost)
+        return;
+    state_.headLinkLost = false;
+    const double seconds = HeadClock::elapsed(state_.headLinkLostTick, clock_.tick()) / 1000.0;
+    supervisor_.showHeadLinkState();
+    emit headLinkLogged(QStringLiteral("Head link back (%1) after %2 s")
+                            .arg(HeadLink::deviceText(link_.deviceNumber()))
+                            .arg(seconds, 0, 'f', 1));
     emit changed();
 }
 

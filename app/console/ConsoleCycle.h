@@ -90,6 +90,10 @@ public:
     // image go, and once no enabled head is lost the lost-head error and the head error are cleared,
     // so that the head assignment looks at the heads again.
     void headAnsweredAgain(int position);
+    // The head link went down / came up again: the link-lost state, shown at once, and one line
+    // for the program's logs (headLinkLogged).
+    void headLinkLost();
+    void headLinkUp();
 
     ConsoleRunState &state() { return state_; }
     ConsoleDisplay &display() { return display_; }
@@ -122,6 +126,8 @@ signals:
     void exiting();
     // The main screen's error text (a head that fell silent).
     void errorTextChanged(const QString &text);
+    // The head link went down or came back: the line for the error and connection logs.
+    void headLinkLogged(const QString &line);
 
 private:
     bool takeReading(const PatchReading &reading) override;

@@ -21,7 +21,8 @@ double EvaluationFigures::webMetres(int field, int head) const
     const DensityHistory &history = evaluation_.history(field, head);
     if (history.size() < 2)
         return 0;
-    const double span = static_cast<double>(history.at(history.size() - 1).distance) - history.at(0).distance;
+    const double span
+        = static_cast<double>(history.at(history.size() - 1).distance) - history.first().distance;
     return model_.unit == DistanceUnit::Metre ? span : span / 3.28084;
 }
 

@@ -181,6 +181,12 @@ void JobLog::addSettingsLine(const QString &text)
 
 void JobLog::addAlarmRow(int rowNumber, qint64 msecsSinceEpoch, int entry, const QString &text)
 {
+    if (alarms_.rows.size() >= MaxAlarmRows) {
+        if (alarmRowsDropped_ == 0)
+            addEventRow(QStringLiteral("More than %1 alarm rows: the oldest are not kept").arg(MaxAlarmRows));
+        alarms_.rows.remove(0, AlarmRowsTrim);
+        alarmRowsDropped_ += AlarmRowsTrim;
+    }
     stampedRow(alarms_, msecsSinceEpoch, QString::number(rowNumber), { QString::number(entry), text });
 }
 
@@ -188,6 +194,7 @@ void JobLog::clearRunGrids()
 {
     events_.rows.clear();
     alarms_.rows.clear();
+    alarmRowsDropped_ = 0;
     settings_.rows.clear();
     emit changed();
 }

@@ -61,6 +61,11 @@ class JobLog : public QObject, public ConsoleEventLog, public LogScreenRows
 {
     Q_OBJECT
 public:
+    // Alarm rows a job keeps over a shift: beyond them the oldest AlarmRowsTrim go, once said among
+    // the events (a field flapping between pre-alarm and alarm writes a row at every reading while
+    // "Error Rep. Time" is 0).
+    static constexpr int MaxAlarmRows = 20000;
+    static constexpr int AlarmRowsTrim = 1000;
     JobLog(const JobRecipe &job, const ReadingClock &clock, QObject *parent = nullptr);
 
     void setStatisticsSource(const PatchStatisticsSource *source) { source_ = source; }
@@ -96,6 +101,8 @@ public:
     const LogGrid &measures() const { return measures_; }
     const LogGrid &events() const { return events_; }
     const LogGrid &alarms() const { return alarms_; }
+    // Alarm rows of the run no longer kept.
+    qint64 alarmRowsDropped() const { return alarmRowsDropped_; }
     const LogGrid &settings() const { return settings_; }
     const PatchColourQuality &quality(int head, int field) const { return quality_[index(head, field)]; }
     // The measures row of a patch, -1 when the patch has none.
@@ -133,6 +140,7 @@ private:
     LogGrid measures_;
     LogGrid events_;
     LogGrid alarms_;
+    qint64 alarmRowsDropped_ = 0;
     LogGrid settings_;
     std::array<int, HeadPositions * PatchSlots> rowOf_ {};
     QList<std::pair<int, int>> rowPatches_; // (head, field) of each measures row

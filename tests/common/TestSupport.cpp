@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -109,6 +110,17 @@ QString smallFileSystem()
         return {};
     }
     return mountedFolder();
+}
+
+QString fillFileSystem(const QString &folder)
+{
+    const QString path = folder + QStringLiteral("/filler");
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly))
+        return {};
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) { }
+    return path;
 }
 
 } // namespace tintor::test

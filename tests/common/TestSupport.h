@@ -104,5 +104,7 @@ QString mountedFolder();
 // the reason), and the folder returned is empty: the test returns. In the child it returns the
 // mounted folder, where the test goes on.
 QString smallFileSystem();
+// Fills the file system of `folder` with one file; its path (empty when it could not be made).
+QString fillFileSystem(const QString &folder);
 
 } // namespace tintor::test

@@ -598,6 +598,79 @@ TEST_F(ConsoleFixture, RecordsNotWrittenShowInTheStatusLineUntilTheyAreWrittenAg
     EXPECT_EQ(cycle->display().statusColour, ConsoleColours::Lime);
 }
 
+// The link goes down (the converter unplugged, the heads' line hung up): the console says so at
+// once, not after the silent-head time, keeps saying it while the web counts as stopped, and
+// returns to the run's own picture when the link is up again. Each change gives one log line.
+TEST_F(ConsoleFixture, ALostHeadLinkIsSaidAtOnceAndSoIsItsReturn)
+{
+    openLink();
+    run();
+    QStringList logged;
+    QObject::connect(
+        cycle.get(), &ConsoleCycle::headLinkLogged, [&logged](const QString &line) { logged << line; });
+    for (HeadState &head : model.heads)
+        head.lastDataTick = clock.tick();
+    clock.advance(300);
+    ASSERT_EQ(cycle->display().statusText, QStringLiteral(" M272"));
+    ASSERT_TRUE(alarms.lost.empty());
+
+    port->failQueue = true;
+    link.ComTimerTimer();
+    EXPECT_FALSE(link.connected());
+    EXPECT_TRUE(cycle->state().headLinkLost);
+    EXPECT_EQ(cycle->display().statusText, RunSupervisor::headLinkLostText());
+    EXPECT_EQ(cycle->display().statusColour, ConsoleColours::Red);
+    EXPECT_TRUE(cycle->display().headLostShown[0]);
+    EXPECT_TRUE(cycle->display().headLostShown[1]);
+    EXPECT_EQ(alarms.lost, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ(logged, QStringList { QStringLiteral("Head link lost (Device 1): no data from the heads") });
+
+    // The web counts as stopped after the continue time-out; the lost link is what the line says,
+    // and the lost-head error is not raised again.
+    clock.advance(12000);
+    EXPECT_TRUE(cycle->state().webStopped);
+    EXPECT_EQ(cycle->display().statusText, RunSupervisor::headLinkLostText());
+    EXPECT_EQ(alarms.lost.size(), 2u);
+    EXPECT_TRUE(alarms.standing);
+
+    port->failQueue = false;
+    link.ConnTimerTimer();
+    ASSERT_TRUE(link.connected());
+    EXPECT_FALSE(cycle->state().headLinkLost);
+    EXPECT_EQ(logged.size(), 2);
+    EXPECT_EQ(logged.value(1), QStringLiteral("Head link back (Device 1) after 12.0 s"));
+    EXPECT_FALSE(cycle->display().headLostShown[0]);
+    EXPECT_FALSE(cycle->display().headLostShown[1]);
+    EXPECT_FALSE(alarms.standing);
+    // The web is still stopped: its own line again.
+    EXPECT_EQ(cycle->display().statusText, QStringLiteral("M270"));
+    EXPECT_EQ(cycle->display().statusColour, ConsoleColours::Orange);
+    // Frames again: measuring.
+    for (HeadState &head : model.heads)
+        head.lastDataTick = clock.tick();
+    clock.advance(300);
+    EXPECT_EQ(cycle->display().statusText, QStringLiteral(" M272"));
+    EXPECT_EQ(logged.size(), 2);
+}
+
+// Without a job the lost link is said the same way, and the idle line returns with the link.
+TEST_F(ConsoleFixture, ALostHeadLinkWithoutAJob)
+{
+    openLink();
+    cycle->show();
+    present(true, true);
+    clock.advance(300);
+    port->failQueue = true;
+    link.ComTimerTimer();
+    EXPECT_EQ(cycle->display().statusText, RunSupervisor::headLinkLostText());
+    clock.advance(3000);
+    EXPECT_EQ(cycle->display().statusText, RunSupervisor::headLinkLostText());
+    port->failQueue = false;
+    link.ConnTimerTimer();
+    EXPECT_EQ(cycle->display().statusText, QStringLiteral("M271"));
+    EXPECT_EQ(cycle->display().statusColour, ConsoleColours::Lime);
+}
+
 TEST_F(ConsoleFixture, ResetLeavesTheStatusLightGray)
 {
     openLink();

@@ -32,18 +32,6 @@ MeasurementRecord frame(int head, int repeat, int patch)
     return r;
 }
 
-// Fills the file system of `folder` with one file; its path (empty when it cannot be made).
-QString fillFileSystem(const QString &folder)
-{
-    const QString path = folder + QStringLiteral("/filler");
-    QFile filler(path);
-    if (!filler.open(QIODevice::WriteOnly))
-        return {};
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) { }
-    return path;
-}
-
 // `count` records for four heads, then two ticks of the flush timer.
 void appendAndFlushTwice(MeasurementTable &table, int count)
 {
@@ -310,7 +298,7 @@ TEST_F(MeasurementTableTest, FullDiskKeepsRecordsUntilSpaceIsFreed)
         &table, &MeasurementTable::flushTimeChanged, [&](const QString &text) { status << text; });
     table.setFolder(folder);
     ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("full")));
-    const QString fillerPath = fillFileSystem(folder);
+    const QString fillerPath = test::fillFileSystem(folder);
     ASSERT_FALSE(fillerPath.isEmpty());
     const int count = 3000;
     appendAndFlushTwice(table, count);
@@ -400,7 +388,7 @@ TEST_F(MeasurementTableTest, FullDiskAtCloseKeepsTheRecordsElsewhereOrCountsThem
         if (c.recoveryFolder)
             full.setRecoveryFolder(elsewhere.path());
         ASSERT_TRUE(full.OpenMeasurementTable(QString::fromLatin1(c.job)));
-        const QString fillerPath = fillFileSystem(folder);
+        const QString fillerPath = test::fillFileSystem(folder);
         ASSERT_FALSE(fillerPath.isEmpty());
         const int count = 3000;
         appendAndFlushTwice(full, count);

@@ -88,6 +88,28 @@ TEST_F(AlarmRegistryTest, ErrRepLimitsLogRowsWhileTheListShowsEveryChange)
     EXPECT_EQ(rig.log.alarms.size(), 4u);
 }
 
+// A shift of alarms: the main list keeps its newest rows only, their numbers going on counting,
+// the view on the newest rows and the last row empty; the log screen gets every number.
+TEST_F(AlarmRegistryTest, TheAlarmListKeepsItsNewestRowsOverAShift)
+{
+    settings(true);
+    const int changes = 2 * AlarmListModel::MaxRows + 50;
+    for (int k = 0; k < changes; ++k) {
+        alarms.applyPanelClass(1, 1, k % 2 ? FieldClass::Prealarm : FieldClass::Alarm, 15);
+        alarms.alarmList().ensureTrailingEmptyRow();
+        rig.clock.advance(1);
+    }
+    const AlarmListModel &list = alarms.alarmList();
+    EXPECT_LE(list.lastRow(), AlarmListModel::MaxRows + 1);
+    EXPECT_GE(list.lastRow(), AlarmListModel::MaxRows - AlarmListModel::TrimRows);
+    EXPECT_TRUE(list.rowEmpty(list.lastRow()));
+    EXPECT_EQ(list.cell(list.lastRow() - 1, 0), QString::number(changes));
+    EXPECT_EQ(list.cell(1, 0).toInt(), changes - list.lastRow() + 2);
+    EXPECT_EQ(list.topRow(), list.gridRowCount() - AlarmListModel::VisibleRows);
+    ASSERT_EQ(rig.log.alarms.size(), static_cast<size_t>(changes));
+    EXPECT_EQ(rig.log.alarms.back().row, changes);
+}
+
 TEST_F(AlarmRegistryTest, TwoAlarmsInARowSoundTheBuzzerOnce)
 {
     settings(true);

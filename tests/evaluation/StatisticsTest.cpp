@@ -202,4 +202,30 @@ TEST(DensityHistoryTest, BlocksGrowByTheReadingAndClearKeepsOne)
     EXPECT_LE(h.memoryBytes(), DensityHistory::BlockPoints * 12 + 64);
 }
 
+// A shift of readings: only the newest points are held (whole blocks), the run's first point and
+// the count of all readings stay, and the memory stays that of a few blocks.
+TEST(DensityHistoryTest, OverAShiftOnlyTheNewestPointsAreHeld)
+{
+    DensityHistory h;
+    h.setKeep(5000);
+    const int readings = DensityHistory::BlockPoints * 25 + 7;
+    for (int i = 0; i < readings; ++i)
+        h.append(static_cast<uint32_t>(i + 10), i * 0.5, (i % 300) / 1.0);
+    EXPECT_EQ(h.size(), readings);
+    EXPECT_GE(h.kept(), 5000);
+    EXPECT_LE(h.kept(), 5000 + 2 * DensityHistory::BlockPoints);
+    EXPECT_EQ(h.first().msecs, 10u);
+    EXPECT_FLOAT_EQ(h.first().distance, 0.0f);
+    for (qsizetype i : { h.firstKept(), h.size() - 5000, h.size() - 1 }) {
+        EXPECT_EQ(h.at(i).msecs, static_cast<uint32_t>(i + 10)) << i;
+        EXPECT_EQ(h.centi(i), static_cast<double>(i % 300)) << i;
+    }
+    EXPECT_LE(h.memoryBytes(), 4 * (DensityHistory::BlockPoints * 12 + 16));
+    h.clear();
+    EXPECT_TRUE(h.empty());
+    h.append(1, 2, 3);
+    EXPECT_EQ(h.first().msecs, 1u);
+    EXPECT_EQ(h.at(0).msecs, 1u);
+}
+
 } // namespace

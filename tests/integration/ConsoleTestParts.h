@@ -36,10 +36,19 @@ public:
     void wait(int milliseconds) override
     {
         ms += uint32_t(milliseconds);
-        QCoreApplication::processEvents();
+        if (!realWaits) {
+            QCoreApplication::processEvents();
+            return;
+        }
+        QDeadlineTimer real(milliseconds);
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (!real.hasExpired());
     }
     QDateTime now() override { return QDateTime::currentDateTime(); }
     uint32_t ms = 1000;
+    // A wait lets the real time pass too, for the answer of a real peer (the emulator) to come in.
+    bool realWaits = false;
 };
 
 // Lets real events run and moves the injected clock 5 ms for every 2 ms of real time, until the

@@ -188,6 +188,23 @@ TEST_F(JobLogTest, EventAlarmAndSettingRowsAreNumberedAndStamped)
     EXPECT_TRUE(log.settings().rows.isEmpty());
 }
 
+// A shift of flapping alarms: the newest rows are kept, the first trimming is said once among the
+// events, and the next run starts afresh.
+TEST_F(JobLogTest, AlarmRowsOfAShiftKeepTheNewest)
+{
+    const int rows = JobLog::MaxAlarmRows + 2 * JobLog::AlarmRowsTrim + 5;
+    for (int n = 1; n <= rows; ++n)
+        log.addAlarmRow(n, clock.now, 3, QStringLiteral("Unit 1 Head 1 Deviation +7"));
+    EXPECT_LE(log.alarms().rows.size(), JobLog::MaxAlarmRows);
+    EXPECT_EQ(log.alarms().rows.last()[0], QString::number(rows));
+    EXPECT_EQ(log.alarms().rows.first()[0].toInt(), log.alarmRowsDropped() + 1);
+    EXPECT_EQ(log.alarmRowsDropped() + log.alarms().rows.size(), rows);
+    ASSERT_EQ(log.events().rows.size(), 1);
+    EXPECT_EQ(log.events().rows[0][3], QStringLiteral("More than 20000 alarm rows: the oldest are not kept"));
+    log.clearRunGrids();
+    EXPECT_EQ(log.alarmRowsDropped(), 0);
+}
+
 TEST_F(JobLogTest, CsvTakesMeasuresWithAnInkThenNumberedRowsWithHeaders)
 {
     log.resetStatistics();

@@ -503,10 +503,13 @@ void HeadEmulator::writeWaiting()
         const qint64 lineUs = static_cast<qint64>(line.size()) * BitsPerByte * 1000000 / options_.baud;
         if (startedBytes_ == 0) {
             // The link carries one byte in ten bit times: the next line goes to the transmitter
-            // when the one before it is its last (a UART holds one line ahead of the wire).
-            if (nowUs < linkFreeUs_ - lineUs) {
+            // when the one before it is its last (a UART holds one line ahead of the wire). At a
+            // rate whose lines are shorter than the timer's millisecond, 2 ms are held ahead, so
+            // the link is not left idle between two wake-ups.
+            const qint64 aheadUs = std::max<qint64>(lineUs, 2000);
+            if (nowUs < linkFreeUs_ - aheadUs) {
                 if (!linkTimer_.isActive())
-                    linkTimer_.start(static_cast<int>((linkFreeUs_ - lineUs - nowUs + 999) / 1000));
+                    linkTimer_.start(static_cast<int>((linkFreeUs_ - aheadUs - nowUs + 999) / 1000));
                 return;
             }
         }

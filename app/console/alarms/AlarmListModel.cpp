@@ -81,6 +81,20 @@ void AlarmListModel::addRow()
     endInsertRows();
 }
 
+void AlarmListModel::keepWithinLimit()
+{
+    if (static_cast<int>(rows_.size()) < MaxRows)
+        return;
+    const int drop = std::min(TrimRows, static_cast<int>(rows_.size()) - 1);
+    beginRemoveRows({}, 0, drop - 1);
+    rows_.erase(rows_.begin(), rows_.begin() + drop);
+    endRemoveRows();
+    droppedRows_ += drop;
+    if (scrollRow_)
+        scrollRow_ = std::max(1, *scrollRow_ - drop);
+    setTopRow(std::max(1, topRow_ - drop));
+}
+
 void AlarmListModel::setRow(int gridRow, const QStringList &cells)
 {
     if (gridRow < 1 || gridRow > lastRow())
@@ -103,6 +117,7 @@ void AlarmListModel::ensureTrailingEmptyRow()
 {
     if (rowEmpty(lastRow()))
         return;
+    keepWithinLimit();
     addRow();
     setRowColour(lastRow(), Qt::white);
 }
@@ -113,6 +128,7 @@ void AlarmListModel::clear()
     rows_.clear();
     rows_.emplace_back();
     endResetModel();
+    droppedRows_ = 0;
     scrollRow_.reset();
     setTopRow(1);
 }

@@ -23,6 +23,10 @@ public:
     static constexpr std::array<int, Columns> ColumnWidths { 40, 58, 64, 437 };
     static constexpr int RowHeight = 21;
     static constexpr int VisibleRows = 7;
+    // Rows kept over a shift: beyond MaxRows the oldest TrimRows go (the log screen keeps the job's
+    // alarms); the numbers of the rows that stay go on counting.
+    static constexpr int MaxRows = 1000;
+    static constexpr int TrimRows = 100;
 
     explicit AlarmListModel(QObject *parent = nullptr);
 
@@ -42,6 +46,11 @@ public:
     bool rowEmpty(int gridRow) const;
 
     void addRow();
+    // Lets the oldest rows go when the list holds MaxRows; the grid rows (top and scroll row too)
+    // move up by as many.
+    void keepWithinLimit();
+    // The number a grid row shows: its grid row plus the rows that went before it.
+    int rowNumber(int gridRow) const { return gridRow + droppedRows_; }
     void setRow(int gridRow, const QStringList &cells);
     void setRowColour(int gridRow, const QColor &colour);
     // The console's update tick: an empty (white) row after a last row that got text.
@@ -70,6 +79,7 @@ private:
     QStringList titles_;
     int topRow_ = 1;
     std::optional<int> scrollRow_;
+    int droppedRows_ = 0;
 };
 
 } // namespace tintor

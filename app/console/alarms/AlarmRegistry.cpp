@@ -259,7 +259,9 @@ void AlarmRegistry::UpdateStatusLevel()
 
 void AlarmRegistry::AddAlarmRow(int a, int unit, int head)
 {
+    list_.keepWithinLimit();
     const int n = list_.lastRow();
+    const int number = list_.rowNumber(n);
     const bool lastWasTop = list_.topRow() == n;
     list_.addRow();
     if (const auto saved = list_.scrollRow())
@@ -268,7 +270,7 @@ void AlarmRegistry::AddAlarmRow(int a, int unit, int head)
     const qint64 now = clock_.msecsSinceEpoch();
     const QString text = entry(a).text;
     list_.setRow(n,
-        { QString::number(n), QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("hh:mm:ss")),
+        { QString::number(number), QDateTime::fromMSecsSinceEpoch(now).toString(QStringLiteral("hh:mm:ss")),
             QString::number(a), text });
 
     if (runState_.headLost(1)) {
@@ -291,7 +293,7 @@ void AlarmRegistry::AddAlarmRow(int a, int unit, int head)
             }
         }
         if (write && log_)
-            log_->addAlarmRow(n, now, a, text);
+            log_->addAlarmRow(number, now, a, text);
     }
 
     const int rows = list_.gridRowCount();

@@ -64,6 +64,7 @@ void RunSupervisor::UpdTimerTimer()
     silentHeads(s_.clock.tick());
     if (!s_.state.recording && !s_.state.headError)
         headAssignment(s_.clock.tick());
+    showHeadLinkState();
     if (s_.alarms)
         s_.alarms->keepEmptyLastRow();
     QTimer &check = s_.protocol.TimerHeadsCheck();
@@ -157,8 +158,8 @@ void RunSupervisor::supervise(uint32_t now)
         }
     }
 
-    const bool anyLost
-        = std::any_of(state.headLost.begin(), state.headLost.end(), [](int t) { return t != 0; });
+    const bool anyLost = state.headLinkLost
+        || std::any_of(state.headLost.begin(), state.headLost.end(), [](int t) { return t != 0; });
     if (!anyLost && s_.alarms)
         s_.alarms->clearLostHead();
     if (!state.paused && !state.jobRunning) {
@@ -176,6 +177,50 @@ void RunSupervisor::supervise(uint32_t now)
             setStatus(QLatin1Char(' ') + s_.texts.message(272), ConsoleColours::Lime);
         }
     }
+}
+
+void RunSupervisor::showHeadLinkState()
+{
+    ConsoleRunState &state = s_.state;
+    ConsoleDisplay &display = s_.display;
+    if (state.headLinkLost) {
+        setStatus(headLinkLostText(), ConsoleColours::Red);
+        if (headLinkLostShown_)
+            return;
+        headLinkLostShown_ = true;
+        // Every configured head is out of reach: its lost image and the lost-head error, as for a
+        // head that fell silent, but at once.
+        for (int h = 1; h <= state.headCount; ++h) {
+            const size_t i = static_cast<size_t>(h - 1);
+            if (state.headDisabled[i])
+                continue;
+            if (!state.simulation)
+                display.headLostShown[i] = true;
+            if (s_.alarms)
+                s_.alarms->setLostHead(h);
+        }
+        return;
+    }
+    if (!headLinkLostShown_)
+        return;
+    headLinkLostShown_ = false;
+    bool anyLost = false;
+    for (int h = 1; h <= HeadPositions; ++h) {
+        const size_t i = static_cast<size_t>(h - 1);
+        display.headLostShown[i] = state.headLost[i] != 0 && !state.simulation;
+        anyLost = anyLost || state.headLost[i] != 0;
+    }
+    if (!anyLost && s_.alarms)
+        s_.alarms->clearLostHead();
+    // The status line of the run as it stands; a measuring run's own comes with the next tick.
+    if (!state.jobRunning)
+        setStatus(s_.texts.message(271), ConsoleColours::Lime);
+    else if (state.statusLocked != 0)
+        setStatus(s_.texts.message(274), ConsoleColours::Orange);
+    else if (state.paused || state.pauseRequested != 0)
+        setStatus(s_.texts.message(270), ConsoleColours::Orange);
+    else
+        setStatus(QLatin1Char(' ') + s_.texts.message(272), ConsoleColours::Lime);
 }
 
 void RunSupervisor::silentHeads(uint32_t now)

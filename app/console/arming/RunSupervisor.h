@@ -25,10 +25,16 @@ public:
     static constexpr uint32_t AssignmentAfter = 7000;
     // The status line while the job's records cannot be written.
     static QString recordsNotWrittenText() { return QStringLiteral(" Measuring: records NOT written!"); }
+    // The status line while the head link is down.
+    static QString headLinkLostText() { return QStringLiteral(" Head link lost: no data from the heads!"); }
 
     RunSupervisor(ConsoleServices &services, HeadArmingSequence &arming, QObject *parent = nullptr);
 
     void UpdTimerTimer();
+    // The head link's state on the screen: while it is down the status line, the head images and
+    // the lost-head error say so; when it is up again the picture of the run returns. Runs on every
+    // update tick and at once when the link goes down or comes back.
+    void showHeadLinkState();
     enum class PauseBy { Operator, Automatic };
     void TogglePause(PauseBy by);
     void btnContClick() { TogglePause(PauseBy::Operator); }
@@ -49,6 +55,7 @@ private:
 
     ConsoleServices &s_;
     HeadArmingSequence &arming_;
+    bool headLinkLostShown_ = false;
 };
 
 } // namespace tintor

@@ -43,6 +43,7 @@ void MeasurementEvaluation::prepareRun()
     window_ = std::clamp(settings_.maxDevCount, 1, MaxStatisticsWindow);
     for (FieldRun &r : runs_) {
         r.history.clear();
+        r.history.setKeep(historyKeep());
         r.statistics = FieldStatistics {};
         clearSquares(r);
         r.deltaEStart = 0;
@@ -62,6 +63,7 @@ void MeasurementEvaluation::clearHistories()
     // with the history's first value the running and moving statistics start afresh as well.
     for (FieldRun &r : runs_) {
         r.history.clear();
+        r.history.setKeep(historyKeep());
         clearSquares(r);
     }
 }
@@ -109,6 +111,12 @@ int MeasurementEvaluation::unitOf(int field, int head) const
     if (!valid(field, head))
         return 0;
     return unitOfField_[static_cast<size_t>(head)][static_cast<size_t>(field)];
+}
+
+qsizetype MeasurementEvaluation::historyKeep() const
+{
+    // The moving statistics read the point a window back, the smoothing a depth back.
+    return static_cast<qsizetype>(window_) + 2 + std::max(smoothingDepth(), MaxSmoothingKept);
 }
 
 int MeasurementEvaluation::smoothingDepth() const
@@ -168,7 +176,7 @@ double MeasurementEvaluation::SmoothDensity(int field, int head, double x) const
         const double p = std::abs(x - last) <= std::abs(x - before) ? last : before;
         return (x + p) / 2;
     }
-    const qsizetype k = std::min<qsizetype>(depth, n);
+    const qsizetype k = std::min<qsizetype>({ depth, n, h.kept() });
     double sum = 2 * x;
     for (qsizetype i = 1; i < k; ++i)
         sum += h.centi(n - i);

@@ -67,6 +67,8 @@ public:
     static constexpr int Units = ColourUnits;
     static constexpr int DeltaEHistory = 20;
     static constexpr int MaxStatisticsWindow = 100000;
+    // Points of a field's history held over a shift beyond the statistics window, at least.
+    static constexpr int MaxSmoothingKept = 64;
 
     explicit MeasurementEvaluation(const EvaluationPeers &peers);
 
@@ -149,6 +151,8 @@ private:
         return runs_[static_cast<size_t>((head - 1) * Fields + field - 1)];
     }
     int smoothingDepth() const;
+    // Points each field's history holds: the statistics window and the smoothing depth back.
+    qsizetype historyKeep() const;
     static void clearSquares(FieldRun &r);
     void appendSquare(FieldRun &r, double square) const;
     double deltaEAt(const FieldRun &r, int i) const;

@@ -81,6 +81,9 @@ struct ConsoleRunState {
     bool simulation = false; // a recorded table replays instead of live heads
     bool headError = false; // a head is lost or misplaced: the head assignment waits for the technician
     bool recordsNotWritten = false; // the measurement table takes no records (disk full, file not writable)
+    // The head link is down (converter unplugged, line hung up): no frame can arrive until it is up.
+    bool headLinkLost = false;
+    uint32_t headLinkLostTick = 0;
 
     bool jobLoaded() const { return !jobName.isEmpty(); }
 };

@@ -281,6 +281,22 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     // reset to zero at the job's end is not a distance of the job.
     connect(cycle_.get(), &ConsoleCycle::distanceShown, this,
         [this](const QString &text) { log_.setTotalDistance(text); });
+    // Records that could not be written at the job's end are told among the job's events (and so in
+    // its report), with where they were kept.
+    connect(&recording_.table(), &MeasurementTable::recordsNotStored, this,
+        [this](qint64 count, const QString &file) {
+            log_.addEvent(file.isEmpty()
+                    ? QStringLiteral("%1 measurements not written into the measurement table: lost")
+                          .arg(count)
+                    : QStringLiteral("%1 measurements not written into the measurement table: kept in %2")
+                          .arg(count)
+                          .arg(file));
+        });
+    // A head link that goes down or comes back is written into the error and the connection log.
+    connect(cycle_.get(), &ConsoleCycle::headLinkLogged, this, [this](const QString &line) {
+        context_.logs.writeErrlog(line);
+        context_.logs.connlog().add(line);
+    });
     // The status line tells while the job's records are not written.
     connect(&recording_.table(), &MeasurementTable::writeFailingChanged, this, [this](bool failing) {
         cycle_->state().recordsNotWritten = failing;

@@ -1,6 +1,7 @@
 #include "TFrmColorSettings.h"
 
 #include "ColourSettings.h"
+#include "EntryButtons.h"
 #include "JobRecipe.h"
 #include "LanguageTexts.h"
 #include "Tag.h"
@@ -133,31 +134,13 @@ void TFrmColorSettings::build()
     eComment->setObjectName(QStringLiteral("eComment"));
     eComment->setAccessibleName(tr("Comment"));
     eComment->setGeometry(170, 322, 200, 30);
-    btnUp = new QToolButton(this);
-    btnUp->setObjectName(QStringLiteral("btnUp"));
-    btnUp->setArrowType(Qt::UpArrow);
-    btnUp->setAccessibleName(tr("Previous entry"));
-    btnUp->setGeometry(300, 214, 60, 44);
-    btnDown = new QToolButton(this);
-    btnDown->setObjectName(QStringLiteral("btnDown"));
-    btnDown->setArrowType(Qt::DownArrow);
-    btnDown->setAccessibleName(tr("Next entry"));
-    btnDown->setGeometry(300, 264, 60, 44);
-    for (QToolButton *b : { btnUp, btnDown }) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoRepeat(true);
-        b->setAutoRepeatDelay(400);
-        b->setAutoRepeatInterval(100);
-    }
-    btnOK = new QPushButton(tr("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAccessibleName(tr("OK"));
-    btnOK->setGeometry(60, 380, 120, 48);
-    btnCancel = new QPushButton(tr("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAccessibleName(tr("Cancel"));
-    SetTag(btnCancel, 1711);
-    btnCancel->setGeometry(210, 380, 120, 48);
+    const EntryArrows arrows = MakeEntryArrows(this, QRect(300, 214, 60, 44), QRect(300, 264, 60, 44));
+    btnUp = arrows.up;
+    btnDown = arrows.down;
+    const OkCancelButtons buttons
+        = MakeOkCancelButtons(this, QRect(60, 380, 120, 48), QRect(210, 380, 120, 48));
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     for (QComboBox *c : { cbPatchType, cbWave, cbRef, cbPreAlarm, cbAlarm })
         c->installEventFilter(this);
     target_ = cbRef;

@@ -1,5 +1,6 @@
 #include "TFrmStripSetting.h"
 
+#include "EntryButtons.h"
 #include "LanguageTexts.h"
 #include "StripSettings.h"
 #include "Tag.h"
@@ -88,31 +89,13 @@ void TFrmStripSetting::build()
     eTime->setAccessibleName(tr("Cycle Time (ms)"));
     eTime->setMaxLength(4);
     eTime->setGeometry(150, 162, 100, 30);
-    btnUp = new QToolButton(this);
-    btnUp->setObjectName(QStringLiteral("btnUp"));
-    btnUp->setArrowType(Qt::UpArrow);
-    btnUp->setAccessibleName(tr("Previous entry"));
-    btnUp->setGeometry(384, 48, 50, 50);
-    btnDown = new QToolButton(this);
-    btnDown->setObjectName(QStringLiteral("btnDown"));
-    btnDown->setArrowType(Qt::DownArrow);
-    btnDown->setAccessibleName(tr("Next entry"));
-    btnDown->setGeometry(384, 104, 50, 50);
-    for (QToolButton *b : { btnUp, btnDown }) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoRepeat(true);
-        b->setAutoRepeatDelay(400);
-        b->setAutoRepeatInterval(100);
-    }
-    btnOK = new QPushButton(tr("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAccessibleName(tr("OK"));
-    btnOK->setGeometry(150, 208, 120, 40);
-    btnCancel = new QPushButton(tr("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAccessibleName(tr("Cancel"));
-    SetTag(btnCancel, 1711);
-    btnCancel->setGeometry(290, 208, 120, 40);
+    const EntryArrows arrows = MakeEntryArrows(this, QRect(384, 48, 50, 50), QRect(384, 104, 50, 50));
+    btnUp = arrows.up;
+    btnDown = arrows.down;
+    const OkCancelButtons buttons
+        = MakeOkCancelButtons(this, QRect(150, 208, 120, 40), QRect(290, 208, 120, 40));
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     for (QComboBox *list : { cbStrip, cbPatchCount, cbEqual })
         list->installEventFilter(this);
     target_ = cbStrip;
