@@ -38,7 +38,7 @@ public:
 
     // PressReadingSink
     void SendPressRecord(
-        int unit, int head, int field, int density, int deviation, int counter, uint32_t colour) override;
+        int ink, int head, int patch, int density, int difference, qint64 sheet, qint64 colour) override;
     void checkSerialLink() override;
 
 private:
