@@ -132,8 +132,9 @@ QWidget *TFrmControl::buildMonitor()
         auto *line = new QLineSeries;
         line->setObjectName(QString::fromLatin1(MonitorNames[q]));
         line->setName(QString::fromLatin1(QuantityNames[q]));
-        line->setColor(colours[q]);
+        line->setPointsVisible(true);
         monitorChart_->addSeries(line);
+        line->setColor(colours[q]); // after the chart's theme has given its own
         line->attachAxis(time);
         line->attachAxis(values);
         monitorLines_[size_t(q)] = line;
