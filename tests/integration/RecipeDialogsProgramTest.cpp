@@ -13,6 +13,7 @@
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TFrmStripSetting.h"
+#include "TfrmKeyboard.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
@@ -30,6 +31,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -154,6 +156,58 @@ TEST_F(RecipeDialogsProgramTest, DatabaseListsTheStoredJobsAndAFavouriteMarkedTh
     EXPECT_EQ(memoFilter, QStringLiteral("Customer filter"));
 }
 
+// On a touch screen a press on the job list's name filter opens the on-screen keyboard for it; what
+// is typed there is what "Search" looks for.
+TEST_F(RecipeDialogsProgramTest, TouchKeyboardTypesTheJobListsNameFilter)
+{
+    ProgramServices services;
+    services.context().settings().setTouchscreen(true);
+    GoodDisplay display;
+    TintorProgram program(services, QString(), { &display });
+    ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
+    ASSERT_NE(program.console(), nullptr);
+
+    bool editorSeen = false, listSeen = false, keyboardShown = false;
+    QWidget *linked = nullptr;
+    QLineEdit *nameFilter = nullptr;
+    QStringList found, notFound;
+    whenModal<TFrmRecipe>(editorSeen, [&](TFrmRecipe &editor) {
+        whenModal<TFrmJobList>(listSeen, [&](TFrmJobList &list) {
+            nameFilter = list.findChild<QLineEdit *>(QStringLiteral("eJob"));
+            QTest::mouseClick(nameFilter, Qt::LeftButton);
+            TfrmKeyboard *keyboard = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *k = qobject_cast<TfrmKeyboard *>(w); k && k->isVisible())
+                    keyboard = k;
+            keyboardShown = keyboard != nullptr;
+            if (!keyboard)
+                return;
+            linked = keyboard->Keyboard->linkedControl();
+            for (const QChar c : QStringLiteral("em"))
+                keyboard->Keyboard->pressCharacter(c);
+            screenshot(&list, QStringLiteral("joblist-keyboard.png"));
+            keyboard->Keyboard->pressSpecial(TouchKeyboard::SpecialKey::Enter);
+            auto *jobs = list.findChild<QTableView *>(QStringLiteral("dbGrid"));
+            list.findChild<QPushButton *>(QStringLiteral("btnSearch"))->click();
+            found = column(jobs->model(), 1);
+            nameFilter->setText(QStringLiteral("x"));
+            list.findChild<QPushButton *>(QStringLiteral("btnSearch"))->click();
+            notFound = column(jobs->model(), 1);
+            list.findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+        });
+        editor.findChild<QPushButton *>(QStringLiteral("btnDatabase"))->click();
+        editor.findChild<QPushButton *>(QStringLiteral("btnRecipeExit"))->click();
+    });
+    program.mainScreen()->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
+
+    ASSERT_TRUE(editorSeen);
+    ASSERT_TRUE(listSeen);
+    ASSERT_TRUE(keyboardShown);
+    EXPECT_EQ(linked, nameFilter);
+    EXPECT_EQ(found, QStringList { "Demo" }) << "\"em\" is contained in the name";
+    EXPECT_EQ(notFound, QStringList());
+}
+
 // The custom strip with a cycle time of 700 ms, set in head A's strip settings, is what the head is
 // armed with when the job runs: the emulator receives the arm command with the delay 700.
 TEST_F(RecipeDialogsProgramTest, CustomStripCycleTimeSetInTheStripSettingsArmsTheHead)
@@ -231,7 +285,7 @@ TEST_F(RecipeDialogsProgramTest, FieldClickedInTheEditorIsEditedInItsColourSetti
     ConsoleAssembly *console = program.console();
     ASSERT_NE(console, nullptr);
 
-    bool editorSeen = false, colourShown = false;
+    bool editorSeen = false, colourShown = false, selectEnabled = false;
     QString shownField;
     QStringList refusals;
     whenModal<TFrmRecipe>(editorSeen, [&](TFrmRecipe &editor) {
@@ -243,6 +297,7 @@ TEST_F(RecipeDialogsProgramTest, FieldClickedInTheEditorIsEditedInItsColourSetti
         TFrmColorSettings &colour = console->recipeLink().dialogs().colourSettingsWindow();
         colourShown = colour.isVisible();
         shownField = colour.findChild<QLabel *>(QStringLiteral("lField"))->text();
+        selectEnabled = colour.findChild<QPushButton *>(QStringLiteral("btnFull"))->isEnabled();
         screenshot(&colour, QStringLiteral("coloursettings.png"));
         const auto choose = [&](const char *name, const QString &entry) {
             auto *list = colour.findChild<QComboBox *>(QLatin1String(name));
@@ -264,6 +319,7 @@ TEST_F(RecipeDialogsProgramTest, FieldClickedInTheEditorIsEditedInItsColourSetti
     ASSERT_TRUE(editorSeen);
     EXPECT_TRUE(colourShown);
     EXPECT_EQ(shownField, QStringLiteral("2"));
+    EXPECT_TRUE(selectEnabled) << "the editor chooses solid fields";
     EXPECT_EQ(refusals, QStringList { "0" }) << "a stored field closes the window";
 
     const JobRecipe::Field &field = console->job().field(1, 2);
