@@ -24,11 +24,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +98,25 @@ QToolButton *buttonNamed(QWidget &window, const QString &accessibleName)
         if (b->accessibleName() == accessibleName)
             return b;
     return nullptr;
+}
+
+// The job list with the on-screen keyboard over it, without activating the list (which would close
+// the keyboard): the X screen under Xvfb, else the two windows drawn by Qt one over the other.
+void keyboardShot(QWidget &list, QWidget &keyboard, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    waitUntil([] { return false; }, 500);
+    QPixmap picture;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        picture = QGuiApplication::primaryScreen()->grabWindow(0);
+    } else {
+        picture = list.grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(keyboard.pos() - list.pos(), keyboard.grab());
+    }
+    picture.save(QDir(folder).filePath(name));
 }
 
 class RecipeDialogsProgramTest : public ::testing::Test
@@ -185,7 +209,7 @@ TEST_F(RecipeDialogsProgramTest, TouchKeyboardTypesTheJobListsNameFilter)
             linked = keyboard->Keyboard->linkedControl();
             for (const QChar c : QStringLiteral("em"))
                 keyboard->Keyboard->pressCharacter(c);
-            screenshot(&list, QStringLiteral("joblist-keyboard.png"));
+            keyboardShot(list, *keyboard, QStringLiteral("joblist-keyboard.png"));
             keyboard->Keyboard->pressSpecial(TouchKeyboard::SpecialKey::Enter);
             auto *jobs = list.findChild<QTableView *>(QStringLiteral("dbGrid"));
             list.findChild<QPushButton *>(QStringLiteral("btnSearch"))->click();
