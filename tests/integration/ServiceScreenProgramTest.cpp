@@ -7,16 +7,16 @@
 #include "ConsoleTestParts.h"
 #include "HeadService.h"
 #include "MeasurementTable.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "ProgramServices.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TFrmService.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/Screenshot.h"
-#include "tests/common/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -214,7 +214,7 @@ TEST(ServiceScreenProgramTest, StripAddedOnTheServiceWindowIsFoundByTheNextScan)
     service->btnCloseStrip->click();
 
     // "Start" reloads the tables; "Scan" finds the new strip on head 1.
-    ReferenceScan &scan = program.console()->recipeLink().editorWindow().scan();
+    ReferenceScan &scan = program.console()->recipeLink().recipeEditor().scan();
     bool editorSeen = false, scanEnded = false;
     QString label;
     QTimer::singleShot(0, [&] {
