@@ -25,7 +25,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -33,7 +32,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,22 +98,18 @@ QToolButton *buttonNamed(QWidget &window, const QString &accessibleName)
     return nullptr;
 }
 
-// The job list with the on-screen keyboard over it, without activating the list (which would close
-// the keyboard): the X screen under Xvfb, else the two windows drawn by Qt one over the other.
+// The job list with the on-screen keyboard over it, drawn by Qt one over the other, without
+// activating the list (which would close the keyboard).
 void keyboardShot(QWidget &list, QWidget &keyboard, const QString &name)
 {
     const QString folder = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
     if (folder.isEmpty())
         return;
     waitUntil([] { return false; }, 500);
-    QPixmap picture;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        picture = QGuiApplication::primaryScreen()->grabWindow(0);
-    } else {
-        picture = list.grab();
-        QPainter painter(&picture);
-        painter.drawPixmap(keyboard.pos() - list.pos(), keyboard.grab());
-    }
+    QPixmap picture = list.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(keyboard.pos() - list.pos(), keyboard.grab());
+    painter.end();
     picture.save(QDir(folder).filePath(name));
 }
 
