@@ -168,6 +168,7 @@ void TintorProgram::createHeadService()
     measurements_.headCount = settings.mkcount();
     headService_ = std::make_unique<HeadService>(measurements_, headClock_);
     headService_->applySettings(HeadPortSettings::load(settings));
+    applyServicePaneLimit();
     headMonitor_ = std::make_unique<HeadLinkStatusLine>(*headService_);
     headService_->start();
     serviceScreen_ = std::make_unique<TFrmService>(
@@ -178,6 +179,7 @@ void TintorProgram::createHeadService()
             ConsoleSurroundings { lamp_, press_, dataModule_.get(), &serial_ });
         createPressControl();
         linkConfiguration();
+        serviceScreen_->setMeasurementTable([this] { return console_->measurementTable().path(); });
         if (!runTemplate_.isEmpty())
             console_->runTemplateWhenShown(runTemplate_, startRun_);
     }
@@ -188,6 +190,13 @@ void TintorProgram::createHeadService()
     QObject::connect(&headLinkDisplay_, &QTimer::timeout, show);
     headLinkDisplay_.start(500);
     show();
+}
+
+// The service pane keeps the configured number of lines ("Max. Memo Lines").
+void TintorProgram::applyServicePaneLimit()
+{
+    Settings settings = context_.settings();
+    headService_->protocol().setServiceLimit(settings.maxmemo());
 }
 
 // The configuration screen and its settings object, loaded from the data database.
@@ -236,6 +245,11 @@ void TintorProgram::linkConfiguration()
                 if (screen->isVisible())
                     screen->refreshHeadLocation();
             });
+    }
+    if (headService_ && !paneLimitLinked_) {
+        paneLimitLinked_ = true;
+        QObject::connect(&configuration_->model(), &ConfigModel::valuesApplied, headService_.get(),
+            [this] { applyServicePaneLimit(); });
     }
     if (!console_)
         return;

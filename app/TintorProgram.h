@@ -109,6 +109,7 @@ private:
     void createPressControl();
     void pressControlFailed(int message, const QString &detail);
     void testSerialPress();
+    void applyServicePaneLimit();
     void shutdownStep(ShutdownSequence::Step step);
     void startQuitTimer();
     void endOnRequest();
@@ -163,6 +164,7 @@ private:
     // The configuration's effects on the press output, the heads and the recipe editor, and the
     // configuration as the console opens it.
     std::unique_ptr<ProgramConfigEffects> configEffects_;
+    bool paneLimitLinked_ = false;
     std::unique_ptr<ProgramConfigurationOpener> configOpener_;
     ConfigOpenerTable configOpeners_;
 

@@ -13,6 +13,8 @@ public:
     virtual void show(int message) = 0;
     // A message of its own (a refused input that no language message covers), error style.
     virtual void showText(const QString &text) = 0;
+    // A message of its own that reports what was done, information style.
+    virtual void showInformation(const QString &text) = 0;
     virtual void log(int message) = 0;
     virtual bool showing() const { return false; } // the information box is already up
 };
@@ -33,6 +35,7 @@ public:
     virtual void clearPanelSlots() = 0;
     // Close without a job: normal mode, refreshed.
     virtual void enterNormalMode() = 0;
+    // New: the replay of a recorded table, when one is open, starts again from its first record.
     virtual void rewindSimulation() = 0;
     virtual bool recording() const = 0;
 };
