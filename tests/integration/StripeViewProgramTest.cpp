@@ -2,13 +2,13 @@
 // the demo strips: a job learned from nothing by the scan gets its colour panels in the compact
 // stripe view (a field picked, then a panel clicked), "Run" records both heads, the run display
 // draws every reading, and a cell or a panel clicked opens the field's trend chart, which the next
-// readings reach, with its history window. The scan's time-outs run on an injected head clock; only the
-// emulator's frames and the editor's short timers take real time.
+// readings reach, with its history window. The scan's time-outs run on an injected head clock;
+// only the emulator's frames and the editor's short timers take real time.
 #include "ConsoleAssembly.h"
 #include "ConsoleTestParts.h"
 #include "ProgramServices.h"
 #include "RecipeDialogs.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "Settings.h"
 #include "TFrmChart.h"
 #include "TFrmColorSettings.h"
@@ -17,11 +17,11 @@
 #include "TFrmSpecChart.h"
 #include "TFrmStripe.h"
 #include "TFrmTime.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/Screenshot.h"
-#include "tests/common/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -81,7 +81,7 @@ TEST(StripeViewProgramTest, ScannedJobGetsItsPanelsInTheStripeViewAndRuns)
     ASSERT_TRUE(runUntil(clock, [&] { return program.headService()->link().connected(); }));
 
     // "Start", a name and a length, "Scan", "New".
-    ReferenceScan &scan = console->recipeLink().editorWindow().scan();
+    ReferenceScan &scan = console->recipeLink().recipeEditor().scan();
     bool editorSeen = false, scanEnded = false;
     QTimer::singleShot(0, [&] {
         auto *editor = qobject_cast<TFrmRecipe *>(QApplication::activeModalWidget());
