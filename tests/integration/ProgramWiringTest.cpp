@@ -9,7 +9,7 @@
 #include "PipeSocketPlace.h"
 #include "ProgramServices.h"
 #include "RecipeDialogs.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "Settings.h"
 #include "TFrmColorSettings.h"
 #include "TFrmJobList.h"
@@ -17,11 +17,11 @@
 #include "TFrmRecipe.h"
 #include "TFrmService.h"
 #include "TFrmStripSetting.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/Screenshot.h"
-#include "tests/common/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -295,7 +295,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
     } windows[] = {
         { "console", program.mainScreen() },
         { "configuration", &program.configuration()->screen() },
-        { "recipe editor", &program.console()->recipeLink().editorWindow().window() },
+        { "recipe editor", &program.console()->recipeLink().recipeEditor().window() },
         { "job list", &program.console()->recipeLink().dialogs().jobListWindow() },
         { "service", program.serviceScreen() },
         { "strip settings", &program.console()->recipeLink().dialogs().stripSettingsWindow() },
@@ -305,7 +305,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
 
     TFrmSettings &screen = program.configuration()->screen();
-    TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
+    TFrmRecipe &recipe = program.console()->recipeLink().recipeEditor().window();
     recipe.prepare(false);
     QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim };
     EXPECT_TRUE(screen.btnDetail->isEnabled());
