@@ -96,11 +96,17 @@ void SimulationReplay::close()
     emit runningChanged(false);
 }
 
+void SimulationReplay::rewind()
+{
+    if (open_)
+        current_ = 0;
+}
+
 void SimulationReplay::simulationArm()
 {
     if (!open_)
         return;
-    current_ = 0;
+    rewind();
     emit runningChanged(true);
 }
 

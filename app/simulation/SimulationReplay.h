@@ -42,6 +42,9 @@ public:
     // 1-based number of the current record; 0 while nothing is open.
     int recordNumber() const { return open_ && !records_.empty() ? current_ + 1 : 0; }
 
+    // Back to the table's first record (a new job replays the table from its start); nothing while
+    // no table is open.
+    void rewind();
     // The console's simulation timer.
     void TimerSimTimer();
     // Interval of the simulation timer for replays per second ("Simulationspeed"); the design
