@@ -155,6 +155,7 @@ void TintorProgram::createHeadService()
     measurements_.headCount = settings.mkcount();
     headService_ = std::make_unique<HeadService>(measurements_, headClock_);
     headService_->applySettings(HeadPortSettings::load(settings));
+    applyServicePaneLimit();
     headMonitor_ = std::make_unique<HeadLinkStatusLine>(*headService_);
     headService_->start();
     serviceScreen_ = std::make_unique<TFrmService>(
@@ -164,6 +165,7 @@ void TintorProgram::createHeadService()
             dataModule_ ? dataModule_->db() : QSqlDatabase(), *mainScreen_,
             ConsoleSurroundings { lamp_, press_, dataModule_.get() });
         linkConfiguration();
+        serviceScreen_->setMeasurementTable([this] { return console_->measurementTable().path(); });
         if (!runTemplate_.isEmpty())
             console_->runTemplateWhenShown(runTemplate_, startRun_);
     }
@@ -174,6 +176,13 @@ void TintorProgram::createHeadService()
     QObject::connect(&headLinkDisplay_, &QTimer::timeout, show);
     headLinkDisplay_.start(500);
     show();
+}
+
+// The service pane keeps the configured number of lines ("Max. Memo Lines").
+void TintorProgram::applyServicePaneLimit()
+{
+    Settings settings = context_.settings();
+    headService_->protocol().setServiceLimit(settings.maxmemo());
 }
 
 // The configuration screen and its settings object, loaded from the data database.
@@ -212,6 +221,11 @@ void TintorProgram::linkConfiguration()
                 if (screen->isVisible())
                     screen->refreshHeadLocation();
             });
+    }
+    if (headService_ && !paneLimitLinked_) {
+        paneLimitLinked_ = true;
+        QObject::connect(&configuration_->model(), &ConfigModel::valuesApplied, headService_.get(),
+            [this] { applyServicePaneLimit(); });
     }
     if (!console_)
         return;

@@ -95,6 +95,7 @@ private:
     void createHeadService();
     void createConfiguration();
     void linkConfiguration();
+    void applyServicePaneLimit();
     void shutdownStep(ShutdownSequence::Step step);
     void startQuitTimer();
     void endOnRequest();
@@ -142,6 +143,7 @@ private:
     // The configuration's effects on the press output, the heads and the recipe editor, and the
     // configuration as the console opens it.
     std::unique_ptr<ProgramConfigEffects> configEffects_;
+    bool paneLimitLinked_ = false;
     std::unique_ptr<ProgramConfigurationOpener> configOpener_;
     ConfigOpenerTable configOpeners_;
 
