@@ -7,11 +7,16 @@
 #include "HeadPortSettings.h"
 #include "HeadService.h"
 #include "PressPipeName.h"
+#include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "ProgramServices.h"
 #include "ProgramWiring.h"
+#include "ReplayHeadPort.h"
+#include "SimulationSetup.h"
 #include "TFrmMain.h"
+#include "TFrmProgress.h"
 #include "TFrmService.h"
+#include "TFrmSimulation.h"
 #include "TTinDataDm.h"
 
 #include <QApplication>
@@ -29,6 +34,8 @@ TintorProgram::TintorProgram(
     , runTemplate_(runTemplate)
     , startRun_(startRun)
     , headClock_(machine.headClock)
+    , replay_(machine.replay)
+    , replaySpeed_(machine.replaySpeed)
     , screenDialogs_(frameDialogs_)
     , commands_(context_.settingsStore)
     , instance_(QStringLiteral("Tintor"))
@@ -93,6 +100,8 @@ void TintorProgram::end()
         console_->attachConfiguration(nullptr);
     configOpener_.reset();
     configEffects_.reset();
+    simulationScreen_.reset();
+    simulationSetup_.reset();
     console_.reset();
     services_.dialogs().attach(nullptr);
     mainScreen_.reset();
@@ -155,6 +164,13 @@ void TintorProgram::createHeadService()
     measurements_.headCount = settings.mkcount();
     headService_ = std::make_unique<HeadService>(measurements_, headClock_);
     headService_->applySettings(HeadPortSettings::load(settings));
+    QString replayedTable;
+    if (replay_) {
+        replayedTable = replay_->path();
+        headService_->link().Disconnect();
+        headService_->api().setDevice(
+            ReplayHeadPort::onLink(std::move(*replay_), replaySpeed_, headService_->link().clock()));
+    }
     headMonitor_ = std::make_unique<HeadLinkStatusLine>(*headService_);
     headService_->start();
     serviceScreen_ = std::make_unique<TFrmService>(
@@ -163,6 +179,10 @@ void TintorProgram::createHeadService()
         console_ = std::make_unique<ConsoleAssembly>(context_, *headService_, measurements_,
             dataModule_ ? dataModule_->db() : QSqlDatabase(), *mainScreen_,
             ConsoleSurroundings { lamp_, press_, dataModule_.get() });
+        createSimulation();
+        // A run never writes into the table it replays.
+        if (!replayedTable.isEmpty())
+            console_->measurementTable().setReadOnlyTable(replayedTable);
         linkConfiguration();
         if (!runTemplate_.isEmpty())
             console_->runTemplateWhenShown(runTemplate_, startRun_);
@@ -174,6 +194,17 @@ void TintorProgram::createHeadService()
     QObject::connect(&headLinkDisplay_, &QTimer::timeout, show);
     headLinkDisplay_.start(500);
     show();
+}
+
+// The simulation screen over the console: made with the console, it takes the simulation's
+// settings at once (a simulation left on replays again after a restart).
+void TintorProgram::createSimulation()
+{
+    simulationSetup_
+        = std::make_unique<SimulationSetup>(context_.settings(), console_->simulationLink(), programFolder());
+    simulationScreen_ = std::make_unique<TFrmSimulation>(context_, *simulationSetup_);
+    QObject::connect(&console_->simulation(), &SimulationReplay::progressChanged, simulationScreen_.get(),
+        &TFrmSimulation::showProgress);
 }
 
 // The configuration screen and its settings object, loaded from the data database.
@@ -202,6 +233,11 @@ void TintorProgram::linkConfiguration()
         configOpeners_.statistics = [this] { console_->openLogScreen(); };
     if (serviceScreen_)
         configOpeners_.advanced = [this] { serviceScreen_->open(); };
+    if (simulationScreen_)
+        configOpeners_.simulation = [this] {
+            simulationScreen_->setFill(console_->simulationFillSteps(), frameDialogs_.progress);
+            simulationScreen_->open();
+        };
     configuration_->screen().setOpeners(&configOpeners_);
     if (headService_ && !configEffects_) {
         configEffects_ = std::make_unique<ProgramConfigEffects>(context_, press_, *headService_);

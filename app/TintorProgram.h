@@ -38,6 +38,9 @@ class HeadClock;
 class HeadLinkStatusLine;
 class HeadService;
 class ProgramServices;
+class RecordedTable;
+class SimulationSetup;
+class TFrmSimulation;
 class TFrmMain;
 class TFrmService;
 class TTinDataDm;
@@ -51,6 +54,10 @@ public:
     struct Machine {
         const DisplayMetrics *display = nullptr;
         HeadClock *headClock = nullptr; // the heads' clock and waits
+        // "--replay": the heads are this recorded table played back (taken over; null: the heads
+        // of the settings), at replaySpeed times the recorded pace (0: as fast as read).
+        RecordedTable *replay = nullptr;
+        double replaySpeed = 1;
     };
 
     // runTemplate: the console starts ready with a new job made from this template (empty: no);
@@ -78,6 +85,8 @@ public:
     ConfigurationScreen *configuration() const { return configuration_.get(); }
     // The technician's window, opened by the configuration's "Advanced".
     TFrmService *serviceScreen() const { return serviceScreen_.get(); }
+    // "Tintor - Simulation", opened by the configuration's "Simulation".
+    TFrmSimulation *simulationScreen() const { return simulationScreen_.get(); }
     PressSender &press() { return press_; }
     // The engine's measurement model, with the strip tables as last loaded.
     MeasurementModel &measurements() { return measurements_; }
@@ -94,6 +103,7 @@ private:
     void createDataModule();
     void createHeadService();
     void createConfiguration();
+    void createSimulation();
     void linkConfiguration();
     void shutdownStep(ShutdownSequence::Step step);
     void startQuitTimer();
@@ -106,6 +116,8 @@ private:
     const QString runTemplate_;
     const bool startRun_;
     HeadClock *headClock_;
+    RecordedTable *replay_;
+    double replaySpeed_;
     QElapsedTimer sinceStart_;
 
     // The common dialogs, filled in as each is made; the operator dialogs show through them.
@@ -138,6 +150,8 @@ private:
     std::unique_ptr<HeadLinkStatusLine> headMonitor_;
     std::unique_ptr<TFrmService> serviceScreen_;
     std::unique_ptr<ConsoleAssembly> console_;
+    std::unique_ptr<SimulationSetup> simulationSetup_;
+    std::unique_ptr<TFrmSimulation> simulationScreen_;
     std::unique_ptr<ConfigurationScreen> configuration_;
     // The configuration's effects on the press output, the heads and the recipe editor, and the
     // configuration as the console opens it.

@@ -22,7 +22,7 @@ TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
     ASSERT_EQ(QProcess::execute(binFile(QStringLiteral("tintor-tool")), { QStringLiteral("demo-data") }), 0);
     TTinDataDm data { parts.ctx };
     ASSERT_TRUE(data.create()) << data.lastError().toStdString();
-    recordSimulationTable(home.file(QStringLiteral("Meas")), QStringLiteral("Sim01"),
+    const QString table = recordSimulationTable(home.file(QStringLiteral("Meas")), QStringLiteral("Sim01"),
         { simulationRecord(0, 41, 0), simulationRecord(1, 42, 0) });
 
     MeasurementModel measurements;
@@ -36,7 +36,7 @@ TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
             parts.ctx, heads, measurements, data.db(), screen, around.surroundings(&data));
         EXPECT_FALSE(console.TimerSim().isActive());
         QString error;
-        ASSERT_TRUE(console.simulation().open(QStringLiteral("Sim01"), &error)) << error.toStdString();
+        ASSERT_TRUE(console.simulation().open(table, &error)) << error.toStdString();
         EXPECT_TRUE(console.TimerSim().isActive());
         EXPECT_EQ(console.TimerSim().interval(), 50); // the design speed of 20 replays a second
         measurements.heads[0].active = true;
@@ -52,5 +52,4 @@ TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
         console.simulation().close();
         EXPECT_FALSE(console.TimerSim().isActive());
     }
-    dropSimulationDatabase();
 }

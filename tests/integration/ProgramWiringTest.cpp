@@ -16,6 +16,7 @@
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TFrmService.h"
+#include "TFrmSimulation.h"
 #include "TFrmStripSetting.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
@@ -300,6 +301,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
         { "service", program.serviceScreen() },
         { "strip settings", &program.console()->recipeLink().dialogs().stripSettingsWindow() },
         { "colour settings", &program.console()->recipeLink().dialogs().colourSettingsWindow() },
+        { "simulation", program.simulationScreen() },
     };
     for (const auto &w : windows)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
@@ -307,8 +309,9 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
     TFrmSettings &screen = program.configuration()->screen();
     TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
     recipe.prepare(false);
-    QList<QAbstractButton *> unavailable { screen.btnControl, screen.btnSim };
+    QList<QAbstractButton *> unavailable { screen.btnControl };
     EXPECT_TRUE(screen.btnDetail->isEnabled());
+    EXPECT_TRUE(screen.btnSim->isEnabled());
     for (QAbstractButton *button : unavailable) {
         ASSERT_NE(button, nullptr);
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
