@@ -6,7 +6,7 @@
 #include "HeadService.h"
 #include "LoginSession.h"
 #include "PressSender.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "Settings.h"
 #include "TFrmRecipe.h"
 
@@ -24,7 +24,7 @@ TFrmRecipe *shownRecipeWindow(ConsoleAssembly *console)
 {
     if (!console || !console->recipeLink().windowMade())
         return nullptr;
-    TFrmRecipe &window = console->recipeLink().editorWindow().window();
+    TFrmRecipe &window = console->recipeLink().recipeEditor().window();
     return window.isVisible() ? &window : nullptr;
 }
 
@@ -93,7 +93,7 @@ void ProgramConfigEffects::setRecipeLengthLabel(const QString &text)
 void ProgramConfigEffects::substratesChanged(const QStringList &)
 {
     if (console_ && console_->recipeLink().windowMade())
-        console_->recipeLink().editorWindow().editor().RefreshPapers();
+        console_->recipeLink().recipeEditor().editor().RefreshPapers();
 }
 
 QStringList ProgramConfigEffects::foundHeads() const

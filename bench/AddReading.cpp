@@ -97,7 +97,7 @@ public:
     void showDeltaE(int, int, double deltaE) override { dE = deltaE; }
     void ShowFieldSpectrum(int, int, const SpectralCurve &, const SpectralAxis &) override { }
     void DrawStripeField(int, int, int cls, int, int, uint32_t, uint32_t) override { lastClass = cls; }
-    void SendPressRecord(int, int, int, int density, int, int, uint32_t) override { sent = density; }
+    void SendPressRecord(int, int, int, int density, int, qint64, qint64) override { sent = density; }
     void checkSerialLink() override { }
     void CompleteMeasurement(double measured, double, int, int) override { completed = measured; }
     bool everyPatchHasSeveralReadings() const override { return false; }

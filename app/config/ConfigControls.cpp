@@ -12,6 +12,31 @@ namespace
 
 using K = ControlKind;
 
+// An edit field stored under its own name: a text, or with a range a whole number that OK checks.
+constexpr ConfigControl editField(const char *name, const char *caption)
+{
+    return { name, K::Edit, caption, nullptr, SettingStore::EditField };
+}
+constexpr ConfigControl editField(
+    const char *name, const char *caption, NumberRange range, int notNumberMessage = 0)
+{
+    return { name, K::Edit, caption, nullptr, SettingStore::EditField, nullptr, 0, range, notNumberMessage };
+}
+
+// A whole number of the program key with its default and range.
+constexpr ConfigControl programNumber(const char *name, const char *caption, const char *key,
+    int defaultValue, NumberRange range, int notNumberMessage = 0)
+{
+    return { name, K::Edit, caption, nullptr, SettingStore::ProgramKey, key, defaultValue, range,
+        notNumberMessage };
+}
+
+// A box stored as "1" or "0" in the program key (unticked when missing).
+constexpr ConfigControl programFlag(const char *name, const char *caption, const char *key)
+{
+    return { name, K::Check, caption, nullptr, SettingStore::ProgramKey, key };
+}
+
 constexpr ConfigControl kControls[] = {
     // Press configuration: system and connection.
     { "cbMk", K::List, "Measuring Heads", "1|2|3|4" },
@@ -24,55 +49,55 @@ constexpr ConfigControl kControls[] = {
     { "CheckOPC", K::Check, "Active" },
     { "cbComPort", K::List, "Port", "COM 1|COM 2|COM 3|COM 4|COM 5|COM 6|COM 7|COM 8" },
     { "cbBaud", K::List, "Baud", "9600|14400|19200|38400|57600|115200" },
-    { "eReadTag", K::Edit, "Tag" },
-    { "eIP", K::Edit, "IP Address" },
-    { "eSlot", K::Edit, "Slot" },
-    { "eLogixTime", K::Edit, "Polling (ms)" },
-    { "eQty", K::Edit, "Quantity" },
+    editField("eReadTag", "Tag"),
+    editField("eIP", "IP Address"),
+    editField("eSlot", "Slot", { 0, 255 }),
+    editField("eLogixTime", "Polling (ms)", { 1, 3600000 }),
+    editField("eQty", "Quantity", { 1, 1000 }),
     // General, Anilox, Cylinder, Viscosity.
-    { "eSendTime", K::Edit, "Send Time Min. (ms)" },
-    { "checkDensOnly", K::Check, "Densities Only" },
+    editField("eSendTime", "Send Time Min. (ms)", { -2147483647, 3600000 }),
+    programFlag("checkDensOnly", "Densities Only", "Densonly"),
     { "rgSolid", K::List, "Data Selection", "All Patches|Ink" },
-    { "eAniloxLength", K::Edit, "Length (mm)" },
-    { "eAniloxDelta", K::Edit, "Delta" },
+    editField("eAniloxLength", "Length (mm)", { 1, 10000000 }),
+    editField("eAniloxDelta", "Delta", { 0, 10000 }),
     { "CheckAnilox", K::Check, "Active" },
-    { "eCylinderLength", K::Edit, "Length (mm)" },
-    { "eCylinderDelta", K::Edit, "Delta" },
+    editField("eCylinderLength", "Length (mm)", { 1, 10000000 }),
+    editField("eCylinderDelta", "Delta", { 0, 10000 }),
     { "CheckCylinder", K::Check, "Active" },
-    { "eViscLength", K::Edit, "Length (mm)" },
-    { "eViscMin", K::Edit, "Min." },
-    { "eViscMax", K::Edit, "Max." },
-    { "eViscDelta", K::Edit, "Delta" },
+    editField("eViscLength", "Length (mm)", { 1, 10000000 }),
+    editField("eViscMin", "Min.", { 0, 255 }),
+    editField("eViscMax", "Max.", { 0, 255 }),
+    editField("eViscDelta", "Delta", { 0, 10000 }),
     { "CheckVisc", K::Check, "Active" },
     // Measurement.
-    { "eMaxColorDelta", K::Edit, "Equal Color (max dE)" },
-    { "eCheckBlack", K::Edit, "Black range" },
-    { "eScanTime", K::Edit, "Scan Time (ms)" },
-    { "eScantimeout", K::Edit, "Scan Timeout (ms)" },
+    editField("eMaxColorDelta", "Equal Color (max dE)", { 0, 100 }),
+    editField("eCheckBlack", "Black range", { 0, 100 }),
+    editField("eScanTime", "Scan Time (ms)", { 0, 3600000 }),
+    editField("eScantimeout", "Scan Timeout (ms)", { 0, 3600000 }),
     { "cbWaveRange", K::List, "Wave Range (nm)", "0|10|20|30|40|50" },
     // Miscellaneous.
-    { "eMaxMemo", K::Edit, "Max. Memo Lines" },
-    { "eUpdateInterval", K::Edit, "Update Interval (ms)" },
-    { "eMaxColBuf", K::Edit, "Max. Color Buffer" },
-    { "eCustomer", K::Edit, "Customer" },
-    { "eCont", K::Edit, "Continue Timeout (s)" },
-    { "eMinLength", K::Edit, "Min. Field length (pixel)" },
-    { "eDev", K::Edit, "Resize Chart Count" },
-    { "eStop", K::Edit, "Machine Stop Timeout (s)" },
-    { "eMaxDevCount", K::Edit, "Act. Deviation Count" },
-    { "seKeybSize", K::Edit, "Size (%)" },
-    { "eErrRep", K::Edit, "Error Rep. Time Min. (s)" },
-    { "cbShutdown", K::Check, "Shutdown" },
+    programNumber("eMaxMemo", "Max. Memo Lines", "Maxmemo", 100000, { 10, 10000000 }, 254),
+    programNumber("eUpdateInterval", "Update Interval (ms)", "Updatetimer", 150, { 10, 10000 }, 253),
+    editField("eMaxColBuf", "Max. Color Buffer", { 1, 100000 }, 255),
+    editField("eCustomer", "Customer"),
+    editField("eCont", "Continue Timeout (s)", { 0, 86400 }, 258),
+    programNumber("eMinLength", "Min. Field length (pixel)", "Minlength", 20, { 1, 1000 }, 257),
+    editField("eDev", "Resize Chart Count", { 1, 10000 }, 256),
+    editField("eStop", "Machine Stop Timeout (s)", { 0, 86400 }, 259),
+    editField("eMaxDevCount", "Act. Deviation Count", { 1, 10000 }, 261),
+    programNumber("seKeybSize", "Size (%)", "Keybsize", 100, { 50, 100 }),
+    editField("eErrRep", "Error Rep. Time Min. (s)", { 0, 86400 }, 260),
+    programFlag("cbShutdown", "Shutdown", "Shutdown"),
     { "cbShowStrips", K::Check, "Show Strips" },
-    { "cbShowLoad", K::Check, "Show Load" },
+    programFlag("cbShowLoad", "Show Load", "Showextra"),
     { "cbTouchScreen", K::Check, "Touch Screen" },
-    { "cbShowDE", K::Check, "Show dE" },
-    { "cbLampSound", K::Check, "Lamp Sound" },
-    { "cbLampOn", K::Check, "Lamp ON" },
-    { "cbCheckHeads", K::Check, "Check heads status" },
+    programFlag("cbShowDE", "Show dE", "ShowdeltaE"),
+    programFlag("cbLampSound", "Lamp Sound", "LampSoundON"),
+    programFlag("cbLampOn", "Lamp ON", "LampON"),
+    programFlag("cbCheckHeads", "Check heads status", "CheckHeads"),
     { "cbRawDensity", K::Check, "Raw density" },
-    { "CheckStart", K::Check, "Start Program" },
-    { "eDirPrg", K::Edit, "Program" },
+    programFlag("CheckStart", "Start Program", "Startprgfile"),
+    editField("eDirPrg", "Program"),
     // Database.
     { "eDBDirectory", K::Edit, "Data directory" },
     { "eDbDataDir", K::Edit, "Measurements directory" },
@@ -114,6 +139,12 @@ const ConfigControl *findConfigControl(const QString &name)
         if (name == QLatin1String(control.name))
             return &control;
     return nullptr;
+}
+
+std::optional<NumberRange> numberRange(const QString &control)
+{
+    const ConfigControl *definition = findConfigControl(control);
+    return definition ? definition->range : std::nullopt;
 }
 
 QStringList controlEntries(const ConfigControl &control)

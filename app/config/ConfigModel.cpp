@@ -1,5 +1,6 @@
 #include "ConfigModel.h"
 
+#include "EngineLimits.h"
 #include "GeneralRoutines.h"
 #include "LanguageTexts.h"
 #include "LengthUnit.h"
@@ -15,7 +16,9 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace tintor
 {
@@ -37,98 +40,22 @@ QString s(const char *text)
     return QString::fromLatin1(text);
 }
 
-// Fields kept in the program key (the others are edit fields stored under their own name).
-struct ProgramNumber {
-    const char *control;
-    const char *setting;
-    int defaultValue;
-};
-constexpr ProgramNumber kProgramNumbers[] = {
-    { "eUpdateInterval", "Updatetimer", 150 },
-    { "eMaxMemo", "Maxmemo", 100000 },
-    { "eMinLength", "Minlength", 20 },
-    { "seKeybSize", "Keybsize", 100 },
-};
-
-const ProgramNumber *programNumber(const QString &control)
+// The rows a loop of the settings object takes.
+bool storedAs(const ConfigControl &control, SettingStore store, ControlKind kind)
 {
-    for (const ProgramNumber &entry : kProgramNumbers)
-        if (control == QLatin1String(entry.control))
-            return &entry;
-    return nullptr;
+    return control.store == store && control.kind == kind;
 }
 
-struct RangeEntry {
-    const char *control;
-    NumberRange range;
-};
-constexpr RangeEntry kRanges[] = {
-    { "eUpdateInterval", { 10, 10000 } },
-    { "eMaxMemo", { 10, 10000000 } },
-    { "eMaxColBuf", { 1, 100000 } },
-    { "eDev", { 1, 10000 } },
-    { "eMinLength", { 1, 1000 } },
-    { "eCont", { 0, 86400 } },
-    { "eStop", { 0, 86400 } },
-    { "eErrRep", { 0, 86400 } },
-    { "eMaxDevCount", { 1, 10000 } },
-    { "seKeybSize", { 50, 100 } },
-    { "eSendTime", { -2147483647, 3600000 } },
-    { "eAniloxLength", { 1, 10000000 } },
-    { "eCylinderLength", { 1, 10000000 } },
-    { "eViscLength", { 1, 10000000 } },
-    { "eAniloxDelta", { 0, 10000 } },
-    { "eCylinderDelta", { 0, 10000 } },
-    { "eViscDelta", { 0, 10000 } },
-    { "eViscMin", { 0, 255 } },
-    { "eViscMax", { 0, 255 } },
-    { "eSlot", { 0, 255 } },
-    { "eLogixTime", { 1, 3600000 } },
-    { "eQty", { 1, 1000 } },
-    { "eMaxColorDelta", { 0, 100 } },
-    { "eCheckBlack", { 0, 100 } },
-    { "eScanTime", { 0, 3600000 } },
-    { "eScantimeout", { 0, 3600000 } },
-};
-
-// The numeric fields of the Miscellaneous page, in the order OK checks them, with the message
-// for a text that is not a whole number.
-struct MiscField {
-    const char *control;
-    int message;
-};
-constexpr MiscField kMiscFields[] = {
-    { "eUpdateInterval", 253 },
-    { "eMaxMemo", 254 },
-    { "eMaxColBuf", 255 },
-    { "eDev", 256 },
-    { "eMinLength", 257 },
-    { "eCont", 258 },
-    { "eStop", 259 },
-    { "eErrRep", 260 },
-    { "eMaxDevCount", 261 },
-};
-
-constexpr const char *kEditFields[] = { "eReadTag", "eIP", "eSlot", "eLogixTime", "eQty", "eSendTime",
-    "eAniloxLength", "eAniloxDelta", "eCylinderLength", "eCylinderDelta", "eViscLength", "eViscMin",
-    "eViscMax", "eViscDelta", "eMaxColorDelta", "eCheckBlack", "eScanTime", "eScantimeout", "eMaxColBuf",
-    "eCustomer", "eCont", "eDev", "eStop", "eMaxDevCount", "eErrRep", "eDirPrg" };
-
-struct FlagEntry {
-    const char *control;
-    const char *setting;
-};
-// Plain flags ("1"/"0") saved in step 9.
-constexpr FlagEntry kStepNineFlags[] = {
-    { "cbShowLoad", "Showextra" },
-    { "cbShowDE", "ShowdeltaE" },
-    { "checkDensOnly", "Densonly" },
-    { "cbShutdown", "Shutdown" },
-    { "CheckStart", "Startprgfile" },
-    { "cbCheckHeads", "CheckHeads" },
-    { "cbLampOn", "LampON" },
-    { "cbLampSound", "LampSoundON" },
-};
+// The numbers of the Miscellaneous page in the order OK checks them, the order of their messages.
+std::vector<const ConfigControl *> miscellaneousNumbers()
+{
+    std::vector<const ConfigControl *> rows;
+    for (const ConfigControl &control : configControls())
+        if (control.notNumberMessage != 0)
+            rows.push_back(&control);
+    std::ranges::sort(rows, {}, &ConfigControl::notNumberMessage);
+    return rows;
+}
 
 int clampPosition(int value, int count)
 {
@@ -136,14 +63,6 @@ int clampPosition(int value, int count)
 }
 
 } // namespace
-
-std::optional<NumberRange> numberRange(const QString &control)
-{
-    for (const RangeEntry &entry : kRanges)
-        if (control == QLatin1String(entry.control))
-            return entry.range;
-    return std::nullopt;
-}
 
 ConfigModel::ConfigModel(const ProgramContext &context, QObject *parent)
     : QObject(parent)
@@ -249,8 +168,13 @@ void ConfigModel::load()
     setValue(s("CheckOPC"), channel == Settings::PressChannel::Opc);
     setValue(s("cbComPort"), clampPosition(st.sysport(), 8));
     setValue(s("cbBaud"), clampPosition(st.sysbaud(), 6));
-    for (const char *field : kEditFields)
-        setValue(s(field), st.editFieldOrDefault(s(field)));
+    for (const ConfigControl &control : configControls()) {
+        const QString name = QLatin1String(control.name);
+        if (storedAs(control, SettingStore::EditField, ControlKind::Edit))
+            setValue(name, st.editFieldOrDefault(name));
+        else if (storedAs(control, SettingStore::ProgramKey, ControlKind::Check))
+            setValue(name, st.flag(QLatin1String(control.key)));
+    }
     // Densities only is always ticked after loading, whatever is stored.
     setValue(s("checkDensOnly"), true);
     setValue(s("rgSolid"), clampPosition(st.checksolid(), 2));
@@ -259,20 +183,15 @@ void ConfigModel::load()
     setValue(s("CheckVisc"), st.checkvisc());
     setValue(s("cbWaveRange"), st.waverange() / 10);
 
+    // The program-key numbers have their reading rules in Settings (a missing value is written back,
+    // the keyboard's size is kept in its range).
     setValue(s("eMaxMemo"), QString::number(st.maxmemo()));
     setValue(s("eUpdateInterval"), QString::number(st.updatetimer()));
     setValue(s("eMinLength"), QString::number(st.minlength()));
     setValue(s("seKeybSize"), QString::number(st.keybsize()));
-    setValue(s("cbShutdown"), st.shutdown());
     setValue(s("cbShowStrips"), st.stripesShown());
-    setValue(s("cbShowLoad"), st.showextra());
     setValue(s("cbTouchScreen"), st.touchscreen());
-    setValue(s("cbShowDE"), st.showdeltaE());
-    setValue(s("cbLampSound"), st.lampSoundOn());
-    setValue(s("cbLampOn"), st.lampOn());
-    setValue(s("cbCheckHeads"), st.checkHeads());
     setValue(s("cbRawDensity"), st.absolute() == 1);
-    setValue(s("CheckStart"), st.startprgfile());
 
     setValue(s("eDBDirectory"), st.nexodata());
     setValue(s("eDbDataDir"), st.nexomeas());
@@ -447,15 +366,16 @@ int ConfigModel::numberOrDefault(const QString &control) const
 {
     if (const std::optional<int> n = wholeNumber(text(control)))
         return *n;
-    if (const ProgramNumber *entry = programNumber(control))
-        return entry->defaultValue;
+    const ConfigControl *definition = findConfigControl(control);
+    if (definition && definition->store == SettingStore::ProgramKey)
+        return definition->defaultValue;
     return wholeNumber(Settings::editFieldDefault(control)).value_or(0);
 }
 
 int ConfigModel::heads() const
 {
     const int p = position(s("cbMk"));
-    return p >= 0 && p < 4 ? p + 1 : 2;
+    return p >= 0 && p < HeadPositions ? p + 1 : 2;
 }
 
 int ConfigModel::colourCount() const
@@ -574,8 +494,8 @@ std::optional<int> ConfigModel::saveRanged(const QString &control, std::optional
     if (range)
         message += QStringLiteral(" %1 - %2").arg(range->minimum).arg(range->maximum);
     context_.dialogs.error(message);
-    if (const ProgramNumber *entry = programNumber(control))
-        setValue(control, QString::number(stored.value_or(entry->defaultValue)));
+    if (definition && definition->store == SettingStore::ProgramKey)
+        setValue(control, QString::number(stored.value_or(definition->defaultValue)));
     else
         setValue(control, settings_.editFieldOrDefault(control));
     emit focusRequested(control);
@@ -720,23 +640,23 @@ void ConfigModel::saveMiscNumbers()
     if (effects_)
         effects_->setWaveSlider(10 * clampPosition(position(s("cbWaveRange")), 6));
 
-    for (const MiscField &field : kMiscFields) {
-        const QString control = s(field.control);
-        const ProgramNumber *entry = programNumber(control);
+    for (const ConfigControl *field : miscellaneousNumbers()) {
+        const QString control = QLatin1String(field->name);
+        const bool programKey = field->store == SettingStore::ProgramKey;
         const std::optional<int> stored
-            = entry ? settings_.storedNumber(QLatin1String(entry->setting)) : std::nullopt;
+            = programKey ? settings_.storedNumber(QLatin1String(field->key)) : std::nullopt;
         if (!wholeNumber(text(control))) {
             // Not a whole number: warning, the default, the focus; the default is saved.
-            context_.dialogs.error(context_.message(field.message));
-            setValue(
-                control, entry ? QString::number(entry->defaultValue) : Settings::editFieldDefault(control));
+            context_.dialogs.error(context_.message(field->notNumberMessage));
+            setValue(control,
+                programKey ? QString::number(field->defaultValue) : Settings::editFieldDefault(control));
             emit focusRequested(control);
         }
         const std::optional<int> value = saveRanged(control, stored);
         if (!value)
             continue;
-        if (entry)
-            put(QLatin1String(entry->setting), QString::number(*value));
+        if (programKey)
+            put(QLatin1String(field->key), QString::number(*value));
         else
             putEdit(control, QString::number(*value));
         if (console_ && control == QLatin1String("eUpdateInterval"))
@@ -783,8 +703,9 @@ void ConfigModel::saveFlagsAndFolders()
     putFlag(s("Showstripes"), !stripsShown());
     if (console_)
         console_->allowStripButton(stripsShown());
-    for (const FlagEntry &flag : kStepNineFlags)
-        putFlag(QLatin1String(flag.setting), checked(s(flag.control)));
+    for (const ConfigControl &control : configControls())
+        if (storedAs(control, SettingStore::ProgramKey, ControlKind::Check))
+            putFlag(QLatin1String(control.key), checked(QLatin1String(control.name)));
     saveFolder(s("eDBDirectory"), s("Nexodata"));
     saveFolder(s("eDbDataDir"), s("Nexomeas"));
     saveFolder(s("eDbStripDir"), s("Nexostrip"));

@@ -232,11 +232,4 @@ private:
     QString writeFailure_;
 };
 
-// The ranges of the whole-number fields (a value outside is refused with its own message).
-struct NumberRange {
-    int minimum;
-    int maximum;
-};
-std::optional<NumberRange> numberRange(const QString &control);
-
 } // namespace tintor

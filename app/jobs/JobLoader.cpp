@@ -1,5 +1,6 @@
 #include "JobLoader.h"
 
+#include "EngineLimits.h"
 #include "JobBlocks.h"
 #include "JobColumns.h"
 #include "ReferenceDensity.h"
@@ -135,8 +136,8 @@ JobLoader::Result JobLoader::load(const QSqlRecord &row, JobRecipe &job)
             return refused(232);
         for (int f = 1; f <= PatchSlots; ++f) {
             const std::optional<int> code = JobBlocks::parseNumber(filters[f - 1]);
-            // 1..30 a spectral point, 64 black, 0 not chosen yet
-            if (!code || *code < 0 || (*code > 30 && *code != 64))
+            // 1..30 a spectral point, BlackFilter the black density, 0 not chosen yet
+            if (!code || *code < 0 || (*code > 30 && *code != BlackFilter))
                 return refused(232);
             job.field(h, f).filter = static_cast<uint8_t>(*code);
         }

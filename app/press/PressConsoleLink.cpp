@@ -17,9 +17,9 @@ void PressConsoleLink::SendClear()
 }
 
 void PressConsoleLink::SendPressRecord(
-    int unit, int head, int field, int density, int deviation, int counter, uint32_t colour)
+    int ink, int head, int patch, int density, int difference, qint64 sheet, qint64 colour)
 {
-    press_.SendPressRecord(unit, head, field, density, deviation, counter, colour);
+    press_.SendPressRecord(ink, head, patch, density, difference, sheet, colour);
 }
 
 } // namespace tintor

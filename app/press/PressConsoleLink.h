@@ -16,7 +16,10 @@ class PressSender;
 class PressConsoleLink final : public PressKeepAlive, public PressReadingSink
 {
 public:
-    explicit PressConsoleLink(PressSender &press) : press_(press) { }
+    explicit PressConsoleLink(PressSender &press)
+        : press_(press)
+    {
+    }
 
     // PressKeepAlive
     uint32_t lastPipeCallTick() const override { return lastTick_; }
@@ -32,8 +35,8 @@ public:
     void reopenSerialPort() override { }
 
     // PressReadingSink
-    void SendPressRecord(int unit, int head, int field, int density, int deviation, int counter,
-        uint32_t colour) override;
+    void SendPressRecord(
+        int ink, int head, int patch, int density, int difference, qint64 sheet, qint64 colour) override;
     void checkSerialLink() override { }
 
 private:

@@ -6,7 +6,7 @@
 #include "LanguageTexts.h"
 #include "ProgramFolder.h"
 #include "RegistryStore.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QDir>

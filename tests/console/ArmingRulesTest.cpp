@@ -5,7 +5,7 @@
 #include "RunSupervisor.h"
 #include "Settings.h"
 #include "ShowModeRules.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

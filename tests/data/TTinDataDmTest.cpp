@@ -6,8 +6,8 @@
 #include "ProgramLogs.h"
 #include "Settings.h"
 #include "TableCatalogue.h"
+#include "TestSupport.h"
 #include "tests/common/TestContext.h"
-#include "tests/common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "EvaluationFixture.h"
 #include "MeasurementRecord.h"
 #include "MeasurementTable.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 #include "tests/common/TestContext.h"
 
 #include <QDir>
@@ -99,9 +99,9 @@ TEST_F(AddReadingTest, DensityIsCutTowardZeroAndSentToThePress)
     rig.evaluation.AddReading(rig.reading(1, 12, 123.9, 77));
     ASSERT_EQ(rig.press.records.size(), 1u);
     EXPECT_EQ(rig.press.records[0].density, 123);
-    EXPECT_EQ(rig.press.records[0].deviation, 3);
-    EXPECT_EQ(rig.press.records[0].unit, 3);
-    EXPECT_EQ(rig.press.records[0].counter, 77);
+    EXPECT_EQ(rig.press.records[0].difference, 3);
+    EXPECT_EQ(rig.press.records[0].ink, 3);
+    EXPECT_EQ(rig.press.records[0].sheet, 77);
     EXPECT_EQ(rig.press.linkChecks, 1);
     rig.model.densitiesOnly = false;
     rig.evaluation.AddReading(rig.reading(1, 12, 121));

@@ -11,10 +11,10 @@
 #include "MeasurementTable.h"
 #include "MeasurementTableRecorder.h"
 #include "ServiceStatusBar.h"
+#include "TestSupport.h"
 #include "TtyHeadPort.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/TestContext.h"
-#include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "Settings.h"
 #include "TTinDataDm.h"
 #include "TableCatalogue.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 #include "tests/common/TestContext.h"
 
 #include <QDir>

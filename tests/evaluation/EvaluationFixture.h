@@ -173,14 +173,15 @@ class PressCalls final : public PressReadingSink
 {
 public:
     struct Record {
-        int unit, head, field, density, deviation, counter;
+        int ink, head, patch, density, difference;
+        qint64 sheet;
     };
     std::vector<Record> records;
     int linkChecks = 0;
     void SendPressRecord(
-        int unit, int head, int field, int density, int deviation, int counter, uint32_t) override
+        int ink, int head, int patch, int density, int difference, qint64 sheet, qint64) override
     {
-        records.push_back({ unit, head, field, density, deviation, counter });
+        records.push_back({ ink, head, patch, density, difference, sheet });
     }
     void checkSerialLink() override { ++linkChecks; }
 };

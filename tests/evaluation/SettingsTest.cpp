@@ -3,7 +3,7 @@
 #include "AlarmSettings.h"
 #include "EvaluationSettings.h"
 #include "FileRegistryStore.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "OperatorDialogs.h"
 #include "ProgramFolder.h"
 #include "TVRegEdit.h"
+#include "TestSupport.h"
 #include "tests/common/RecordingDialogs.h"
-#include "tests/common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

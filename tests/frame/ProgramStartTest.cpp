@@ -1,5 +1,5 @@
 // The operator program itself, started as an operator starts it, on a virtual X display.
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 #include "tests/common/VirtualDisplay.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "FrameTestSupport.h"
 #include "ProgramFolder.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>

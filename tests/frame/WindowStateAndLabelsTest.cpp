@@ -1,8 +1,8 @@
 #include "FileRegistryStore.h"
 #include "MemoLabels.h"
 #include "ProgramFolder.h"
+#include "TestSupport.h"
 #include "WindowState.h"
-#include "tests/common/TestSupport.h"
 
 #include <QFile>
 #include <QWidget>

@@ -6,7 +6,7 @@
 #include "MeasurementModel.h"
 #include "TFrmMain.h"
 #include "TTinDataDm.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QFile>

@@ -7,13 +7,13 @@
 #include "MeasurementFrame.h"
 #include "MeasurementModel.h"
 #include "PatchReading.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "Settings.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TFrmSettings.h"
 #include "TTinDataDm.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QApplication>
@@ -167,7 +167,7 @@ TEST_F(ConsoleRecipeEditorTest, RefusedNewKeepsTheEditorOpenAndCloseLeavesTheIdl
 // through the editor's reference measuring; the scan ends once every patch was read twice.
 TEST_F(ConsoleRecipeEditorTest, EvaluationStoresScanReadingsAndCountsThemInTheEditorsScan)
 {
-    ReferenceScan &scan = console->recipeLink().editorWindow().scan();
+    ReferenceScan &scan = console->recipeLink().recipeEditor().scan();
     scan.settings.headCount = 1;
     scan.settings.eMaxColorDelta = 0;
     scan.repeatLength = 1000;
@@ -291,7 +291,7 @@ TEST_F(ConsoleRecipeEditorTest, ScanTakesTheScanFieldsTheConfigurationSaved)
     });
     consoleButton("btnStart")->click();
     ASSERT_TRUE(editorSeen);
-    const ScanSettings &scan = console->recipeLink().editorWindow().scan().settings;
+    const ScanSettings &scan = console->recipeLink().recipeEditor().scan().settings;
     EXPECT_EQ(scan.eScanTime, 12000);
     EXPECT_EQ(scan.eScantimeout, 1500);
     EXPECT_EQ(scan.eMaxColorDelta, 7);
@@ -301,7 +301,7 @@ TEST_F(ConsoleRecipeEditorTest, ScanTakesTheScanFieldsTheConfigurationSaved)
 // cyan and magenta fields learn the density at their filter's point as their reference.
 TEST_F(ConsoleRecipeEditorTest, CyanAndMagentaFieldsOfACmykScanLearnTheirReferences)
 {
-    ReferenceScan &scan = console->recipeLink().editorWindow().scan();
+    ReferenceScan &scan = console->recipeLink().recipeEditor().scan();
     scan.settings.headCount = 1;
     scan.settings.eMaxColorDelta = 0;
     scan.repeatLength = 1000;

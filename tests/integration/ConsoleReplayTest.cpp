@@ -6,7 +6,7 @@
 #include "SimulationTestSupport.h"
 #include "TFrmMain.h"
 #include "TTinDataDm.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QProcess>

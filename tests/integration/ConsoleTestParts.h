@@ -16,7 +16,7 @@
 #include "PressSender.h"
 #include "Settings.h"
 #include "SigTowerLibrary.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 #include "tests/lamp/LampTestSupport.h"
 
 #include <QCoreApplication>

@@ -10,10 +10,10 @@
 #include "ProgramServices.h"
 #include "Settings.h"
 #include "TFrmMain.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
-#include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

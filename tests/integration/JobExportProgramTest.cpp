@@ -7,10 +7,10 @@
 #include "ProgramServices.h"
 #include "Settings.h"
 #include "TTinDataDm.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
-#include "tests/common/TestSupport.h"
 
 #include <QFile>
 #include <QImage>

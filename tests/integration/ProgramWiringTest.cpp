@@ -9,7 +9,7 @@
 #include "PipeSocketPlace.h"
 #include "ProgramServices.h"
 #include "RecipeDialogs.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "Settings.h"
 #include "TFrmColorSettings.h"
 #include "TFrmJobList.h"
@@ -18,11 +18,11 @@
 #include "TFrmService.h"
 #include "TFrmSimulation.h"
 #include "TFrmStripSetting.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/Screenshot.h"
-#include "tests/common/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -296,7 +296,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
     } windows[] = {
         { "console", program.mainScreen() },
         { "configuration", &program.configuration()->screen() },
-        { "recipe editor", &program.console()->recipeLink().editorWindow().window() },
+        { "recipe editor", &program.console()->recipeLink().recipeEditor().window() },
         { "job list", &program.console()->recipeLink().dialogs().jobListWindow() },
         { "service", program.serviceScreen() },
         { "strip settings", &program.console()->recipeLink().dialogs().stripSettingsWindow() },
@@ -307,7 +307,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
 
     TFrmSettings &screen = program.configuration()->screen();
-    TFrmRecipe &recipe = program.console()->recipeLink().editorWindow().window();
+    TFrmRecipe &recipe = program.console()->recipeLink().recipeEditor().window();
     recipe.prepare(false);
     QList<QAbstractButton *> unavailable { screen.btnControl };
     EXPECT_TRUE(screen.btnDetail->isEnabled());

@@ -6,18 +6,18 @@
 #include "MemoLabels.h"
 #include "ProgramServices.h"
 #include "RecipeDialogs.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "Settings.h"
 #include "TFrmColorSettings.h"
 #include "TFrmJobList.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TFrmStripSetting.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/Screenshot.h"
-#include "tests/common/TestSupport.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -239,7 +239,7 @@ TEST_F(RecipeDialogsProgramTest, FieldClickedInTheEditorIsEditedInItsColourSetti
         grid->setCurrentIndex(grid->model()->index(0, 0));
         editor.findChild<QPushButton *>(QStringLiteral("btnSelect"))->click();
         // The click on field 2 of head A, as the strip picture reports it.
-        ASSERT_TRUE(console->recipeLink().editorWindow().editor().FieldClicked(1, 2));
+        ASSERT_TRUE(console->recipeLink().recipeEditor().editor().FieldClicked(1, 2));
         TFrmColorSettings &colour = console->recipeLink().dialogs().colourSettingsWindow();
         colourShown = colour.isVisible();
         shownField = colour.findChild<QLabel *>(QStringLiteral("lField"))->text();

@@ -6,12 +6,12 @@
 #include "ConsoleAssembly.h"
 #include "ConsoleTestParts.h"
 #include "MeasurementModel.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "Settings.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TTinDataDm.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QApplication>
@@ -79,7 +79,7 @@ TEST(RecipeScanEndToEndTest, StartScanTestNewAndRunOnTheEmulator)
     ASSERT_GT(oneTrigger, 0);
     ASSERT_GT(threeTriggers, oneTrigger);
 
-    ReferenceScan &scan = console.recipeLink().editorWindow().scan();
+    ReferenceScan &scan = console.recipeLink().recipeEditor().scan();
     bool editorSeen = false, scanEnded = false, testEnded = false;
     bool okMarks[2] = { false, false }, okShown[2] = { false, false };
     QString labels[2];

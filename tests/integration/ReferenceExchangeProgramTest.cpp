@@ -8,9 +8,9 @@
 #include "TFrmInfo.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
-#include "tests/common/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>

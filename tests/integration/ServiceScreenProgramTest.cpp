@@ -9,11 +9,11 @@
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TFrmService.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/Screenshot.h"
-#include "tests/common/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -7,17 +7,17 @@
 #include "ConsoleTestParts.h"
 #include "ProgramServices.h"
 #include "RecipeDialogs.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "Settings.h"
 #include "TFrmColorSettings.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TFrmStripe.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/Screenshot.h"
-#include "tests/common/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -75,7 +75,7 @@ TEST(StripeViewProgramTest, ScannedJobGetsItsPanelsInTheStripeViewAndRuns)
     ASSERT_TRUE(runUntil(clock, [&] { return program.headService()->link().connected(); }));
 
     // "Start", a name and a length, "Scan", "New".
-    ReferenceScan &scan = console->recipeLink().editorWindow().scan();
+    ReferenceScan &scan = console->recipeLink().recipeEditor().scan();
     bool editorSeen = false, scanEnded = false;
     QTimer::singleShot(0, [&] {
         auto *editor = qobject_cast<TFrmRecipe *>(QApplication::activeModalWidget());

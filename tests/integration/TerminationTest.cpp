@@ -1,7 +1,7 @@
 // Tintor as a process with a running job on the emulated heads: a termination signal (as the
 // system sends it at shutdown or log-out) ends the run as "Exit" does.
+#include "TestSupport.h"
 #include "tests/common/HeadEmulatorProcess.h"
-#include "tests/common/TestSupport.h"
 #include "tests/common/VirtualDisplay.h"
 
 #include <QDir>

@@ -17,9 +17,9 @@
 #include "SigTowerLibrary.h"
 #include "TFrmMain.h"
 #include "TTinDataDm.h"
+#include "TestSupport.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/PipeTestServer.h"
-#include "tests/common/TestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 
 #include <QCoreApplication>

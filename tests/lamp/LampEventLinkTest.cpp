@@ -8,7 +8,7 @@
 #include "LampTimer.h"
 #include "Settings.h"
 #include "SigTowerLibrary.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 #include "tests/lamp/LampTestSupport.h"
 
 #include <QCoreApplication>

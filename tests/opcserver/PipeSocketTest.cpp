@@ -4,8 +4,8 @@
 #include "PipeSocketPlace.h"
 #include "PipeTestServer.h"
 #include "RawPipeClient.h"
+#include "TestSupport.h"
 #include "tests/common/OtherUserListener.h"
-#include "tests/common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

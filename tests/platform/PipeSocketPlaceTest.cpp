@@ -1,7 +1,7 @@
 #include "PipeSocketPlace.h"
 
 #include "ProgramFolder.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "FileRegistryStore.h"
 #include "ProgramFolder.h"
 #include "Settings.h"
-#include "tests/common/TestSupport.h"
+#include "TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>

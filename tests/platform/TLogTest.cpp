@@ -3,8 +3,8 @@
 #include "OperatorDialogs.h"
 #include "ProgramFolder.h"
 #include "ProgramLogs.h"
+#include "TestSupport.h"
 #include "tests/common/RecordingDialogs.h"
-#include "tests/common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

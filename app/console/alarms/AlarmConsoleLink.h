@@ -22,7 +22,7 @@ public:
     void clearErrorEntries() override;
     void resetAlarmList() override;
     void refreshStatusLight() override;
-    // The update tick: sgAlarm keeps an empty last row and the buzzer pulse ends on time.
+    // The update tick: the alarm list keeps an empty row at its end and the buzzer pulse ends on time.
     void keepEmptyLastRow() override;
     bool showStandingLevelOnLamp() override;
 

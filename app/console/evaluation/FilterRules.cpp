@@ -18,12 +18,12 @@ int FilterCandidate(const SpectralCurve &d, bool cmyk)
                 return 14;
             if (m + 15 < y && c + 15 < y)
                 return 3;
-            return VisualFilter;
+            return BlackFilter;
         }
         const double low = m * 70 / 100;
         const double high = m * 130 / 100;
         if (low < y && y < high && low < c && c < high)
-            return VisualFilter;
+            return BlackFilter;
         if (y > m * 199 / 100 && y > c * 199 / 100)
             return 3;
         if ((m > 500 && y * 120 / 100 < m && c * 199 / 100 < m)

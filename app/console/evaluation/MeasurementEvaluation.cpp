@@ -142,7 +142,7 @@ int MeasurementEvaluation::DetectFilter(int head, int field, const SpectralCurve
     if (peers_.job.cmyk)
         recipe.filter = static_cast<uint8_t>(c);
     if (!run(field, head).history.empty() && c != 0)
-        recipe.filter = static_cast<uint8_t>(IsFlatSpectrum(curve) ? VisualFilter : c);
+        recipe.filter = static_cast<uint8_t>(IsFlatSpectrum(curve) ? BlackFilter : c);
     const int equal = peers_.job.head(head).equalStripe;
     if (equal >= 1 && equal <= Heads && equal != head)
         peers_.job.field(equal, field).filter = static_cast<uint8_t>(c);
@@ -152,7 +152,7 @@ int MeasurementEvaluation::DetectFilter(int head, int field, const SpectralCurve
 double MeasurementEvaluation::FieldDensity(int field, int head, const SpectralCurve &curve, int code) const
 {
     double v = 0;
-    if (code == VisualFilter)
+    if (code == BlackFilter)
         v = VisualDensity(curve);
     else if (code >= 0 && code < SpectralPoints)
         v = curve[static_cast<size_t>(code)];

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <QtGlobal>
 
 namespace tintor
 {
@@ -11,10 +11,11 @@ class PressReadingSink
 {
 public:
     virtual ~PressReadingSink() = default;
-    // Only with "Densities Only" ticked: the result record of the reading (unit, head, patch,
-    // density and difference in hundredths, the head's repeat counter, display colour).
+    // Only with "Densities Only" ticked: the result record of the reading, as the press output
+    // sends it (ink, head, patch, density and difference in hundredths, the sheet, that is the
+    // head's repeat counter, and the display colour).
     virtual void SendPressRecord(
-        int unit, int head, int field, int density, int deviation, int counter, uint32_t colour)
+        int ink, int head, int patch, int density, int difference, qint64 sheet, qint64 colour)
         = 0;
     // When the serial output's "Active" box is ticked while its port is not connected, the press
     // link picture shows the link without connection (ImgPrint instead of ImgPrintCon).

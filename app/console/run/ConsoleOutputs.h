@@ -42,13 +42,17 @@ class ConsoleAlarms
 {
 public:
     virtual ~ConsoleAlarms() = default;
-    virtual void setLostHead(int head) = 0; // SetErr of the lost-head entry
-    virtual void clearLostHead() = 0; // ClearErr of the lost-head entry
+    // A head stopped delivering: the alarm list gets its lost-head alarm (head 1 to 4).
+    virtual void setLostHead(int head) = 0;
+    // The heads deliver again: the lost-head alarm leaves the list.
+    virtual void clearLostHead() = 0;
     virtual void clearPanelAlarms(int unit, int head) = 0;
     virtual void clearErrorEntries() = 0; // the active flag of all 200 entries
     virtual void resetAlarmList() = 0; // scroll position and status level
     virtual void refreshStatusLight() = 0;
-    virtual void keepEmptyLastRow() = 0; // sgAlarm keeps an empty last row
+    // The update tick: the alarm list keeps an empty row at its end for the next alarm, and the
+    // lamp's buzzer pulse ends on time.
+    virtual void keepEmptyLastRow() = 0;
     // While an alarm or a warning stands: its light again on the lamp, true; false otherwise.
     virtual bool showStandingLevelOnLamp() = 0;
 };

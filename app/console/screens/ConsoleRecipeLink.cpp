@@ -9,7 +9,7 @@
 #include "OperatorDialogs.h"
 #include "ProgramLogs.h"
 #include "RecipeDialogs.h"
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 #include "TFrmPass.h"
 #include "TriggerStripStore.h"
 
@@ -30,11 +30,11 @@ ConsoleRecipeLink::~ConsoleRecipeLink()
     window_.reset();
 }
 
-RecipeEditorWindow &ConsoleRecipeLink::editorWindow()
+RecipeEditorAssembly &ConsoleRecipeLink::recipeEditor()
 {
     if (!window_) {
-        window_ = std::make_unique<RecipeEditorWindow>(
-            RecipeEditorWindow::Parts { parts_.job, parts_.record, parts_.model, parts_.protocol,
+        window_ = std::make_unique<RecipeEditorAssembly>(
+            RecipeEditorAssembly::Parts { parts_.job, parts_.record, parts_.model, parts_.protocol,
                 parts_.clock, settings_, *this, *this, parts_.db, parts_.context.texts });
         const ProgramContext &context = parts_.context;
         // "View" opens the report the end of the job exported into the measurement folder.
@@ -86,7 +86,7 @@ bool ConsoleRecipeLink::waitingForSolidField() const
 
 RecipeDialogs &ConsoleRecipeLink::dialogs()
 {
-    editorWindow();
+    recipeEditor();
     return *dialogs_;
 }
 
@@ -167,7 +167,7 @@ void ConsoleRecipeLink::openRecipeEditor(bool fromBack)
     // A fresh showing of the editor works from the tables as they are now.
     if (!fromBack)
         reloadStripTables();
-    RecipeEditorWindow &window = editorWindow();
+    RecipeEditorAssembly &window = recipeEditor();
     const ConsoleRunState &state = cycle_->state();
     for (int h = 0; h < HeadPositions; ++h)
         window.heads().consoleDisabled[size_t(h)] = state.headDisabled[size_t(h)];

@@ -22,7 +22,7 @@ class JobRecord;
 class MeasurementEvaluation;
 class MeasurementModel;
 class RecipeDialogs;
-class RecipeEditorWindow;
+class RecipeEditorAssembly;
 
 // The recipe editor as the console's "Start" and "Back" open it: the window is made on first use,
 // gets the heads the operator switched off, and hands an accepted job to the console cycle; the
@@ -59,8 +59,8 @@ public:
     // The console's configuration screen opener behind the logo (null: the program's login and
     // configuration screen are shown directly).
     void attachConfiguration(ConfigurationOpener *configuration);
-    // The editor window, made on first use (the test reaches the editor through it).
-    RecipeEditorWindow &editorWindow();
+    // The recipe editor and its window, made on first use (the test reaches the editor through it).
+    RecipeEditorAssembly &recipeEditor();
     bool windowMade() const { return window_ != nullptr; }
     // The log screen's settings grid, which the colour settings' changes go to (unset: nowhere).
     std::function<void(const QString &)> settingsLog;
@@ -113,7 +113,7 @@ private:
     ConsoleCycle *cycle_ = nullptr;
     MeasurementEvaluation *evaluation_ = nullptr;
     ConfigurationOpener *configuration_ = nullptr;
-    std::unique_ptr<RecipeEditorWindow> window_;
+    std::unique_ptr<RecipeEditorAssembly> window_;
     std::unique_ptr<RecipeDialogs> dialogs_;
     void wireWindow();
 };

@@ -1,5 +1,6 @@
 #include "MeasurementTable.h"
 
+#include "EngineLimits.h"
 #include "MeasurementTableName.h"
 #include "ProgramFolder.h"
 #include "TTinDataDm.h"
@@ -211,7 +212,7 @@ bool MeasurementTable::AppendMeasurement(const MeasurementRecord &record)
     r.writtenMsecs = clock_.msecsSinceEpoch();
     r.completed = false;
     lastIsPending_ = true;
-    if (r.mk >= 0 && r.mk < 4)
+    if (r.mk >= 0 && r.mk < HeadPositions)
         ++perHead_[r.mk];
     return true;
 }
@@ -326,7 +327,7 @@ bool MeasurementTable::flush()
         return keepForNextFlush(error);
     }
     for (const MeasurementRecord &r : pending_)
-        if (r.mk >= 0 && r.mk < 4)
+        if (r.mk >= 0 && r.mk < HeadPositions)
             ++storedPerHead_[r.mk];
     // Fold the log into the table file, so that the file alone (copied during a run or left by a
     // crash) holds every flushed record. Failing here loses nothing: the log keeps them.

@@ -1,6 +1,7 @@
 #include "ReferenceScan.h"
 
 #include "Colorimetry.h"
+#include "EngineLimits.h"
 #include "HeadArming.h"
 #include "StripFields.h"
 
@@ -15,7 +16,7 @@ int ReferenceDensityAt(const JobRecipe::SpectralReference &spectrum, int filter)
     if (spectrum.pointCount == 0)
         return 0;
     double density = 0.0;
-    if (filter == 64) {
+    if (filter == BlackFilter) {
         density = *std::max_element(spectrum.density.begin(), spectrum.density.begin() + spectrum.pointCount);
     } else if (filter >= 0 && filter < SpectralPoints) {
         // A filter code is a point of the curve, whatever wavelength the axis gives that point
@@ -394,7 +395,7 @@ bool ReferenceScan::RecipeReading(const PatchReading &reading)
     if (!r.found) {
         r.found = true;
         r.scannedStrip = job_.head(h).scanPosition;
-        job_.head(h).fieldCount = uint8_t(std::clamp(FieldCount(h, r.scannedStrip), 0, 64));
+        job_.head(h).fieldCount = uint8_t(std::clamp(FieldCount(h, r.scannedStrip), 0, PatchSlots));
         QString label = QStringLiteral("C");
         if (r.scannedStrip != JobRecipe::CustomStrip)
             if (const TStrip *s = tables_.strip(r.scannedStrip))

@@ -1,5 +1,6 @@
 #include "TFrmRecipe.h"
 
+#include "EngineLimits.h"
 #include "RecipeEditor.h"
 #include "RecipeInput.h"
 #include "ReferenceScan.h"
@@ -105,7 +106,7 @@ TFrmRecipe::TFrmRecipe(RecipeScreenServices services, QWidget *parent)
         done(ok ? QDialog::Accepted : QDialog::Rejected);
     });
     connect(&s_.scan, &ReferenceScan::stripLabelChanged, this, [this](int h, const QString &text) {
-        if (h < 1 || h > 4)
+        if (h < 1 || h > HeadPositions)
             return;
         QLabel *l = stripLabels_[size_t(h - 1)];
         const G::LabelFit fit = G::FitLabel(text, LabelMeasure(l->font(), l->width()));
@@ -115,20 +116,20 @@ TFrmRecipe::TFrmRecipe(RecipeScreenServices services, QWidget *parent)
         l->setText(fit.text);
     });
     connect(&s_.scan, &ReferenceScan::equalStripLabelChanged, this, [this](int h, const QString &text) {
-        if (h >= 1 && h <= 4)
+        if (h >= 1 && h <= HeadPositions)
             equalLabels_[size_t(h - 1)]->setText(text);
     });
     connect(&s_.scan, &ReferenceScan::okMarkChanged, this, [this](int h, bool shown) {
-        if (h >= 1 && h <= 4)
+        if (h >= 1 && h <= HeadPositions)
             okMarks_[size_t(h - 1)]->setVisible(shown);
     });
     connect(&s_.scan, &ReferenceScan::headChanged, this, [this](int h) {
-        if (h >= 1 && h <= 4)
+        if (h >= 1 && h <= HeadPositions)
             pictures_[size_t(h - 1)]->update();
         updateArrows();
     });
     connect(&s_.scan, &ReferenceScan::headCleared, this, [this](int h) {
-        if (h >= 1 && h <= 4)
+        if (h >= 1 && h <= HeadPositions)
             pictures_[size_t(h - 1)]->showBottom();
         updateArrows();
     });
@@ -169,7 +170,7 @@ void TFrmRecipe::build()
     pal.setColor(QPalette::Window, QColor(201, 201, 229));
     stripesPanel_->setPalette(pal);
     equalCaption_ = label(stripesPanel_, tr("Equal Strip"), 0, QRect(10, 610, 90, 20));
-    for (int h = 1; h <= 4; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         const size_t i = size_t(h - 1);
         const QString letter(QChar(u'A' + h - 1));
         pictures_[i] = new StripPictureView(s_.job, h, s_.minlength, stripesPanel_);
@@ -566,7 +567,7 @@ void TFrmRecipe::paste(int head)
 
 void TFrmRecipe::hoverField(int head, int imageY)
 {
-    if (head < 1 || head > 4)
+    if (head < 1 || head > HeadPositions)
         return;
     StripPictureView *picture = pictures_[size_t(head - 1)];
     const FieldEditorOpener *editor = s_.editor.openers.fieldEditor;
@@ -670,7 +671,7 @@ void TFrmRecipe::showState()
         offerScreen(button, openers.stripSettings, tr("the strip settings"));
     const int heads = s_.editor.config.headCount;
     const std::vector<int> places = G::PanelPlaces(heads);
-    for (int h = 1; h <= 4; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         const size_t i = size_t(h - 1);
         const bool shown = h <= heads;
         for (QWidget *w : std::initializer_list<QWidget *> { pictures_[i], headLetters_[i], stripLabels_[i],
@@ -721,7 +722,7 @@ void TFrmRecipe::updateArrows()
     // A picture that can scroll shows its arrows, and "Edit" then lets the operator switch between
     // editing fields and dragging the pictures; without any, clicks edit.
     bool anyArrow = false;
-    for (int h = 1; h <= 4; ++h) {
+    for (int h = 1; h <= HeadPositions; ++h) {
         const size_t i = size_t(h - 1);
         StripPictureView *picture = pictures_[i];
         const bool shown = h <= s_.editor.config.headCount;

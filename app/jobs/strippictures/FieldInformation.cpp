@@ -1,6 +1,7 @@
 #include "FieldInformation.h"
 
 #include "Colorimetry.h"
+#include "EngineLimits.h"
 #include "StripPictureGeometry.h"
 
 #include <QLocale>
@@ -18,9 +19,9 @@ struct WaveEntry {
     const char *name;
     int code;
 };
-constexpr WaveEntry WaveList[] = { { "Cyan", 23 }, { "Magenta", 14 }, { "Yellow", 3 }, { "Black", 64 },
-    { "Special 470", 7 }, { "Special 490", 9 }, { "Special 510", 11 }, { "Special 570", 17 },
-    { "Special 590", 19 }, { "Special 670", 27 } };
+constexpr WaveEntry WaveList[] = { { "Cyan", 23 }, { "Magenta", 14 }, { "Yellow", 3 },
+    { "Black", BlackFilter }, { "Special 470", 7 }, { "Special 490", 9 }, { "Special 510", 11 },
+    { "Special 570", 17 }, { "Special 590", 19 }, { "Special 670", 27 } };
 
 QString hundredths(int value)
 {
@@ -39,7 +40,7 @@ int FieldInformation::CurveDensity(const JobRecipe::SpectralReference &spectrum,
     if (spectrum.pointCount <= 0)
         return -1;
     double density = 0.0;
-    if (filter == 64)
+    if (filter == BlackFilter)
         density = *std::max_element(spectrum.density.begin(), spectrum.density.begin() + spectrum.pointCount);
     else if (filter >= 1 && filter < spectrum.pointCount)
         density = spectrum.density[size_t(filter)];
@@ -56,7 +57,7 @@ QString FieldInformation::FilterName(int filter)
     // The nearest wavelength, "Black" excluded; on equal distance the entry listed earlier.
     const WaveEntry *best = nullptr;
     for (const WaveEntry &e : WaveList)
-        if (e.code != 64 && (!best || std::abs(e.code - filter) < std::abs(best->code - filter)))
+        if (e.code != BlackFilter && (!best || std::abs(e.code - filter) < std::abs(best->code - filter)))
             best = &e;
     return best ? QString::fromLatin1(best->name) : QString();
 }

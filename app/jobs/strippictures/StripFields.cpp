@@ -1,5 +1,6 @@
 #include "StripFields.h"
 
+#include "EngineLimits.h"
 #include "HeadArming.h"
 
 namespace tintor
@@ -43,7 +44,7 @@ void ResetField(JobRecipe &job, int h, int f, bool fromFieldOne)
         field.colour = first.colour;
         field.spectrum = first.spectrum;
     } else {
-        field.filter = 64;
+        field.filter = BlackFilter;
         field.colour = 16777215;
         field.spectrum.clear();
         for (int k = 0; k < SpectralPoints; ++k)

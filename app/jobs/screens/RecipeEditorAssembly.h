@@ -24,7 +24,7 @@ class Settings;
 
 // The recipe editor put together for the running program: the scan on the engine's consumer modes
 // and real timers, the editor rules and the window. The console's "Start" and "Back" call open().
-class RecipeEditorWindow
+class RecipeEditorAssembly
 {
     // Strip names of the strip file import, looked up in the loaded strip table.
     class LoadedStrips final : public StripFileImport::StripLookup
@@ -54,8 +54,8 @@ public:
         const LanguageTexts &texts;
     };
 
-    RecipeEditorWindow(Parts parts, QWidget *parent = nullptr);
-    ~RecipeEditorWindow();
+    RecipeEditorAssembly(Parts parts, QWidget *parent = nullptr);
+    ~RecipeEditorAssembly();
 
     // Shows the editor modally; true when "New" handed a job to the console.
     bool open(bool openedByBack);

@@ -1,4 +1,4 @@
-#include "RecipeEditorWindow.h"
+#include "RecipeEditorAssembly.h"
 
 #include "JobRecord.h"
 #include "MeasurementModel.h"
@@ -12,7 +12,7 @@
 namespace tintor
 {
 
-RecipeEditorWindow::RecipeEditorWindow(Parts parts, QWidget *parent)
+RecipeEditorAssembly::RecipeEditorAssembly(Parts parts, QWidget *parent)
     : parts_(parts)
     , papers_(parts.db)
     , heads_(parts.protocol, parts.model)
@@ -36,9 +36,9 @@ RecipeEditorWindow::RecipeEditorWindow(Parts parts, QWidget *parent)
     window_ = std::make_unique<TFrmRecipe>(services, parent);
 }
 
-RecipeEditorWindow::~RecipeEditorWindow() = default;
+RecipeEditorAssembly::~RecipeEditorAssembly() = default;
 
-int RecipeEditorWindow::LoadedStrips::stripNumberOf(const QString &stripName) const
+int RecipeEditorAssembly::LoadedStrips::stripNumberOf(const QString &stripName) const
 {
     for (int p = 1; p <= tables_.stripCount(); ++p)
         if (const TStrip *strip = tables_.strip(p); strip && strip->stripName == stripName)
@@ -46,7 +46,7 @@ int RecipeEditorWindow::LoadedStrips::stripNumberOf(const QString &stripName) co
     return 0;
 }
 
-bool RecipeEditorWindow::open(bool openedByBack)
+bool RecipeEditorAssembly::open(bool openedByBack)
 {
     const Settings &s = parts_.settings;
     editor_->config.inchUnit = s.unit() == 1;
