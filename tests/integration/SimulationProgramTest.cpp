@@ -14,11 +14,11 @@
 #include "TFrmMain.h"
 #include "TFrmSettings.h"
 #include "TFrmSimulation.h"
+#include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
 #include "tests/common/Screenshot.h"
-#include "tests/common/TestSupport.h"
 #include "tests/simulation/SimulationTestSupport.h"
 
 #include <QCheckBox>
