@@ -62,8 +62,11 @@ public:
         services_.identification = identification;
     }
 
-    // The recipe editor accepted a job (or a job was loaded as a template): the ready state.
+    // The recipe editor accepted a job (or a job was loaded as a template): the ready state, with the
+    // assigned panels coloured.
     void acceptJob(const QString &name, const QString &code);
+    // Every panel slot that has a field takes that field's colour, the others turn silver.
+    void colourAssignedPanels();
     // The configuration's "Show Strips": the strip button of a running job follows at once.
     void allowStripButton(bool allowed);
     // The recipe editor was closed without a job: the console is idle, without a job.
@@ -133,7 +136,6 @@ private:
     bool takeReading(const PatchReading &reading) override;
     void showDistance(double distance, DistanceUnit unit) override;
     void endRecord();
-    void colourAssignedPanels();
 
     JobRecipe &job_;
     MeasurementModel &model_;

@@ -63,6 +63,8 @@ public:
     void setRunState(const HeadRunState *runState) { runState_ = runState; }
     // The log of the service pane's lines.
     ServiceLog &serviceLog() { return serviceLog_; }
+    // The serial link the commands go over (a scan opens it before arming the heads).
+    HeadLink &link() { return link_; }
     // Lines beginning with 'T' that are not a measurement frame (wrong length or a field that does
     // not decode), since the start.
     std::int64_t droppedFrames() const { return droppedFrames_; }

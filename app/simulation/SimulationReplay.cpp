@@ -44,6 +44,12 @@ void SimulationReplay::close()
     emit runningChanged(false);
 }
 
+void SimulationReplay::rewind()
+{
+    if (open_)
+        current_ = -1;
+}
+
 void SimulationReplay::simulationArm()
 {
     if (!open_) {
@@ -52,7 +58,7 @@ void SimulationReplay::simulationArm()
             emit openFailed(error);
         return;
     }
-    current_ = -1;
+    rewind();
     emit runningChanged(true);
 }
 

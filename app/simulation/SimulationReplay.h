@@ -43,6 +43,9 @@ public:
     // 1-based number of the record last replayed; 0 while nothing is open or before the first.
     int recordNumber() const { return open_ && !table_.isEmpty() ? current_ + 1 : 0; }
 
+    // Back before the table's first record, which the next tick replays (a new job replays the
+    // table from its start); nothing while no table is open.
+    void rewind();
     // The console's simulation timer.
     void TimerSimTimer();
     // Interval of the simulation timer for replays per second ("Simulationspeed"); the design

@@ -25,7 +25,6 @@ public:
         values[1] = 2.0;
         return 2;
     }
-    void clearField(int, int) override { }
     std::array<std::array<double, PatchSlots>, HeadPositions> density {};
 };
 

@@ -8,6 +8,7 @@
 #include "MeasurementModel.h"
 #include "PatchReading.h"
 #include "RecipeEditorAssembly.h"
+#include "ServiceStatusBar.h"
 #include "Settings.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
@@ -173,7 +174,10 @@ TEST_F(ConsoleRecipeEditorTest, EvaluationStoresScanReadingsAndCountsThemInTheEd
     scan.repeatLength = 1000;
     int redraws = 0;
     QObject::connect(&scan, &ReferenceScan::headChanged, [&redraws](int head) { redraws += head == 1; });
+    heads->status().setText(ServiceStatusBar::Link, QString());
     ASSERT_EQ(scan.Scan(), 0);
+    // The scan opens the head link first; without a device the link says it is not connected.
+    EXPECT_EQ(heads->status().text(ServiceStatusBar::Link), QStringLiteral("ERROR: not connected"));
     ASSERT_TRUE(measurements.modes.RecipeMeasuring);
     const int strip = console->job().head(1).scanPosition;
     ASSERT_GT(strip, 0);
@@ -356,6 +360,18 @@ TEST_F(ConsoleRecipeEditorTest, RunTemplateAcceptsTheStoredJobAsTheEditorDoes)
             const JobRecipe::Field &field = job.field(h, f);
             ASSERT_EQ(field.mode, field.solidField != 0 && field.solidField != f ? 1 : 0) << h << "/" << f;
         }
+    // The template's panels take the colours of their fields.
+    ColourPanels &panels = console->cycle().panels();
+    int coloured = 0;
+    for (int h = 1; h <= 2; ++h)
+        for (int u = 1; u <= ColourPanels::Units; ++u)
+            if (const int f = panels.Sysfield(u, h); f >= 1 && f <= PatchSlots) {
+                EXPECT_EQ(
+                    panels.slot(u, h).buttonColour, ColourPanels::fromColourValue(job.field(h, f).colour))
+                    << h << "/" << u;
+                ++coloured;
+            }
+    EXPECT_GT(coloured, 0);
     EXPECT_TRUE(console->cycle().display().isVisible(C::btnOK));
     EXPECT_FALSE(console->runTemplate(QStringLiteral("Nothing"), error));
 }

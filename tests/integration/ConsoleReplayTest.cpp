@@ -23,7 +23,7 @@ TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
     TTinDataDm data { parts.ctx };
     ASSERT_TRUE(data.create()) << data.lastError().toStdString();
     const QString table = recordSimulationTable(home.file(QStringLiteral("Meas")), QStringLiteral("Sim01"),
-        { simulationRecord(0, 41, 0), simulationRecord(1, 42, 0) });
+        { simulationRecord(0, 41, 0), simulationRecord(1, 42, 0), simulationRecord(0, 43, 0) });
 
     MeasurementModel measurements;
     measurements.headCount = 2;
@@ -42,12 +42,21 @@ TEST(ConsoleReplayTest, SimulationTimerFeedsTheRecordedTableWhileItIsOpen)
         measurements.heads[0].active = true;
         measurements.heads[1].active = true;
 
-        // Two ticks of the timer: the second record, then the first again.
-        emit console.TimerSim().timeout();
-        emit console.TimerSim().timeout();
+        // Three ticks of the timer: the three records from the first.
+        for (int tick = 0; tick < 3; ++tick)
+            emit console.TimerSim().timeout();
         EXPECT_EQ(heads.protocol().MKMemo(1).count(), 1);
-        EXPECT_EQ(heads.protocol().MKMemo(0).count(), 1);
-        EXPECT_EQ(measurements.counters.unconsumedFrames, 2); // no job runs: nobody takes them
+        EXPECT_EQ(heads.protocol().MKMemo(0).count(), 2);
+        EXPECT_EQ(measurements.counters.unconsumedFrames, 3); // no job runs: nobody takes them
+
+        // A job accepted while the table is open replays it from its first record on the next tick.
+        emit console.TimerSim().timeout();
+        emit console.TimerSim().timeout();
+        ASSERT_EQ(console.simulation().recordNumber(), 2);
+        ASSERT_TRUE(console.runTemplate(QStringLiteral("Demo"), error)) << error.toStdString();
+        EXPECT_EQ(console.simulation().recordNumber(), 0);
+        emit console.TimerSim().timeout();
+        EXPECT_EQ(console.simulation().recordNumber(), 1);
 
         console.simulation().close();
         EXPECT_FALSE(console.TimerSim().isActive());

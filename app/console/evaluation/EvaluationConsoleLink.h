@@ -10,14 +10,16 @@ class MeasurementEvaluation;
 
 // The measurement evaluation as the console reaches it: every recorded production reading, what
 // the reference set-up of the colour panels reads about a field, and where it stores a reference.
-// The console clears the whole evaluation once per run (MeasurementEvaluation::prepareRun), so a
-// single field needs nothing.
+// Every field's chart and statistics start afresh with the run (MeasurementEvaluation::prepareRun).
 class EvaluationConsoleLink final : public ReadingSink,
                                     public FieldMeasurements,
                                     public ReferenceSpectrumStore
 {
 public:
-    explicit EvaluationConsoleLink(MeasurementEvaluation &evaluation) : evaluation_(evaluation) { }
+    explicit EvaluationConsoleLink(MeasurementEvaluation &evaluation)
+        : evaluation_(evaluation)
+    {
+    }
 
     void AddReading(const PatchReading &reading) override;
 
@@ -25,7 +27,6 @@ public:
     double lastDensity(int field, int head) const override;
     int currentSpectrum(int field, int head, std::array<int, SpectralPoints> &wavelength,
         std::array<double, SpectralPoints> &density) const override;
-    void clearField(int, int) override { }
 
     void StoreReferenceSpectrum(int field, int head) override;
 

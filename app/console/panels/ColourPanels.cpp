@@ -30,7 +30,8 @@ std::optional<float> readNumber(const QString &text)
 
 } // namespace
 
-ColourPanels::ColourPanels(JobRecipe &job, ConsoleRunState &state, ConsoleDisplay &display, const LanguageTexts &texts)
+ColourPanels::ColourPanels(
+    JobRecipe &job, ConsoleRunState &state, ConsoleDisplay &display, const LanguageTexts &texts)
     : texts_(texts)
     , job_(job)
     , state_(state)
@@ -52,9 +53,10 @@ QColor ColourPanels::fromColourValue(int32_t value)
 
 QString ColourPanels::panelLine(int head, int field, int unit) const
 {
-    return texts_.message(134) + QLatin1Char(' ') + texts_.message(15) + QLatin1Char(' ') + QString::number(head)
-        + QLatin1Char(' ') + texts_.message(24) + QLatin1Char(' ') + QString::number(field) + QLatin1Char(' ')
-        + texts_.message(2) + QLatin1Char(' ') + QString::number(unit) + QStringLiteral(" (");
+    return texts_.message(134) + QLatin1Char(' ') + texts_.message(15) + QLatin1Char(' ')
+        + QString::number(head) + QLatin1Char(' ') + texts_.message(24) + QLatin1Char(' ')
+        + QString::number(field) + QLatin1Char(' ') + texts_.message(2) + QLatin1Char(' ')
+        + QString::number(unit) + QStringLiteral(" (");
 }
 
 bool ColourPanels::fieldMeasured(int field, int head) const
@@ -297,8 +299,6 @@ void ColourPanels::PrepareRun()
         }
     for (int h = 1; h <= HeadPositions; ++h)
         for (int f = 1; f <= PatchSlots; ++f) {
-            if (measurements_)
-                measurements_->clearField(f, h);
             JobRecipe::Field &field = job_.field(h, f);
             if (field.reference == 0 && f >= 2 && f <= job_.head(h).fieldCount && defaults_)
                 if (const std::optional<double> d = defaults_->defaultReference(field.filter, f, h))

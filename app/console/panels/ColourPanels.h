@@ -103,6 +103,9 @@ public:
 
     bool HasAssignedPanels() const;
     void BuildFieldColourMap();
+    // Run: the panels' deviations and alarms emptied and the missing references taken from the
+    // colour defaults (the evaluation starts every field afresh when the cycle reports the run
+    // prepared).
     void PrepareRun();
     // Hands the field to the reference store (nothing without one).
     void StoreReferenceSpectrum(int field, int head);

@@ -33,8 +33,6 @@ public:
     // The field's current spectrum: points (wavelength nm, spectral density); count 0 when none.
     virtual int currentSpectrum(int field, int head, std::array<int, SpectralPoints> &wavelength,
         std::array<double, SpectralPoints> &density) const = 0;
-    // The chart and statistics of a field start afresh at Run.
-    virtual void clearField(int field, int head) = 0;
 };
 
 // The alarm list and the status light of the console.

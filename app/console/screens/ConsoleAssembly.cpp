@@ -341,6 +341,7 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     readingLink_.attach(cycle_.get());
     recipeLink_.attach(cycle_.get());
     recipeLink_.attachEvaluation(&evaluation_);
+    recipeLink_.attachSimulation(&simulation_);
     recipeLink_.settingsLog = [this](const QString &line) { log_.addSettingsLine(line); };
     model_.setConsumer(ConsumerMode::SimulationFill, &replayConsumer_);
     // A recorded table replays through the head protocol's line input while it is open.

@@ -10,6 +10,7 @@
 #include "ProgramLogs.h"
 #include "RecipeDialogs.h"
 #include "RecipeEditorAssembly.h"
+#include "SimulationReplay.h"
 #include "TFrmPass.h"
 #include "TriggerStripStore.h"
 
@@ -198,6 +199,25 @@ void ConsoleRecipeLink::showRecipeLabel(const QString &text, int)
 void ConsoleRecipeLink::enterReadyMode()
 {
     // The ready mode itself follows when the editor has closed (ConsoleCycle::acceptJob).
+}
+
+void ConsoleRecipeLink::colourPanelSlots()
+{
+    if (cycle_)
+        cycle_->colourAssignedPanels();
+}
+
+void ConsoleRecipeLink::enterNormalMode()
+{
+    // Closing the editor gives up the job that stood ready: the idle console in its normal mode.
+    if (cycle_)
+        cycle_->editorClosedWithoutJob();
+}
+
+void ConsoleRecipeLink::rewindSimulation()
+{
+    if (simulation_)
+        simulation_->rewind();
 }
 
 void ConsoleRecipeLink::clearPanelSlots()

@@ -23,6 +23,7 @@ class MeasurementEvaluation;
 class MeasurementModel;
 class RecipeDialogs;
 class RecipeEditorAssembly;
+class SimulationReplay;
 
 // The recipe editor as the console's "Start" and "Back" open it: the window is made on first use,
 // gets the heads the operator switched off, and hands an accepted job to the console cycle; the
@@ -59,6 +60,8 @@ public:
     // The console's configuration screen opener behind the logo (null: the program's login and
     // configuration screen are shown directly).
     void attachConfiguration(ConfigurationOpener *configuration);
+    // The console's replay of a recorded table, which an accepted job rewinds (null: none).
+    void attachSimulation(SimulationReplay *simulation) { simulation_ = simulation; }
     // The recipe editor and its window, made on first use (the test reaches the editor through it).
     RecipeEditorAssembly &recipeEditor();
     bool windowMade() const { return window_ != nullptr; }
@@ -75,10 +78,10 @@ public:
     void stopAllHeads() override;
     void showRecipeLabel(const QString &text, int points) override;
     void enterReadyMode() override;
-    void colourPanelSlots() override { } // the console colours the assigned slots when it takes the job
+    void colourPanelSlots() override;
     void clearPanelSlots() override;
-    void enterNormalMode() override { } // done by the console when the editor has closed
-    void rewindSimulation() override { } // no simulation table in this program yet
+    void enterNormalMode() override;
+    void rewindSimulation() override;
     bool recording() const override;
 
     // RecipeMessages
@@ -113,6 +116,7 @@ private:
     ConsoleCycle *cycle_ = nullptr;
     MeasurementEvaluation *evaluation_ = nullptr;
     ConfigurationOpener *configuration_ = nullptr;
+    SimulationReplay *simulation_ = nullptr;
     std::unique_ptr<RecipeEditorAssembly> window_;
     std::unique_ptr<RecipeDialogs> dialogs_;
     void wireWindow();

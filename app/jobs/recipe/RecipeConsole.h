@@ -33,6 +33,7 @@ public:
     virtual void clearPanelSlots() = 0;
     // Close without a job: normal mode, refreshed.
     virtual void enterNormalMode() = 0;
+    // New: the replay of a recorded table, when one is open, starts again from its first record.
     virtual void rewindSimulation() = 0;
     virtual bool recording() const = 0;
 };

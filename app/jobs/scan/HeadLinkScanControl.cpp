@@ -1,5 +1,6 @@
 #include "HeadLinkScanControl.h"
 
+#include "HeadLink.h"
 #include "HeadProtocol.h"
 #include "MeasurementModel.h"
 
@@ -14,6 +15,11 @@ bool HeadLinkScanControl::present(int head) const
 bool HeadLinkScanControl::disabledOnConsole(int head) const
 {
     return head >= 1 && head <= HeadPositions && consoleDisabled[head - 1];
+}
+
+void HeadLinkScanControl::openLink()
+{
+    protocol_.link().OpenLink();
 }
 
 void HeadLinkScanControl::stop(int head)

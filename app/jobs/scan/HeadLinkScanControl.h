@@ -11,8 +11,8 @@ namespace tintor
 class HeadProtocol;
 class MeasurementModel;
 
-// The heads of the running program: arming and stopping through the head protocol, presence from the
-// engine's head states.
+// The heads of the running program: the link opened, arming and stopping through the head protocol,
+// presence from the engine's head states.
 class HeadLinkScanControl final : public ScanHeadControl
 {
 public:
@@ -27,7 +27,7 @@ public:
 
     bool present(int head) const override;
     bool disabledOnConsole(int head) const override;
-    void openLink() override { }
+    void openLink() override;
     void stop(int head) override;
     void arm(int head, int strip, bool suppressStop, const ArmFields &fields) override;
 
