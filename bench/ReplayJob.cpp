@@ -86,7 +86,7 @@ void ReplayOneHourJob(benchmark::State &state)
         RecordedTable recorded;
         QString error;
         if (!recorded.load(path, &error)) {
-            state.SkipWithError(error.toStdString());
+            state.SkipWithError(error.toStdString().c_str());
             return;
         }
         const int frames = recorded.count();
@@ -103,7 +103,7 @@ void ReplayOneHourJob(benchmark::State &state)
         QElapsedTimer took;
         took.start();
         if (!console->runTemplate(QStringLiteral("Demo"), error)) {
-            state.SkipWithError(error.toStdString());
+            state.SkipWithError(error.toStdString().c_str());
             return;
         }
         console->cycle().btnOKClick();
