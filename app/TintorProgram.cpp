@@ -171,6 +171,7 @@ void TintorProgram::createHeadService()
         headService_->api().setDevice(
             ReplayHeadPort::onLink(std::move(*replay_), replaySpeed_, headService_->link().clock()));
     }
+    applyServicePaneLimit();
     headMonitor_ = std::make_unique<HeadLinkStatusLine>(*headService_);
     headService_->start();
     serviceScreen_ = std::make_unique<TFrmService>(
@@ -184,6 +185,7 @@ void TintorProgram::createHeadService()
         if (!replayedTable.isEmpty())
             console_->measurementTable().setReadOnlyTable(replayedTable);
         linkConfiguration();
+        serviceScreen_->setMeasurementTable([this] { return console_->measurementTable().path(); });
         if (!runTemplate_.isEmpty())
             console_->runTemplateWhenShown(runTemplate_, startRun_);
     }
@@ -205,6 +207,13 @@ void TintorProgram::createSimulation()
     simulationScreen_ = std::make_unique<TFrmSimulation>(context_, *simulationSetup_);
     QObject::connect(&console_->simulation(), &SimulationReplay::progressChanged, simulationScreen_.get(),
         &TFrmSimulation::showProgress);
+}
+
+// The service pane keeps the configured number of lines ("Max. Memo Lines").
+void TintorProgram::applyServicePaneLimit()
+{
+    Settings settings = context_.settings();
+    headService_->protocol().setServiceLimit(settings.maxmemo());
 }
 
 // The configuration screen and its settings object, loaded from the data database.
@@ -248,6 +257,11 @@ void TintorProgram::linkConfiguration()
                 if (screen->isVisible())
                     screen->refreshHeadLocation();
             });
+    }
+    if (headService_ && !paneLimitLinked_) {
+        paneLimitLinked_ = true;
+        QObject::connect(&configuration_->model(), &ConfigModel::valuesApplied, headService_.get(),
+            [this] { applyServicePaneLimit(); });
     }
     if (!console_)
         return;

@@ -105,6 +105,7 @@ private:
     void createConfiguration();
     void createSimulation();
     void linkConfiguration();
+    void applyServicePaneLimit();
     void shutdownStep(ShutdownSequence::Step step);
     void startQuitTimer();
     void endOnRequest();
@@ -156,6 +157,7 @@ private:
     // The configuration's effects on the press output, the heads and the recipe editor, and the
     // configuration as the console opens it.
     std::unique_ptr<ProgramConfigEffects> configEffects_;
+    bool paneLimitLinked_ = false;
     std::unique_ptr<ProgramConfigurationOpener> configOpener_;
     ConfigOpenerTable configOpeners_;
 

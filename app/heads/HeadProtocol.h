@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -39,7 +40,8 @@ public:
     static constexpr int RxLimit = 2100; // the assembler trims at 2000/2005 lines; this is a hard stop
     static constexpr int HeadPaneLimit = 1520;
     static constexpr int HeadPaneTrim = 500;
-    static constexpr int ServiceLimit = 2000;
+    static constexpr int ServiceLimit = 2000; // until the program sets the "Maxmemo" lines
+    static constexpr int MaxServiceLimit = 100000; // 16 MB of line slots
     static constexpr int DebugLimit = 30;
     static constexpr int HeadsCheckInterval = 8000;
 
@@ -53,6 +55,8 @@ public:
     // A head's pane changes only through the protocol, which keeps the head's last-data tick.
     const LineModel &MKMemo(int position) const { return headPanes_.at(static_cast<size_t>(position)); }
     LineModel &ServiceMemo() { return service_; }
+    // The lines the service pane keeps ("Maxmemo"), 1 to MaxServiceLimit.
+    void setServiceLimit(int lines) { service_.setLimit(std::clamp(lines, 1, MaxServiceLimit)); }
     LineModel &memoDebug() { return debug_; }
     void clearPanes();
 

@@ -85,6 +85,29 @@ void LineModel::removeFirst(int lines)
         first_ = 0;
 }
 
+void LineModel::setLimit(int limit)
+{
+    limit = std::max(1, limit);
+    if (limit == limit_)
+        return;
+    const int keep = std::min(count_, limit);
+    const int capacity = limit + 1;
+    std::vector<char> storage(static_cast<size_t>(capacity) * LineWidth);
+    std::vector<uint8_t> lengths(static_cast<size_t>(capacity));
+    for (int i = 0; i < keep; ++i) {
+        const std::string_view text = line(count_ - keep + i);
+        std::memcpy(storage.data() + static_cast<size_t>(i) * LineWidth, text.data(), text.size());
+        lengths[static_cast<size_t>(i)] = static_cast<uint8_t>(text.size());
+    }
+    storage_ = std::move(storage);
+    lengths_ = std::move(lengths);
+    limit_ = limit;
+    capacity_ = capacity;
+    trimCount_ = std::clamp(trimCount_, 1, limit_);
+    first_ = 0;
+    count_ = keep;
+}
+
 void LineModel::clear()
 {
     ++rewrites_;

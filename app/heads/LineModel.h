@@ -37,6 +37,9 @@ public:
     void setLast(std::string_view text);
     void removeFirst(int lines = 1);
     void clear();
+    // A new limit (at least 1): the slots are made anew, the newest lines stay; lines beyond the
+    // new limit leave the top as dropped lines do.
+    void setLimit(int limit);
 
     static QString toQString(std::string_view text)
     {

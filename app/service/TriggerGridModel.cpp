@@ -147,6 +147,15 @@ bool TriggerGridModel::validate()
                 else if (c == 0 && std::find(seen.begin(), seen.end(), *v) != seen.end()) {
                     bad = true;
                     note(r, QStringLiteral("trigger %1 is listed twice.").arg(*v));
+                } else if (c == 0 && *v != r + 1) {
+                    // A strip's trigger number is the place of its definition in the table.
+                    bad = true;
+                    note(r,
+                        QStringLiteral("\"%1\" must be %2: the triggers are numbered 1, 2, 3 ... in the "
+                                       "order of the rows.")
+                            .arg(title(c))
+                            .arg(r + 1));
+                    seen.push_back(*v);
                 } else if (c == 0) {
                     seen.push_back(*v);
                 }

@@ -40,6 +40,8 @@ public:
     void setCell(int row, int column, const QString &text);
     bool red(int row, int column) const { return red_[row][column]; }
     bool modified() const { return modified_; }
+    // Rows that hold a stored record (the first ones).
+    int storedRows() const { return tableRecords_; }
 
     // Appends and returns a new empty row; nothing when the grid is full.
     std::optional<int> add();
@@ -48,8 +50,9 @@ public:
     // delete, or nothing for a row that was not saved yet.
     std::optional<int> remove(int row);
 
-    // Marks blank, non-numeric and out-of-range cells and repeated trigger numbers red; true when
-    // no cell is red. problem() then says what is wrong with the first red cell.
+    // Marks blank, non-numeric and out-of-range cells, repeated trigger numbers and trigger numbers
+    // out of row order (row r holds trigger r: the strips find a trigger by its place in the table)
+    // red; true when no cell is red. problem() then says what is wrong with the first red cell.
     bool validate();
     const QString &problem() const { return problem_; }
     // The trigger number of a row, when its cell holds a whole number.

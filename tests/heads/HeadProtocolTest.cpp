@@ -495,3 +495,29 @@ TEST_F(ProtocolFixture, AHeadPaneChangeIsTheHeadsLastDataTick)
     EXPECT_EQ(model.heads[0].lastDataTick, clock.tick());
     EXPECT_EQ(model.heads[3].lastDataTick, clock.tick());
 }
+
+// The service pane keeps the lines the configuration allows ("Maxmemo"): a smaller limit keeps the
+// newest lines, a larger one keeps them all and takes more; the limit stays within 1 to 100 000.
+TEST_F(ProtocolFixture, ServicePaneKeepsTheConfiguredNumberOfLines)
+{
+    LineModel &pane = protocol.ServiceMemo();
+    for (int i = 1; i <= 10; ++i)
+        pane.append(QStringLiteral("line %1").arg(i));
+    const struct {
+        int setting, limit, kept;
+        const char *first;
+    } cases[] = { { 4, 4, 4, "line 7" }, { 6, 6, 4, "line 7" }, { 0, 1, 1, "line 10" },
+        { 1000000, HeadProtocol::MaxServiceLimit, 1, "line 10" } };
+    for (const auto &c : cases) {
+        protocol.setServiceLimit(c.setting);
+        EXPECT_EQ(pane.limit(), c.limit) << c.setting;
+        EXPECT_EQ(pane.count(), c.kept) << c.setting;
+        EXPECT_EQ(pane.text(0), QLatin1String(c.first)) << c.setting;
+    }
+    protocol.setServiceLimit(3);
+    for (int i = 11; i <= 15; ++i)
+        protocol.AddServiceLine(QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(pane.count(), 3);
+    EXPECT_TRUE(pane.text(0).startsWith(QStringLiteral("line 13")));
+    EXPECT_EQ(pane.appended(), 15u);
+}

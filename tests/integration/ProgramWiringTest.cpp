@@ -192,6 +192,7 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
         settings.setSystem(false);
         settings.setDensonly(true);
         settings.setPrintCon(Settings::PressChannel::Opc);
+        settings.setMaxmemo(40);
     }
     GoodDisplay display;
     TintorProgram program(services, QStringLiteral("Demo"), { &display });
@@ -201,6 +202,10 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     ASSERT_NE(console, nullptr);
     ASSERT_NE(configuration, nullptr);
     ASSERT_TRUE(waitUntil([&] { return console->cycle().state().jobLoaded(); }, 10000));
+
+    // The service pane keeps "Max. Memo Lines".
+    LineModel &servicePane = program.headService()->protocol().ServiceMemo();
+    EXPECT_EQ(servicePane.limit(), 40);
 
     TFrmSettings &screen = configuration->screen();
     // "Statistics" opens the log screen of the current or last job.
@@ -244,7 +249,9 @@ TEST(ProgramWiringTest, ConfigurationEffectsReachHeadsPressAndConsole)
     screen.findChild<QCheckBox *>(QStringLiteral("cbSystem"))->setChecked(true);
     screen.findChild<QCheckBox *>(QStringLiteral("CheckOPC"))->setChecked(true);
     screen.findChild<QLineEdit *>(QStringLiteral("eUpdateInterval"))->setText(QStringLiteral("250"));
+    screen.findChild<QLineEdit *>(QStringLiteral("eMaxMemo"))->setText(QStringLiteral("60"));
     screen.btnServiceOKClick();
+    EXPECT_EQ(servicePane.limit(), 60);
     EXPECT_TRUE(pipe.messages().contains(QStringLiteral("REFERESH")))
         << pipe.messages().join(' ').toStdString();
     EXPECT_TRUE(program.press().options().printSystemConnected);

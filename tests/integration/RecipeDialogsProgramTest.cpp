@@ -14,6 +14,7 @@
 #include "TFrmRecipe.h"
 #include "TFrmStripSetting.h"
 #include "TestSupport.h"
+#include "TfrmKeyboard.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
@@ -23,13 +24,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -93,6 +98,21 @@ QToolButton *buttonNamed(QWidget &window, const QString &accessibleName)
     return nullptr;
 }
 
+// The job list with the on-screen keyboard over it, drawn by Qt one over the other, without
+// activating the list (which would close the keyboard).
+void keyboardShot(QWidget &list, QWidget &keyboard, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    waitUntil([] { return false; }, 500);
+    QPixmap picture = list.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(keyboard.pos() - list.pos(), keyboard.grab());
+    painter.end();
+    picture.save(QDir(folder).filePath(name));
+}
+
 class RecipeDialogsProgramTest : public ::testing::Test
 {
 protected:
@@ -152,6 +172,58 @@ TEST_F(RecipeDialogsProgramTest, DatabaseListsTheStoredJobsAndAFavouriteMarkedTh
     EXPECT_EQ(favouritesBefore, QStringList());
     EXPECT_EQ(favouritesAfter, QStringList { "Demo" });
     EXPECT_EQ(memoFilter, QStringLiteral("Customer filter"));
+}
+
+// On a touch screen a press on the job list's name filter opens the on-screen keyboard for it; what
+// is typed there is what "Search" looks for.
+TEST_F(RecipeDialogsProgramTest, TouchKeyboardTypesTheJobListsNameFilter)
+{
+    ProgramServices services;
+    services.context().settings().setTouchscreen(true);
+    GoodDisplay display;
+    TintorProgram program(services, QString(), { &display });
+    ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
+    ASSERT_NE(program.console(), nullptr);
+
+    bool editorSeen = false, listSeen = false, keyboardShown = false;
+    QWidget *linked = nullptr;
+    QLineEdit *nameFilter = nullptr;
+    QStringList found, notFound;
+    whenModal<TFrmRecipe>(editorSeen, [&](TFrmRecipe &editor) {
+        whenModal<TFrmJobList>(listSeen, [&](TFrmJobList &list) {
+            nameFilter = list.findChild<QLineEdit *>(QStringLiteral("eJob"));
+            QTest::mouseClick(nameFilter, Qt::LeftButton);
+            TfrmKeyboard *keyboard = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *k = qobject_cast<TfrmKeyboard *>(w); k && k->isVisible())
+                    keyboard = k;
+            keyboardShown = keyboard != nullptr;
+            if (!keyboard)
+                return;
+            linked = keyboard->Keyboard->linkedControl();
+            for (const QChar c : QStringLiteral("em"))
+                keyboard->Keyboard->pressCharacter(c);
+            keyboardShot(list, *keyboard, QStringLiteral("joblist-keyboard.png"));
+            keyboard->Keyboard->pressSpecial(TouchKeyboard::SpecialKey::Enter);
+            auto *jobs = list.findChild<QTableView *>(QStringLiteral("dbGrid"));
+            list.findChild<QPushButton *>(QStringLiteral("btnSearch"))->click();
+            found = column(jobs->model(), 1);
+            nameFilter->setText(QStringLiteral("x"));
+            list.findChild<QPushButton *>(QStringLiteral("btnSearch"))->click();
+            notFound = column(jobs->model(), 1);
+            list.findChild<QPushButton *>(QStringLiteral("btnClose"))->click();
+        });
+        editor.findChild<QPushButton *>(QStringLiteral("btnDatabase"))->click();
+        editor.findChild<QPushButton *>(QStringLiteral("btnRecipeExit"))->click();
+    });
+    program.mainScreen()->findChild<QPushButton *>(QStringLiteral("btnStart"))->click();
+
+    ASSERT_TRUE(editorSeen);
+    ASSERT_TRUE(listSeen);
+    ASSERT_TRUE(keyboardShown);
+    EXPECT_EQ(linked, nameFilter);
+    EXPECT_EQ(found, QStringList { "Demo" }) << "\"em\" is contained in the name";
+    EXPECT_EQ(notFound, QStringList());
 }
 
 // The custom strip with a cycle time of 700 ms, set in head A's strip settings, is what the head is
@@ -231,7 +303,7 @@ TEST_F(RecipeDialogsProgramTest, FieldClickedInTheEditorIsEditedInItsColourSetti
     ConsoleAssembly *console = program.console();
     ASSERT_NE(console, nullptr);
 
-    bool editorSeen = false, colourShown = false;
+    bool editorSeen = false, colourShown = false, selectEnabled = false;
     QString shownField;
     QStringList refusals;
     whenModal<TFrmRecipe>(editorSeen, [&](TFrmRecipe &editor) {
@@ -243,6 +315,7 @@ TEST_F(RecipeDialogsProgramTest, FieldClickedInTheEditorIsEditedInItsColourSetti
         TFrmColorSettings &colour = console->recipeLink().dialogs().colourSettingsWindow();
         colourShown = colour.isVisible();
         shownField = colour.findChild<QLabel *>(QStringLiteral("lField"))->text();
+        selectEnabled = colour.findChild<QPushButton *>(QStringLiteral("btnFull"))->isEnabled();
         screenshot(&colour, QStringLiteral("coloursettings.png"));
         const auto choose = [&](const char *name, const QString &entry) {
             auto *list = colour.findChild<QComboBox *>(QLatin1String(name));
@@ -264,6 +337,7 @@ TEST_F(RecipeDialogsProgramTest, FieldClickedInTheEditorIsEditedInItsColourSetti
     ASSERT_TRUE(editorSeen);
     EXPECT_TRUE(colourShown);
     EXPECT_EQ(shownField, QStringLiteral("2"));
+    EXPECT_TRUE(selectEnabled) << "the editor chooses solid fields";
     EXPECT_EQ(refusals, QStringList { "0" }) << "a stored field closes the window";
 
     const JobRecipe::Field &field = console->job().field(1, 2);

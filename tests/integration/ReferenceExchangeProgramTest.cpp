@@ -13,6 +13,7 @@
 #include "tests/common/GoodDisplay.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -93,8 +94,8 @@ TEST(ReferenceExchangeProgramTest, EditorImportsAFileAndRefusesABadOneWithoutCha
 
     bool editorSeen = false;
     bool buttonsNamed = false;
-    int referenceAfterGood = -1, referenceAfterBad = -1;
-    QStringList boxTexts;
+    int referenceAfterGood = -1, referenceAfterBad = -1, referenceAfterCsv = -1;
+    QStringList boxTexts, doneTexts;
     QByteArray exported;
     QTimer::singleShot(0, [&] {
         auto *editor = qobject_cast<TFrmRecipe *>(QApplication::activeModalWidget());
@@ -110,6 +111,7 @@ TEST(ReferenceExchangeProgramTest, EditorImportsAFileAndRefusesABadOneWithoutCha
         buttonsNamed = importButton && exportButton;
         if (buttonsNamed) {
             files.importFrom = good;
+            whenInformationBox(doneTexts);
             importButton->click();
             referenceAfterGood = job.field(1, 2).reference;
             job.field(1, 2).reference = 55;
@@ -118,10 +120,17 @@ TEST(ReferenceExchangeProgramTest, EditorImportsAFileAndRefusesABadOneWithoutCha
             importButton->click();
             referenceAfterBad = job.field(1, 2).reference;
             files.exportTo = dir.filePath(QStringLiteral("out.csv"));
+            whenInformationBox(doneTexts);
             exportButton->click();
             QFile out(files.exportTo);
             if (out.open(QIODevice::ReadOnly))
                 exported = out.readAll();
+            // The table read back in.
+            job.field(1, 2).reference = 77;
+            files.importFrom = files.exportTo;
+            whenInformationBox(doneTexts);
+            importButton->click();
+            referenceAfterCsv = job.field(1, 2).reference;
         }
         editor->referenceExchange().setChooser(nullptr);
         editor->findChild<QPushButton *>(QStringLiteral("btnRecipeExit"))->click();
@@ -135,4 +144,16 @@ TEST(ReferenceExchangeProgramTest, EditorImportsAFileAndRefusesABadOneWithoutCha
     EXPECT_TRUE(boxTexts.join(QLatin1Char(' ')).contains(QStringLiteral("\"Unit 1 Field 9\"")))
         << boxTexts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(exported.contains("\r\n1,2,Unit 1 Field 2,0.55,")) << exported.left(400).toStdString();
+    EXPECT_EQ(referenceAfterCsv, 55);
+    // Each file written or read is confirmed with its name.
+    ASSERT_EQ(doneTexts.size(), 3) << doneTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(doneTexts[0].contains(
+        QStringLiteral("1 reference imported from %1.").arg(QDir::toNativeSeparators(good))))
+        << doneTexts[0].toStdString();
+    EXPECT_TRUE(doneTexts[1].contains(
+        QStringLiteral("exported to ") + QDir::toNativeSeparators(dir.filePath(QStringLiteral("out.csv")))))
+        << doneTexts[1].toStdString();
+    EXPECT_TRUE(doneTexts[2].contains(QStringLiteral("imported from"))
+        && doneTexts[2].contains(QStringLiteral("out.csv")))
+        << doneTexts[2].toStdString();
 }

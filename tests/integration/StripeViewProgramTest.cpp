@@ -138,7 +138,11 @@ TEST(StripeViewProgramTest, ScannedJobGetsItsPanelsInTheStripeViewAndRuns)
     named(&screen, QStringLiteral("Head 1 field 2"))->click();
     EXPECT_TRUE(console->recipeLink().fieldEditorShown());
     EXPECT_FALSE(cycle.panels().hasPendingAssignment());
-    console->recipeLink().dialogs().colourSettingsWindow().close();
+    // The accepted job keeps its patch types: "Select" of the solid field is locked.
+    TFrmColorSettings &colour = console->recipeLink().dialogs().colourSettingsWindow();
+    EXPECT_FALSE(colour.findChild<QPushButton *>(QStringLiteral("btnFull"))->isEnabled());
+    EXPECT_FALSE(colour.findChild<QWidget *>(QStringLiteral("cbPatchType"))->isEnabled());
+    colour.close();
     stripes.btnEdit->click();
     EXPECT_EQ(stripes.view().mode(), StripeView::Mode::Select);
 

@@ -82,13 +82,89 @@ TEST(ReferenceExchange, CxfRoundTripGivesTheStoredReferencesToTheLastDigit)
 TEST(ReferenceExchange, RoundTripThroughFilesKeepsTheReferences)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("refs.cxf"));
-    const JobRecipe source = JobWithReferences();
-    ASSERT_TRUE(ExportReferencesFile(source, JobFieldCounts(source), path, Created).ok);
-    JobRecipe fresh = JobWithStrips();
-    const ExchangeResult result = ImportReferencesFile(fresh, JobFieldCounts(fresh), path);
+    for (const char *name : { "refs.cxf", "refs.csv", "REFS.CSV" }) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QLatin1String(name));
+        const JobRecipe source = JobWithReferences();
+        ASSERT_TRUE(ExportReferencesFile(source, JobFieldCounts(source), path, Created).ok);
+        JobRecipe fresh = JobWithStrips();
+        const ExchangeResult result = ImportReferencesFile(fresh, JobFieldCounts(fresh), path);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        EXPECT_EQ(result.fields, 4);
+        ExpectSameReferences(source, fresh);
+    }
+}
+
+// A table written by hand or by a spreadsheet: a density alone, an empty or quoted name, a byte
+// order mark, blank lines, LF line ends.
+TEST(ReferenceExchange, ReadsAHandWrittenCsvTable)
+{
+    QByteArray spectrum;
+    for (int k = 0; k < SpectralPoints; ++k)
+        spectrum += ",0.1";
+    const QByteArray table = "\xEF\xBB\xBFhead,field,name,density,L,a,b\n"
+                             "1,2,,1.25\n"
+                             "\n"
+                             "3,1,\"Unit 3 Field 1\",0.80,,,\n"
+                             "1,4,Unit 1 Field 4,,50,0,0"
+        + spectrum + "\n";
+    JobRecipe job = JobWithStrips();
+    job.field(1, 4).filter = 23;
+    const ExchangeResult result = ImportReferencesCsv(job, JobFieldCounts(job), table);
     ASSERT_TRUE(result.ok) << result.message.toStdString();
-    ExpectSameReferences(source, fresh);
+    EXPECT_EQ(result.fields, 3);
+    EXPECT_EQ(job.field(1, 2).reference, 125);
+    EXPECT_EQ(job.field(1, 2).spectrum.pointCount, 0);
+    EXPECT_EQ(job.field(3, 1).reference, 80);
+    EXPECT_EQ(job.field(1, 4).reference, 100) << "the density of reflectance 0.1";
+    EXPECT_EQ(job.field(1, 4).spectrum.pointCount, SpectralPoints);
+}
+
+TEST(ReferenceExchange, BadCsvTablesSayWhatIsWrongAndChangeNothing)
+{
+    QByteArray spectrum, zeroAt400 = ",0";
+    for (int k = 0; k < SpectralPoints; ++k)
+        spectrum += ",0.5";
+    for (int k = 1; k < SpectralPoints; ++k)
+        zeroAt400 += ",0.5";
+    const QByteArray header = "Head,Field,Name,Density,L,a,b\r\n";
+    const QByteArray good = "1,1,Unit 1 Field 1,1.00\r\n"; // before each fault: not applied either
+    const struct {
+        const char *what;
+        QByteArray table;
+        const char *message;
+    } cases[] = {
+        { "empty", "", "empty" },
+        { "no rows", header, "no references" },
+        { "other header", "Unit,Patch,Density\r\n1,1,1.0\r\n",
+            "must begin with \"Head,Field,Name,Density\"" },
+        { "CxF3 instead", "<?xml version=\"1.0\"?><cc:CxF/>", "not a reference table" },
+        { "three cells", header + good + "1,2,x\r\n", "line 3: 3 cells" },
+        { "too many cells", header + good + "1,2,,1.0,,," + spectrum + ",0.5\r\n", "39 cells" },
+        { "head text", header + good + "A,2,,1.0\r\n", "\"A\" and field \"2\" must be numbers" },
+        { "field beyond the strip", header + good + "1,6,,1.0\r\n",
+            "line 3 (Unit 1 Field 6): the job has no field" },
+        { "head without strip", header + good + "2,1,,1.0\r\n", "has no field" },
+        { "name of another field", header + good + "1,2,Unit 1 Field 3,1.0\r\n",
+            "does not belong to head 1 field 2" },
+        { "twice", header + good + good, "twice" },
+        { "density 3.00", header + good + "1,2,,3.00\r\n", "outside 0.00 to 2.99" },
+        { "decimal comma", header + good + "1,2,,\"1,5\"\r\n", "\"1,5\" is not a number" },
+        { "short spectrum", header + good + "1,2,,,,,,0.5,0.5\r\n", "has 2 values" },
+        { "reflectance zero", header + good + "1,2,,,,," + zeroAt400 + "\r\n", "at 400 nm" },
+        { "nothing", header + good + "1,2,,\r\n", "neither a spectrum nor a density" },
+        { "open quote", header + good + "1,2,\"Unit 1 Field 2,1.0\r\n",
+            "line 3: a quoted cell does not end" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const JobRecipe before = JobWithReferences();
+        JobRecipe job = before;
+        const ExchangeResult result = ImportReferencesCsv(job, JobFieldCounts(job), c.table);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.message.contains(QString::fromUtf8(c.message))) << result.message.toStdString();
+        ExpectSameReferences(before, job);
+    }
 }
 
 TEST(ReferenceExchange, ExportFollowsTheCxf3Structure)

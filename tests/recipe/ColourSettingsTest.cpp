@@ -107,6 +107,41 @@ TEST_F(ColourSettingsTest, HalftoneShowsToneValuesAndMustRelateToAnotherField)
     EXPECT_TRUE(settings.halftone());
 }
 
+// "New" locks the patch type and "Select" while the job stands on the console; the editor frees them.
+TEST_F(ColourSettingsTest, LockedPatchTypeKeepsHalftoneAndSolidFieldsAsTheyAre)
+{
+    const struct {
+        int field;
+        bool locked;
+        bool patchTypeEnabled, selectEnabled;
+    } cases[] = { { 3, false, true, true }, { 3, true, false, false }, { 2, false, false, true },
+        { 2, true, false, false } };
+    for (const auto &c : cases) {
+        settings.SetPatchTypeLocked(c.locked);
+        ASSERT_TRUE(settings.LoadField(1, c.field));
+        EXPECT_EQ(settings.patchTypeEnabled(), c.patchTypeEnabled) << c.field << " " << c.locked;
+        EXPECT_EQ(settings.selectEnabled(), c.selectEnabled) << c.field << " " << c.locked;
+    }
+
+    // Locked: neither the patch type nor the waiting for a solid field can be changed.
+    settings.SetPatchTypeLocked(true);
+    ASSERT_TRUE(settings.LoadField(1, 3));
+    settings.ChoosePatchType(false);
+    settings.ToggleWaitingForSolid();
+    EXPECT_FALSE(settings.waitingForSolid());
+    EXPECT_TRUE(settings.halftone());
+    EXPECT_EQ(job.field(1, 3).solidField, 1);
+
+    // A waiting started before the lock ends with it.
+    settings.SetPatchTypeLocked(false);
+    settings.ToggleWaitingForSolid();
+    ASSERT_TRUE(settings.waitingForSolid());
+    settings.SetPatchTypeLocked(true);
+    EXPECT_FALSE(settings.waitingForSolid());
+    settings.SolidFieldClicked(1, 2);
+    EXPECT_EQ(job.field(1, 3).solidField, 1);
+}
+
 TEST_F(ColourSettingsTest, FilterCodesSelectTheirEntryOrTheNearestWavelength)
 {
     const struct {

@@ -30,6 +30,7 @@ class Messages final : public RecipeMessages
 public:
     void show(int message) override { shown << message; }
     void showText(const QString &text) override { texts << text; }
+    void showInformation(const QString &text) override { texts << text; }
     void log(int message) override { logged << message; }
     QList<int> shown, logged;
     QStringList texts;

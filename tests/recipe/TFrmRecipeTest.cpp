@@ -45,6 +45,7 @@ class SilentMessages final : public RecipeMessages
 public:
     void show(int message) override { shown << message; }
     void showText(const QString &text) override { texts << text; }
+    void showInformation(const QString &text) override { texts << text; }
     void log(int) override { }
     QList<int> shown;
     QStringList texts;
@@ -151,10 +152,11 @@ TEST_F(TFrmRecipeTest, WindowCarriesEveryControlWithItsTagAndName)
     const struct {
         const char *name;
         int tag;
-    } controls[] = { { "btnScan", 1100 }, { "btnRecipeExit", 1101 }, { "btnNew", 1102 },
-        { "btnSelect", 1103 }, { "btnDatabase", 1104 }, { "btnLoad", 1112 }, { "btnUp", 1120 },
-        { "btnDown", 1121 }, { "btnEdit", 1130 }, { "btnExtra", 1140 }, { "btnFullScan", 1141 },
-        { "btnSelectExtra", 1142 }, { "CheckCMYK", 1108 } };
+    } controls[]
+        = { { "btnScan", 1100 }, { "btnRecipeExit", 1101 }, { "btnNew", 1102 }, { "btnSelect", 1103 },
+              { "btnDatabase", 1104 }, { "btnLoad", 1112 }, { "btnUp", 1120 }, { "btnDown", 1121 },
+              { "btnEdit", 1130 }, { "btnExtra", 1140 }, { "btnFullScan", 1141 }, { "btnSelectExtra", 1142 },
+              { "CheckCMYK", 1108 }, { "btnExportReferences", 1113 }, { "btnImportReferences", 1114 } };
     for (const auto &c : controls) {
         QWidget *w = form->findChild<QWidget *>(c.name);
         ASSERT_NE(w, nullptr) << c.name;

@@ -66,6 +66,8 @@ TEST_F(ServiceTablesTest, RefusedTriggerSavesChangeNothing)
         { 0, "0", "\"Trigger no.\" must be a whole number from 1 to 100." },
         { 0, "101", "\"Trigger no.\" must be a whole number from 1 to 100." },
         { 0, "2", "trigger 2 is listed twice." },
+        { 0, "4",
+            "\"Trigger no.\" must be 3: the triggers are numbered 1, 2, 3 ... in the order of the rows." },
         { 1, "65", "\"Patch Count\" must be a whole number from 1 to 64." },
         { 1, "0", "\"Patch Count\" must be a whole number from 1 to 64." },
         { 4, "", "\"Dist. 3\" is empty." },
@@ -95,6 +97,17 @@ TEST_F(ServiceTablesTest, DeletingATriggerInUseNamesItsStrips)
     ASSERT_TRUE(tables->triggers().add());
     EXPECT_EQ(tables->deleteQuestion(QStringLiteral("Delete this trigger?"), 3),
         QStringLiteral("Delete this trigger?"));
+
+    // Of the stored triggers only the last can go: the ones after another would be renumbered.
+    for (int row : { 0, 1 }) {
+        EXPECT_FALSE(tables->mayDeleteTrigger(row)) << row;
+        EXPECT_FALSE(tables->deleteTrigger(row)) << row;
+        EXPECT_TRUE(
+            tables->problem().startsWith(QStringLiteral("Only the last trigger (no. 3) can be deleted")))
+            << tables->problem().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("Trigdef")), 3);
+    EXPECT_EQ(tables->triggers().rowCount(), 4);
 
     // An unsaved row only leaves the grid; a stored one leaves the table at once.
     ASSERT_TRUE(tables->deleteTrigger(3));

@@ -4,12 +4,17 @@
 
 #include "HeadService.h"
 #include "MeasurementModel.h"
+#include "MeasurementPages.h"
 #include "TriggerStripStore.h"
 #include "tests/common/JobDatabaseFolder.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -94,6 +99,47 @@ TEST_F(TFrmServiceTest, PanesFollowTheProtocolAndEveryControlHasAName)
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
     }
     EXPECT_EQ(window->minimumSize(), QSize(TFrmService::MinWidth, TFrmService::MinHeight));
+    window->close();
+}
+
+// "Database" shows the current measurement table read-only, a page at a time.
+TEST_F(TFrmServiceTest, DatabasePageShowsTheCurrentMeasurementTable)
+{
+    const QString path = home.file(QStringLiteral("JOB_7.DB"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("meas-7"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE JOB_7 (MK INTEGER, BogenNr INTEGER)")));
+        db.transaction();
+        for (int i = 1; i <= MeasurementPages::PageRows + 20; ++i)
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO JOB_7 VALUES (0, %1)").arg(i)));
+        db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("meas-7"));
+
+    window->open();
+    ASSERT_TRUE(window->PageControl->isTabEnabled(TFrmService::DatabasePage));
+    // No job has run: the page says so.
+    window->PageControl->setCurrentIndex(TFrmService::DatabasePage);
+    EXPECT_EQ(window->dgMeas->rowCount(), 0);
+    EXPECT_TRUE(window->lMeasInfo->text().startsWith(QStringLiteral("No measurement table yet")));
+
+    window->setMeasurementTable([&] { return path; });
+    window->btnMeasRefresh->click();
+    EXPECT_EQ(window->dgMeas->rowCount(), MeasurementPages::PageRows);
+    EXPECT_EQ(window->dgMeas->item(0, 1)->text(), QString::number(MeasurementPages::PageRows + 20));
+    EXPECT_EQ(window->dgMeas->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("BogenNr"));
+    EXPECT_EQ(window->dgMeas->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(window->btnMeasNewer->isEnabled());
+    window->btnMeasOlder->click();
+    EXPECT_EQ(window->dgMeas->rowCount(), 20);
+    EXPECT_EQ(window->dgMeas->item(0, 1)->text(), QStringLiteral("20"));
+    EXPECT_FALSE(window->btnMeasOlder->isEnabled());
+    EXPECT_TRUE(window->btnMeasNewer->isEnabled());
+    EXPECT_EQ(window->lMeasInfo->text(), QStringLiteral("Records 501 to 520 of 520 (newest first)"));
     window->close();
 }
 

@@ -80,6 +80,21 @@ TEST(TriggerGrid, InvalidCellsTurnRedAndSaveFails)
     grid.setCell(1, 0, QStringLiteral("2"));
     EXPECT_TRUE(grid.recordsToSave());
     EXPECT_FALSE(grid.red(0, 4)); // reset to the window colour
+
+    // Trigger numbers follow the rows: 1, 2, 3 ...
+    const struct {
+        const char *first, *second;
+        bool saved;
+        bool firstRed, secondRed;
+    } orders[] = { { "1", "2", true, false, false }, { "2", "1", false, true, true },
+        { "1", "3", false, false, true }, { "2", "3", false, true, true } };
+    for (const auto &o : orders) {
+        grid.setCell(0, 0, QLatin1String(o.first));
+        grid.setCell(1, 0, QLatin1String(o.second));
+        EXPECT_EQ(grid.recordsToSave().has_value(), o.saved) << o.first << "," << o.second;
+        EXPECT_EQ(grid.red(0, 0), o.firstRed) << o.first << "," << o.second;
+        EXPECT_EQ(grid.red(1, 0), o.secondRed) << o.first << "," << o.second;
+    }
 }
 
 TEST(TriggerGrid, EmptyTableAddAndDelete)

@@ -1,5 +1,6 @@
 #include "ConsoleRecipeLink.h"
 
+#include "ColourSettings.h"
 #include "ConsoleCycle.h"
 #include "ExportFiles.h"
 #include "HeadProtocol.h"
@@ -12,6 +13,7 @@
 #include "RecipeEditorAssembly.h"
 #include "SimulationReplay.h"
 #include "TFrmPass.h"
+#include "TfrmKeyboard.h"
 #include "TriggerStripStore.h"
 
 #include <algorithm>
@@ -54,7 +56,12 @@ RecipeEditorAssembly &ConsoleRecipeLink::recipeEditor()
                 if (settingsLog)
                     settingsLog(line);
             },
-            std::clamp(parts_.model.headCount, 1, HeadPositions), nullptr, &window_->window() });
+            std::clamp(parts_.model.headCount, 1, HeadPositions), nullptr, &window_->window(),
+            [this](QWidget *field) {
+                // Touch screens: the filter field pressed gets the on-screen keyboard.
+                if (settings_.touchscreen() && parts_.frameDialogs.keyboard)
+                    parts_.frameDialogs.keyboard->showFor(field);
+            } });
         wireWindow();
     }
     return *window_;
@@ -172,9 +179,12 @@ void ConsoleRecipeLink::openRecipeEditor(bool fromBack)
     const ConsoleRunState &state = cycle_->state();
     for (int h = 0; h < HeadPositions; ++h)
         window.heads().consoleDisabled[size_t(h)] = state.headDisabled[size_t(h)];
-    if (window.open(fromBack))
+    // In the editor a field's patch type and solid field can be chosen; an accepted job keeps them.
+    dialogs_->colourSettings().SetPatchTypeLocked(false);
+    if (window.open(fromBack)) {
+        dialogs_->colourSettings().SetPatchTypeLocked(true);
         cycle_->acceptJob(parts_.job.name, parts_.job.code);
-    else
+    } else
         cycle_->editorClosedWithoutJob();
     cycle_->notifyChanged();
 }
@@ -239,6 +249,11 @@ void ConsoleRecipeLink::show(int message)
 void ConsoleRecipeLink::showText(const QString &text)
 {
     parts_.context.dialogs.error(text);
+}
+
+void ConsoleRecipeLink::showInformation(const QString &text)
+{
+    parts_.context.dialogs.information(text);
 }
 
 void ConsoleRecipeLink::log(int message)

@@ -87,6 +87,7 @@ public:
     // RecipeMessages
     void show(int message) override;
     void showText(const QString &text) override;
+    void showInformation(const QString &text) override;
     void log(int message) override;
 
     // ReferenceMeasuring: the editor's scan, while the editor exists.

@@ -60,6 +60,7 @@ QString csvCell(const QString &text)
 struct ReadObject {
     QString name;
     qint64 line = 0;
+    QString where; // how messages name it; empty: the CxF3 object and its line
     QString density; // the tag's text, empty when absent
     bool hasDensity = false;
     QString spectrum; // the element's text
@@ -69,6 +70,8 @@ struct ReadObject {
 
 QString at(const ReadObject &o)
 {
+    if (!o.where.isEmpty())
+        return o.where;
     return QStringLiteral("object \"%1\" (line %2)").arg(o.name).arg(o.line);
 }
 
@@ -76,6 +79,9 @@ ExchangeResult fault(const QString &message)
 {
     return { false, message, 0 };
 }
+
+ExchangeResult applyObjects(
+    JobRecipe &job, const ExchangeFieldCounts &counts, const std::vector<ReadObject> &objects);
 
 } // namespace
 
@@ -271,8 +277,16 @@ ExchangeResult ImportReferencesCxf(
                          .arg(r.errorString()));
     if (objects.empty())
         return fault(QStringLiteral("the file holds no colour objects"));
+    return applyObjects(job, counts, objects);
+}
 
-    // 2. Check every object against the job.
+namespace
+{
+
+// Checks every object read from a file against the job, then applies them all, or none.
+ExchangeResult applyObjects(
+    JobRecipe &job, const ExchangeFieldCounts &counts, const std::vector<ReadObject> &objects)
+{
     struct Change {
         int head, field;
         int32_t density;
@@ -351,6 +365,109 @@ ExchangeResult ImportReferencesCxf(
     return { true, QStringLiteral("%1 references imported").arg(changes.size()), int(changes.size()) };
 }
 
+// The cells of one CSV line (comma-separated, cells with commas or quotes in double quotes); false
+// when a quoted cell does not end on its line.
+bool csvCells(const QString &line, QStringList &cells)
+{
+    cells.clear();
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c != QLatin1Char('"'))
+                cell += c;
+            else if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"'))
+                cell += line.at(++i);
+            else
+                quoted = false;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            cells << cell;
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    cells << cell;
+    return !quoted;
+}
+
+} // namespace
+
+ExchangeResult ImportReferencesCsv(
+    JobRecipe &job, const ExchangeFieldCounts &counts, const QByteArray &document)
+{
+    QString text = QString::fromUtf8(document);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    if (text.trimmed().isEmpty())
+        return fault(QStringLiteral("the file is empty"));
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r")));
+    QStringList cells;
+    csvCells(lines.first(), cells);
+    static const QStringList Header { QStringLiteral("Head"), QStringLiteral("Field"), QStringLiteral("Name"),
+        QStringLiteral("Density") };
+    for (qsizetype c = 0; c < Header.size(); ++c)
+        if (c >= cells.size() || cells[c].trimmed().compare(Header[c], Qt::CaseInsensitive) != 0)
+            return fault(QStringLiteral("the file is not a reference table: its first line must begin "
+                                        "with \"Head,Field,Name,Density\""));
+    constexpr int FirstSpectral = 7; // after head, field, name, density, L, a, b
+    std::vector<ReadObject> objects;
+    for (qsizetype l = 1; l < lines.size(); ++l) {
+        if (lines[l].trimmed().isEmpty())
+            continue;
+        const QString where = QStringLiteral("line %1").arg(l + 1);
+        if (!csvCells(lines[l], cells))
+            return fault(QStringLiteral("%1: a quoted cell does not end").arg(where));
+        if (cells.size() < 4)
+            return fault(QStringLiteral("%1: %2 cells, at least head, field, name and density are needed")
+                             .arg(where)
+                             .arg(cells.size()));
+        if (cells.size() > FirstSpectral + SpectralPoints)
+            return fault(QStringLiteral("%1: %2 cells, at most %3 are read")
+                             .arg(where)
+                             .arg(cells.size())
+                             .arg(FirstSpectral + SpectralPoints));
+        bool headOk = false, fieldOk = false;
+        const int h = cells[0].trimmed().toInt(&headOk);
+        const int f = cells[1].trimmed().toInt(&fieldOk);
+        if (!headOk || !fieldOk)
+            return fault(QStringLiteral("%1: the head \"%2\" and field \"%3\" must be numbers")
+                             .arg(where, cells[0], cells[1]));
+        ReadObject o;
+        o.name = ExchangeFieldName(h, f);
+        o.line = l + 1;
+        o.where = QStringLiteral("%1 (%2)").arg(where, o.name);
+        const QString name = cells[2].trimmed();
+        if (!name.isEmpty() && name != o.name)
+            return fault(QStringLiteral("%1: the name \"%2\" does not belong to head %3 field %4")
+                             .arg(where, name)
+                             .arg(h)
+                             .arg(f));
+        o.density = cells[3];
+        o.hasDensity = !cells[3].trimmed().isEmpty();
+        QStringList spectrum;
+        for (int k = 0; k < SpectralPoints; ++k) {
+            const qsizetype c = FirstSpectral + k;
+            const QString value = c < cells.size() ? cells[c].trimmed() : QString();
+            if (!value.isEmpty())
+                spectrum << value;
+        }
+        if (!spectrum.isEmpty() && spectrum.size() < SpectralPoints)
+            return fault(QStringLiteral("%1: the spectrum has %2 values, 31 are needed (400 to 700 nm)")
+                             .arg(o.where)
+                             .arg(spectrum.size()));
+        o.hasSpectrum = !spectrum.isEmpty();
+        o.spectrum = spectrum.join(QLatin1Char(' '));
+        objects.push_back(o);
+    }
+    if (objects.empty())
+        return fault(QStringLiteral("the file holds no references"));
+    return applyObjects(job, counts, objects);
+}
+
 ExchangeResult ImportReferencesFile(JobRecipe &job, const ExchangeFieldCounts &counts, const QString &path)
 {
     const QFileInfo info(path);
@@ -366,6 +483,8 @@ ExchangeResult ImportReferencesFile(JobRecipe &job, const ExchangeFieldCounts &c
     const QByteArray content = file.read(MaxExchangeFileBytes + 1);
     if (content.size() > MaxExchangeFileBytes)
         return fault(QStringLiteral("the file %1 is larger than 16 MiB").arg(path));
+    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        return ImportReferencesCsv(job, counts, content);
     return ImportReferencesCxf(job, counts, content);
 }
 

@@ -12,7 +12,7 @@
 namespace tintor
 {
 
-// Exchange of a job's references with other colour tools: CxF3 (ISO 17972-1) out and in, CSV out.
+// Exchange of a job's references with other colour tools: CxF3 (ISO 17972-1) and CSV, out and in.
 //
 // A field is named "Unit h Field f" in both files, whatever its comment says: the name is unique
 // and stable, so a file written from one job can be read into another job with the same strips.
@@ -65,6 +65,12 @@ struct ExchangeResult {
 // applied: on any fault the job stays as it was.
 ExchangeResult ImportReferencesCxf(
     JobRecipe &job, const ExchangeFieldCounts &counts, const QByteArray &document);
+// Reads a table as ReferencesCsv writes it: the header line, then per field its head and field
+// number, its name (empty, or the field's own), its density (empty: from the spectrum, as above),
+// L*a*b* (not read) and the 31 reflectances (all or none). Checked whole before anything is applied.
+ExchangeResult ImportReferencesCsv(
+    JobRecipe &job, const ExchangeFieldCounts &counts, const QByteArray &document);
+// Reads CSV when the path ends in ".csv" (any case), CxF3 otherwise.
 ExchangeResult ImportReferencesFile(JobRecipe &job, const ExchangeFieldCounts &counts, const QString &path);
 
 // Writes CSV when the path ends in ".csv" (any case), CxF3 otherwise.

@@ -3,6 +3,8 @@
 #include "RecipeConsole.h"
 #include "ReferenceScan.h"
 
+#include <QDir>
+
 namespace tintor
 {
 
@@ -42,6 +44,11 @@ bool ReferenceExchangeCommands::exportTo(const QString &path)
     const ExchangeResult result = ExportReferencesFile(job_, fieldCounts(), path, now());
     if (!result.ok)
         messages_.showText(QStringLiteral("References not exported: %1.").arg(result.message));
+    else
+        messages_.showInformation(
+            QStringLiteral("%1 %2 exported to %3.")
+                .arg(result.fields)
+                .arg(result.fields == 1 ? "reference" : "references", QDir::toNativeSeparators(path)));
     return result.ok;
 }
 
@@ -51,6 +58,11 @@ bool ReferenceExchangeCommands::importFrom(const QString &path)
     if (!result.ok)
         messages_.showText(
             QStringLiteral("References not imported, nothing was changed: %1.").arg(result.message));
+    else
+        messages_.showInformation(
+            QStringLiteral("%1 %2 imported from %3.")
+                .arg(result.fields)
+                .arg(result.fields == 1 ? "reference" : "references", QDir::toNativeSeparators(path)));
     return result.ok;
 }
 

@@ -16,12 +16,12 @@ class ReferenceFileChooser
 public:
     virtual ~ReferenceFileChooser() = default;
     virtual QString exportPath() = 0; // ".cxf" or ".csv"
-    virtual QString importPath() = 0; // ".cxf"
+    virtual QString importPath() = 0; // ".cxf" or ".csv"
 };
 
 // The recipe editor's "Export references" and "Import references": the fields of each head as the
 // editor shows them (the scanned strip, else the job's), the file asked from the chooser, and what
-// went wrong through the editor's messages.
+// went wrong, or which file was written or read, through the editor's messages.
 class ReferenceExchangeCommands
 {
 public:
@@ -34,7 +34,8 @@ public:
 
     ExchangeFieldCounts fieldCounts() const;
 
-    // Ask for a file and write or read it; false when cancelled or refused (the message shown).
+    // Ask for a file and write or read it; false when cancelled or refused (the message shown), true
+    // when done (what was done shown, with the file).
     bool exportReferences();
     bool importReferences();
     bool exportTo(const QString &path);

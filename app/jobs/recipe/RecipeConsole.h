@@ -13,6 +13,8 @@ public:
     virtual void show(int message) = 0;
     // A message of its own (a refused input that no language message covers), error style.
     virtual void showText(const QString &text) = 0;
+    // A message of its own that reports what was done, information style.
+    virtual void showInformation(const QString &text) = 0;
     virtual void log(int message) = 0;
     virtual bool showing() const { return false; } // the information box is already up
 };

@@ -118,7 +118,7 @@ TFrmJobList &RecipeDialogs::jobListWindow()
     if (!jobListWindow_) {
         const MemoLabels memos = MemoLabels::load();
         TFrmJobList::Services services { *jobList_, parts_.db, parts_.settings, &parts_.texts, memos.shown,
-            memos.caption };
+            memos.caption, parts_.showKeyboard };
         jobListWindow_ = std::make_unique<TFrmJobList>(services, parts_.parent);
     }
     return *jobListWindow_;

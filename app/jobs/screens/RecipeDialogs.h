@@ -62,6 +62,8 @@ public:
         int headCount = 1;
         ReportViewer *viewer = nullptr; // null: the desktop's
         QWidget *parent = nullptr;
+        // The on-screen keyboard for a pressed filter field of the job list (touch screens only).
+        std::function<void(QWidget *field)> showKeyboard {};
     };
 
     explicit RecipeDialogs(Parts parts);

@@ -219,6 +219,7 @@ void TFrmColorSettings::showState()
     btnFull->setStyleSheet(s_.waitingForSolid() ? QStringLiteral("background: lime") : QString());
     cbPatchType->setCurrentIndex(s_.halftone() ? 1 : 0);
     cbPatchType->setEnabled(s_.patchTypeEnabled());
+    btnFull->setEnabled(s_.selectEnabled());
     cbWave->setCurrentIndex(s_.waveIndex());
     cbWave->setEnabled(s_.waveEnabled());
     lDens->setText(s_.currentText());

@@ -186,6 +186,9 @@ void TFrmJobList::build()
         eMemo[size_t(m)]->setAccessibleName(tr("%1 filter").arg(caption));
         eMemo[size_t(m)]->setMaxLength(30);
     }
+    eJob->installEventFilter(this);
+    for (QLineEdit *memo : eMemo)
+        memo->installEventFilter(this);
     btnSearch = button(QStringLiteral("btnSearch"), tr("Search"), 1404);
     btnSearch->setGeometry(10, 600, 200, 44);
     btnClose = button(QStringLiteral("btnClose"), tr("Close"), 1406);
@@ -249,6 +252,14 @@ void TFrmJobList::build()
         s_.list.View(model_->record(row).value(1).toString(),
             model_->record(row).value(JobList::CodeColumn).toString());
     });
+}
+
+bool TFrmJobList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && s_.showKeyboard)
+        if (auto *field = qobject_cast<QLineEdit *>(watched))
+            s_.showKeyboard(field);
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFrmJobList::setMemos(const std::array<bool, JobRecipe::MemoCount> &shown,

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -38,6 +39,8 @@ public:
         const LanguageTexts *texts = nullptr; // captions; absent: English
         std::array<bool, JobRecipe::MemoCount> memoVisible {};
         std::array<QString, JobRecipe::MemoCount> memoCaptions {};
+        // A press on the name or a memo filter: the on-screen keyboard for it (touch screens).
+        std::function<void(QWidget *field)> showKeyboard {};
     };
 
     explicit TFrmJobList(Services services, QWidget *parent = nullptr);
@@ -58,6 +61,9 @@ public:
 
     // "Search" with the filters as they are set.
     void search();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();

@@ -361,9 +361,9 @@ void TFrmRecipe::build()
     btnLoad->setGeometry(x + 220, 660, 100, 40);
     btnNew = button(this, QStringLiteral("btnNew"), tr("New"), 1102);
     btnNew->setGeometry(x, 710, 150, 48);
-    btnExportReferences = button(this, QStringLiteral("btnExportReferences"), tr("Export references"), 0);
+    btnExportReferences = button(this, QStringLiteral("btnExportReferences"), tr("Export references"), 1113);
     btnExportReferences->setGeometry(x + 158, 710, 154, 23);
-    btnImportReferences = button(this, QStringLiteral("btnImportReferences"), tr("Import references"), 0);
+    btnImportReferences = button(this, QStringLiteral("btnImportReferences"), tr("Import references"), 1114);
     btnImportReferences->setGeometry(x + 158, 735, 154, 23);
     btnRecipeExit = button(this, QStringLiteral("btnRecipeExit"), tr("Close"), 1101);
     btnRecipeExit->setGeometry(x + 320, 710, 150, 48);
@@ -620,8 +620,8 @@ QString TFrmRecipe::ReferenceFileDialogs::exportPath()
 
 QString TFrmRecipe::ReferenceFileDialogs::importPath()
 {
-    return QFileDialog::getOpenFileName(
-        parent_, tr("Import references"), QString(), tr("CxF3 colour exchange (*.cxf);;All files (*)"));
+    return QFileDialog::getOpenFileName(parent_, tr("Import references"), QString(),
+        tr("CxF3 colour exchange (*.cxf);;CSV table (*.csv);;All files (*)"));
 }
 
 void TFrmRecipe::refuse(int message)

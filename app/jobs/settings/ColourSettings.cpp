@@ -192,9 +192,25 @@ std::array<int, 3> ColourSettings::captions() const
     return halftone_ ? std::array<int, 3> { 278, 279, 280 } : std::array<int, 3> { 275, 276, 277 };
 }
 
+void ColourSettings::SetPatchTypeLocked(bool locked)
+{
+    locked_ = locked;
+    if (locked_)
+        waiting_ = false;
+    emit changed();
+}
+
+void ColourSettings::ToggleWaitingForSolid()
+{
+    if (locked_ && !waiting_)
+        return;
+    waiting_ = !waiting_;
+    emit changed();
+}
+
 void ColourSettings::ChoosePatchType(bool halftone)
 {
-    if (!loaded())
+    if (!loaded() || locked_)
         return;
     halftone_ = halftone;
     if (halftone) {

@@ -42,8 +42,10 @@ public:
     std::function<bool()> recording; // the console records a run
     // Language messages for the settings line (133, 15, 24, 2).
     std::function<QString(int)> message;
-    // The patch type is locked by "New" and by the console.
-    bool patchTypeLocked = false;
+    // "New" locks the patch type and the choice of the solid field for as long as the job stands
+    // on the console; opening the recipe editor ("Start", "Back") frees them again.
+    void SetPatchTypeLocked(bool locked);
+    bool patchTypeLocked() const { return locked_; }
 
     // Loads field f of head h (1 <= f <= the head's field count); false leaves the previous field.
     bool LoadField(int h, int f);
@@ -54,7 +56,8 @@ public:
     // Shown state.
     bool halftone() const { return halftone_; }
     bool toneMode() const { return tone_; }
-    bool patchTypeEnabled() const { return !patchTypeLocked && halftone_; }
+    bool patchTypeEnabled() const { return !locked_ && halftone_; }
+    bool selectEnabled() const { return !locked_; }
     bool waveEnabled() const { return !job_.cmyk; }
     int solidField() const { return solid_; }
     int waveIndex() const { return wave_; }
@@ -78,11 +81,9 @@ public:
     void ChoosePrealarm(int index);
     void ChooseAlarm(int index);
     void SetComment(const QString &text) { comment_ = text; }
-    void ToggleWaitingForSolid()
-    {
-        waiting_ = !waiting_;
-        emit changed();
-    }
+    // "Select": starts or ends the waiting for the click on the solid field (only ends it while
+    // locked).
+    void ToggleWaitingForSolid();
     // A click on field a of head h while waiting for the solid field.
     void SolidFieldClicked(int h, int a);
 
@@ -128,6 +129,7 @@ private:
     QString comment_;
     QString current_;
     bool waiting_ = false;
+    bool locked_ = false;
 };
 
 } // namespace tintor

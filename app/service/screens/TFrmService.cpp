@@ -1,6 +1,7 @@
 #include "TFrmService.h"
 
 #include "HeadService.h"
+#include "MeasurementPages.h"
 #include "OperatorDialogs.h"
 #include "PaneFeed.h"
 #include "ProgramContext.h"
@@ -94,14 +95,14 @@ void TFrmService::build()
     memoDebug = pane(debugPage, QStringLiteral("memoDebug"), QStringLiteral("Frames at standstill"));
     debugLayout->addWidget(memoDebug);
     PageControl->addTab(debugPage, QStringLiteral("Debug"));
-    auto *databasePage = new QWidget;
-    PageControl->addTab(databasePage, QStringLiteral("Database"));
+    PageControl->addTab(buildDatabasePage(), QStringLiteral("Database"));
     PageControl->addTab(buildStripPage(), QStringLiteral("Strip"));
     PageControl->addTab(buildTriggerPage(), QStringLiteral("Trigger"));
-    // The measurement table's grid is not part of this window yet.
-    PageControl->setTabEnabled(DatabasePage, false);
-    PageControl->setTabToolTip(
-        DatabasePage, QStringLiteral("The measurement table is not shown in this build"));
+    // The records are read when the page is shown, not while the window is elsewhere.
+    connect(PageControl, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == DatabasePage && isVisible())
+            loadMeasurements(measurementPage_);
+    });
 
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar"));
@@ -165,6 +166,57 @@ QWidget *TFrmService::buildSerialPage()
     connect(btnConnect, &QPushButton::clicked, this, [this] { heads_.protocol().Connect(); });
     connect(btnTest, &QPushButton::clicked, this, [this] { heads_.testButtonClick(); });
     return page;
+}
+
+QWidget *TFrmService::buildDatabasePage()
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    dgMeas = new QTableWidget(0, 0, page);
+    dgMeas->setObjectName(QStringLiteral("dgMeas"));
+    dgMeas->setAccessibleName(QStringLiteral("Measurement records"));
+    dgMeas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgMeas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgMeas->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgMeas->verticalHeader()->hide();
+    layout->addWidget(dgMeas, 1);
+    auto *buttons = new QHBoxLayout;
+    lMeasInfo = new QLabel(page);
+    lMeasInfo->setObjectName(QStringLiteral("lMeasInfo"));
+    lMeasInfo->setAccessibleName(QStringLiteral("Measurement table"));
+    btnMeasNewer = button(page, QStringLiteral("btnMeasNewer"), QStringLiteral("Newer"));
+    btnMeasNewer->setAccessibleName(QStringLiteral("Newer records"));
+    btnMeasOlder = button(page, QStringLiteral("btnMeasOlder"), QStringLiteral("Older"));
+    btnMeasOlder->setAccessibleName(QStringLiteral("Older records"));
+    btnMeasRefresh = button(page, QStringLiteral("btnMeasRefresh"), QStringLiteral("Refresh"));
+    btnMeasRefresh->setAccessibleName(QStringLiteral("Read the records again"));
+    buttons->addWidget(lMeasInfo, 1);
+    for (QPushButton *b : { btnMeasNewer, btnMeasOlder, btnMeasRefresh })
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    connect(btnMeasNewer, &QPushButton::clicked, this, [this] { loadMeasurements(measurementPage_ - 1); });
+    connect(btnMeasOlder, &QPushButton::clicked, this, [this] { loadMeasurements(measurementPage_ + 1); });
+    connect(btnMeasRefresh, &QPushButton::clicked, this, [this] { loadMeasurements(measurementPage_); });
+    return page;
+}
+
+void TFrmService::loadMeasurements(int page)
+{
+    const MeasurementPages::Page read
+        = MeasurementPages::Read(measurementTable_ ? measurementTable_() : QString(), std::max(0, page));
+    measurementPage_ = read.page;
+    dgMeas->clear();
+    dgMeas->setColumnCount(int(read.columns.size()));
+    dgMeas->setHorizontalHeaderLabels(read.columns);
+    dgMeas->setRowCount(int(read.rows.size()));
+    for (int r = 0; r < int(read.rows.size()); ++r)
+        for (int c = 0; c < read.rows[size_t(r)].size(); ++c)
+            dgMeas->setItem(r, c, new QTableWidgetItem(read.rows[size_t(r)][c]));
+    const QString summary = MeasurementPages::Summary(read);
+    lMeasInfo->setText(summary);
+    lMeasInfo->setAccessibleDescription(summary);
+    btnMeasNewer->setEnabled(read.ok && read.page > 0);
+    btnMeasOlder->setEnabled(read.ok && read.page + 1 < read.pages);
 }
 
 QWidget *TFrmService::buildStripPage()
@@ -242,6 +294,8 @@ void TFrmService::showEvent(QShowEvent *event)
         context_.dialogs.error(tables_.problem());
     loadTriggerGrid();
     loadStripGrid();
+    if (PageControl->currentIndex() == DatabasePage)
+        loadMeasurements(0);
     refreshPanes();
     paneTimer_.start();
 }
@@ -329,6 +383,10 @@ void TFrmService::btnDeleteTriggerClick()
     const int row = sgTrigger->currentRow();
     if (row < 0)
         return;
+    if (!tables_.mayDeleteTrigger(row)) {
+        context_.dialogs.error(tables_.problem());
+        return;
+    }
     if (!context_.dialogs.confirm(tables_.deleteQuestion(message(22, "Delete this trigger?"), row)))
         return;
     if (!tables_.deleteTrigger(row))

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,7 +25,8 @@ class PaneFeed;
 struct ProgramContext;
 
 // The technician's window "Tintor - Service": the head link's panes and status ("Serial Data",
-// "Debug"), and the strip and trigger grids ("Strip", "Trigger") over the strip store. The rules
+// "Debug"), the current measurement table's records ("Database", read-only, in pages), and the
+// strip and trigger grids ("Strip", "Trigger") over the strip store. The rules
 // are ServiceTables'; the head link, its panes and its status line are the HeadService's, which
 // keep working while the window is hidden.
 class TFrmService : public QWidget
@@ -43,6 +45,11 @@ public:
     void open();
 
     ServiceTables &tables() { return tables_; }
+    // Where the current measurement table is (the console's recording); unset: there is none.
+    void setMeasurementTable(std::function<QString()> path) { measurementTable_ = std::move(path); }
+    // "Database": the page of the measurement table's records (0: the newest), read afresh.
+    void loadMeasurements(int page);
+    int measurementPage() const { return measurementPage_; }
 
     // The buttons of the strip and trigger pages.
     void btnAddTriggerClick();
@@ -61,6 +68,9 @@ public:
     QPushButton *btnTest = nullptr;
     QPushButton *btnAddTrigger = nullptr, *btnDeleteTrigger = nullptr, *btnSaveTrigger = nullptr;
     QPushButton *btnAddStrip = nullptr, *btnDeleteStrip = nullptr, *btnCloseStrip = nullptr;
+    QTableWidget *dgMeas = nullptr;
+    QLabel *lMeasInfo = nullptr;
+    QPushButton *btnMeasNewer = nullptr, *btnMeasOlder = nullptr, *btnMeasRefresh = nullptr;
     std::array<QLabel *, 4> ImgHead {};
     std::array<QPlainTextEdit *, 4> MKMemo {};
     QPlainTextEdit *ServiceMemo = nullptr;
@@ -75,6 +85,7 @@ protected:
 private:
     void build();
     QWidget *buildSerialPage();
+    QWidget *buildDatabasePage();
     QWidget *buildStripPage();
     QWidget *buildTriggerPage();
     QPushButton *button(QWidget *parent, const QString &name, const QString &caption);
@@ -92,6 +103,8 @@ private:
     ServiceTables tables_;
     std::vector<std::unique_ptr<PaneFeed>> feeds_;
     QTimer paneTimer_;
+    std::function<QString()> measurementTable_;
+    int measurementPage_ = 0;
     bool filling_ = false;
 };
 

@@ -60,10 +60,22 @@ QString ServiceTables::deleteQuestion(const QString &message22, int row) const
               .arg(users.join(QStringLiteral(", ")));
 }
 
-bool ServiceTables::deleteTrigger(int row)
+bool ServiceTables::mayDeleteTrigger(int row)
 {
     problem_.clear();
-    if (row < 0 || row >= triggers_.rowCount())
+    const int stored = triggers_.storedRows();
+    if (row < 0 || row >= triggers_.rowCount() || row >= stored || row == stored - 1)
+        return row >= 0 && row < triggers_.rowCount();
+    problem_ = QStringLiteral("Only the last trigger (no. %1) can be deleted: the triggers after row %2 "
+                              "would take other numbers, and the strips would measure other triggers.")
+                   .arg(stored)
+                   .arg(row + 1);
+    return false;
+}
+
+bool ServiceTables::deleteTrigger(int row)
+{
+    if (!mayDeleteTrigger(row))
         return false;
     // The record leaves the table first: a failed delete keeps the row in the grid.
     TriggerGridModel after = triggers_;

@@ -40,6 +40,9 @@ public:
     // The text of the question before a trigger row is deleted: message 22, and the strips that
     // measure the trigger when there are some.
     QString deleteQuestion(const QString &message22, int row) const;
+    // Whether the row may be deleted: of the stored triggers only the last one, since the ones after
+    // it would take other numbers (problem() says so).
+    bool mayDeleteTrigger(int row);
     // Deletes the row (after the operator confirmed); a stored record leaves the table at once.
     bool deleteTrigger(int row);
 
