@@ -1,18 +1,22 @@
 // The stripe view in the program as it is composed for the operator, against the head emulator with
 // the demo strips: a job learned from nothing by the scan gets its colour panels in the compact
-// stripe view (a field picked, then a panel clicked), "Run" records both heads, and the run display
-// draws every reading. The scan's time-outs run on an injected head clock; only the emulator's
-// frames and the editor's short timers take real time.
+// stripe view (a field picked, then a panel clicked), "Run" records both heads, the run display
+// draws every reading, and a cell or a panel clicked opens the field's trend chart, which the next
+// readings reach, with its history window. The scan's time-outs run on an injected head clock;
+// only the emulator's frames and the editor's short timers take real time.
 #include "ConsoleAssembly.h"
 #include "ConsoleTestParts.h"
 #include "ProgramServices.h"
 #include "RecipeDialogs.h"
 #include "RecipeEditorAssembly.h"
 #include "Settings.h"
+#include "TFrmChart.h"
 #include "TFrmColorSettings.h"
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
+#include "TFrmSpecChart.h"
 #include "TFrmStripe.h"
+#include "TFrmTime.h"
 #include "TestSupport.h"
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
@@ -25,6 +29,8 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLineSeries>
+#include <QLocale>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
@@ -174,6 +180,70 @@ TEST(StripeViewProgramTest, ScannedJobGetsItsPanelsInTheStripeViewAndRuns)
     EXPECT_TRUE(cell->isVisible());
     EXPECT_FALSE(cell->accessibleDescription().trimmed().isEmpty());
     screenshot(&screen, QStringLiteral("stripe-run.png"));
+
+    // A cell of the run display opens its field's trend chart; the next readings reach it.
+    TrendCharts &charts = console->charts();
+    TFrmChart &chart = console->chartScreen();
+    TFrmSpecChart &spectrum = console->spectrumScreen();
+    named(&screen, QStringLiteral("Head 2 field 5"))->click();
+    ASSERT_TRUE(charts.isOpen());
+    EXPECT_TRUE(chart.isVisible());
+    EXPECT_TRUE(spectrum.isVisible());
+    EXPECT_EQ(charts.shownField(), 5);
+    EXPECT_EQ(charts.shownHead(), 2);
+    EXPECT_TRUE(chart.btnCancel->isVisible());
+    EXPECT_FALSE(screen.btnStop->isVisible());
+    EXPECT_FALSE(screen.btnStripe->isVisible());
+    const qsizetype readings = evaluation.history(5, 2).size();
+    const double newest = charts.xMaximum();
+    ASSERT_TRUE(runUntil(
+        clock, [&] { return evaluation.history(5, 2).size() > readings + 1; }, 30000));
+    EXPECT_GT(charts.xMaximum(), newest);
+    ASSERT_GT(chart.series()->count(), 1);
+    EXPECT_DOUBLE_EQ(chart.series()->points().constLast().x(), charts.xMaximum());
+    EXPECT_EQ(chart.lColor->text(), QLocale().toString(evaluation.history(5, 2).last(), 'f', 2));
+    EXPECT_EQ(spectrum.Series1->count(), SpectralPoints);
+    screenshot(&screen, QStringLiteral("charts-trend.png"));
+    if (const QString folder = qEnvironmentVariable("TINTOR_SCREENSHOT_DIR"); !folder.isEmpty())
+        spectrum.grab().save(QDir(folder).filePath(QStringLiteral("charts-spectrum.png")));
+
+    // "Time" opens the history window; at 0 the first reading stands at the chart's left edge, and
+    // its OK returns the chart to following the readings.
+    bool historySeen = false;
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<TFrmTime *>(QApplication::activeModalWidget());
+        historySeen = window != nullptr;
+        if (!window)
+            return;
+        EXPECT_FALSE(charts.online());
+        EXPECT_EQ(window->tbTime->value(), HistoryWindow::SliderMaximum);
+        EXPECT_FALSE(window->lTime->text().isEmpty());
+        EXPECT_TRUE(window->lDist->text().endsWith(QStringLiteral(" m")));
+        window->tbTime->setValue(0);
+        window->history().TimerUpdateTimer(); // the 300 ms update
+        double first = 0, last = 0;
+        ASSERT_TRUE(charts.seriesExtent(false, first, last));
+        EXPECT_DOUBLE_EQ(charts.xMinimum(), first);
+        screenshot(window, QStringLiteral("time-window.png"));
+        window->btnOK->click();
+    });
+    chart.btnTime->click();
+    EXPECT_TRUE(historySeen);
+    EXPECT_FALSE(console->timeWindow().isVisible());
+    EXPECT_TRUE(charts.online());
+    chart.btnCancel->click();
+    EXPECT_FALSE(chart.isVisible());
+    EXPECT_FALSE(spectrum.isVisible());
+    EXPECT_TRUE(screen.btnStop->isVisible());
+    EXPECT_TRUE(screen.btnStripe->isVisible());
+
+    // A colour panel opens the chart of its field while running.
+    named(&screen, QStringLiteral("Head 1 unit 1"))->click();
+    EXPECT_TRUE(charts.isOpen());
+    EXPECT_EQ(charts.shownField(), 3);
+    EXPECT_EQ(charts.shownHead(), 1);
+    chart.btnCancel->click();
+
     screen.btnStripe->click();
     EXPECT_FALSE(stripes.isVisible());
     EXPECT_EQ(screen.btnStripe->text(), services.context().message(92));

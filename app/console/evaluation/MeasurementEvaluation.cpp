@@ -116,7 +116,8 @@ int MeasurementEvaluation::unitOf(int field, int head) const
 qsizetype MeasurementEvaluation::historyKeep() const
 {
     // The moving statistics read the point a window back, the smoothing a depth back.
-    return static_cast<qsizetype>(window_) + 2 + std::max(smoothingDepth(), MaxSmoothingKept);
+    return std::max<qsizetype>(
+        static_cast<qsizetype>(window_) + 2 + std::max(smoothingDepth(), MaxSmoothingKept), TrendPointsKept);
 }
 
 int MeasurementEvaluation::smoothingDepth() const

@@ -69,6 +69,9 @@ public:
     static constexpr int MaxStatisticsWindow = 100000;
     // Points of a field's history held over a shift beyond the statistics window, at least.
     static constexpr int MaxSmoothingKept = 64;
+    // The newest readings of a field the trend chart and the history window look back on: eight
+    // hours at the fastest web speed.
+    static constexpr int TrendPointsKept = 100000;
 
     explicit MeasurementEvaluation(const EvaluationPeers &peers);
 
@@ -151,7 +154,8 @@ private:
         return runs_[static_cast<size_t>((head - 1) * Fields + field - 1)];
     }
     int smoothingDepth() const;
-    // Points each field's history holds: the statistics window and the smoothing depth back.
+    // Points each field's history holds: the statistics window and the smoothing depth back, and
+    // what the trend chart shows.
     qsizetype historyKeep() const;
     static void clearSquares(FieldRun &r);
     void appendSquare(FieldRun &r, double square) const;

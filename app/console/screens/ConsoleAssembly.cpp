@@ -16,12 +16,16 @@
 #include "ProgramLogs.h"
 #include "ReferenceScan.h"
 #include "Settings.h"
+#include "TFrmChart.h"
+#include "TFrmSpecChart.h"
 #include "TFrmStripe.h"
+#include "TFrmTime.h"
 #include "TTinDataDm.h"
 #include "TemplateJob.h"
 #include "TriggerStripStore.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QTextStream>
 #include <algorithm>
 
@@ -271,7 +275,7 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     , completion_(recording_.table())
     , recipeLink_(ConsoleRecipeLink::Parts {
           job_, record_, model, heads.protocol(), heads.link().clock(), db, context, screen.frameDialogs() })
-    // Not present yet: charts, stripe view.
+    // Made later: the charts and the stripe view.
     , evaluation_(EvaluationPeers { job_, alarms_, readingLink_, readingLink_, &log_, nullptr, nullptr,
           pressLink_, completion_, &recipeLink_, model, readingClock_, context.texts })
     , figures_(evaluation_, model)
@@ -408,6 +412,7 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
             cycle_->notifyChanged();
         });
     makeStripeView();
+    makeCharts();
     screen.attachConsole(cycle_.get());
     screen.attachStripes(stripeScreen_);
     screen.attachAlarmList(alarms_.alarmList());
@@ -425,6 +430,10 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
 ConsoleAssembly::~ConsoleAssembly()
 {
     evaluation_.setStripes(nullptr);
+    evaluation_.setCharts(nullptr);
+    delete timeWindow_;
+    delete chartScreen_;
+    delete spectrumScreen_;
     delete stripeScreen_;
     simTimer_.stop();
     heads_.protocol().setSimulation(nullptr);
@@ -468,6 +477,35 @@ void ConsoleAssembly::makeStripeView()
     connect(stripes_.get(), &StripeView::changed, &screen_, &TFrmMain::refresh);
 }
 
+// The trend chart opens from a colour panel or a cell of the run display while running, follows
+// the readings and closes at Run and at the job's end.
+void ConsoleAssembly::makeCharts()
+{
+    ConsoleCycle &cycle = *cycle_;
+    charts_ = std::make_unique<TrendCharts>(
+        ChartPeers { job_, evaluation_, cycle.panels(), cycle.state(), cycle.display(), context_.texts });
+    charts_->setSettings(ChartSettings::fromSettings(context_.settings()));
+    charts_->setReflectionStore([this](bool on) { context_.settings().setReflection(on); });
+    evaluation_.setCharts(charts_.get());
+    const ChartPlaces places { &screen_, screen_.PanelStatus, screen_.PanelMain, screen_.PanelBottom,
+        screen_.ImgNexo };
+    chartScreen_ = new TFrmChart(*charts_, places, context_.texts);
+    spectrumScreen_ = new TFrmSpecChart(*charts_, places);
+    timeWindow_ = new TFrmTime(*charts_, screen_.PanelMain, &screen_);
+    connect(chartScreen_, &TFrmChart::historyRequested, timeWindow_, &TFrmTime::showHistory);
+    const auto open = [this](int field, int head) { charts_->ShowTrendChart(field, head); };
+    connect(stripes_.get(), &StripeView::trendChartRequested, this, open);
+    connect(&screen_, &TFrmMain::trendChartRequested, this, open);
+    const auto shown = [this] {
+        stripeScreen_->setChartShown(charts_->isOpen());
+        cycle_->notifyChanged();
+    };
+    connect(charts_.get(), &TrendCharts::opened, this, shown);
+    connect(charts_.get(), &TrendCharts::closed, this, shown);
+    connect(&cycle, &ConsoleCycle::runPrepared, this, [this] { charts_->prepareRun(); });
+    connect(&cycle, &ConsoleCycle::runEnded, this, [this] { charts_->CloseTrendChart(); });
+}
+
 void ConsoleAssembly::setFieldSettingsOpener(FieldEditorOpener *opener)
 {
     stripes_->setFieldSettings(opener);
@@ -493,6 +531,8 @@ void ConsoleAssembly::applySettings()
     Settings settings = context_.settings();
     alarms_.setSettings(AlarmSettings::fromSettings(settings));
     evaluation_.setSettings(EvaluationSettings::fromSettings(settings));
+    if (charts_)
+        charts_->setSettings(ChartSettings::fromSettings(settings));
     if (stripes_) {
         stripes_->setMinLength(settings.minlength());
         stripes_->setDeviationInDensity(settings.diffUnit() == 1);

@@ -29,6 +29,7 @@
 #include "TFrmLog.h"
 #include "TFrmMain.h"
 #include "TFrmPreview.h"
+#include "TrendCharts.h"
 
 #include <QSqlDatabase>
 #include <memory>
@@ -94,7 +95,10 @@ private:
 };
 
 class ConsoleAssembly;
+class TFrmChart;
+class TFrmSpecChart;
 class TFrmStripe;
+class TFrmTime;
 
 // What the configuration screen changes on the console.
 class ConsoleConfigLink final : public ConsoleSettingsLink
@@ -189,6 +193,12 @@ public:
     // The stripe view: its rules and its screen over the main screen.
     StripeView &stripes() { return *stripes_; }
     TFrmStripe &stripeScreen() { return *stripeScreen_; }
+    // The trend chart and the spectrum window with their screens.
+    TrendCharts &charts() { return *charts_; }
+    TFrmChart &chartScreen() { return *chartScreen_; }
+    TFrmSpecChart &spectrumScreen() { return *spectrumScreen_; }
+    // The history window of the trend chart's "Time".
+    TFrmTime &timeWindow() { return *timeWindow_; }
     // The colour settings of a field, opened by the stripe view's edit mode (null: not present).
     void setFieldSettingsOpener(FieldEditorOpener *opener);
     // The replay of a recorded table (the simulation screen opens and closes its table) and the
@@ -215,6 +225,7 @@ public:
 
 private:
     void makeStripeView();
+    void makeCharts();
 
     ProgramContext context_;
     JobRecipe job_;
@@ -257,6 +268,10 @@ private:
     std::unique_ptr<ConsoleCycle> cycle_;
     std::unique_ptr<StripeView> stripes_;
     TFrmStripe *stripeScreen_ = nullptr; // owned by the main screen
+    std::unique_ptr<TrendCharts> charts_;
+    TFrmChart *chartScreen_ = nullptr; // owned by the main screen
+    TFrmSpecChart *spectrumScreen_ = nullptr; // owned by the main screen
+    TFrmTime *timeWindow_ = nullptr; // owned by the main screen
     PreviewWindows previews_;
     std::unique_ptr<TFrmLog> logScreen_;
     std::unique_ptr<ExportProgressWindow> exportProgress_;

@@ -450,8 +450,12 @@ void TFrmMain::CreatePanels()
             b->hide();
             connect(b, &QToolButton::clicked, this, [this, b] {
                 if (console_) {
-                    console_->panels().btnColorClick(TagOf(b));
+                    ColourPanels &panels = console_->panels();
+                    const bool trend
+                        = panels.btnColorClick(TagOf(b)) == ColourPanels::SelectOutcome::ShowTrend;
                     console_->notifyChanged();
+                    if (trend)
+                        emit trendChartRequested(panels.selected().field, panels.selected().head);
                 }
             });
             colourButton[h - 1][u - 1] = b;

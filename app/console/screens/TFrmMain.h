@@ -59,6 +59,10 @@ public:
     // The splash, closed when the screen is first shown and shown again as the "about" window.
     void setSplash(TfrmSplash *splash) { splash_ = splash; }
 
+signals:
+    // A colour panel clicked while running: the trend chart of its field.
+    void trendChartRequested(int field, int head);
+
 public slots:
     // Shows the head link's state in the bottom panel.
     void showHeadLink(const QString &text);

@@ -40,25 +40,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
     return b;
 }
 
-// The "on" face of a mode button is green, the "off" face gray.
-void setFace(QPushButton *b, bool on)
-{
-    const bool wasOn = b->property("on").toBool();
-    if (wasOn == on && b->property("faced").toBool())
-        return;
-    b->setProperty("on", on);
-    b->setProperty("faced", true);
-    const QString colours = on ? QStringLiteral("stop:0 #9cf59c, stop:1 #2fb82f")
-                               : QStringLiteral("stop:0 #f4f4f4, stop:1 #c8c8c8");
-    b->setStyleSheet(
-        QStringLiteral("QAbstractButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, %1);"
-                       " border: 1px solid #707070; border-radius: 6px; color: black; }"
-                       "QAbstractButton:pressed { background: #a8a8a8; }"
-                       "QAbstractButton:disabled { color: #909090; }")
-            .arg(colours));
-    b->setAccessibleDescription(on ? QStringLiteral("on") : QString());
-}
-
 // A control whose screen is not in the program is disabled and says why.
 void offer(QAbstractButton *b, bool available, const QString &screen)
 {
@@ -366,10 +347,10 @@ void TFrmStripe::refresh()
         btnEditL->x() + btnEditL->width() - ImgArrow->width(), height() / 2 - ImgArrow->height() / 2);
     if (btnDensity->text() != view_.densityCaption())
         btnDensity->setText(view_.densityCaption());
-    setFace(btnEdit, view_.editOn());
-    setFace(btnEditL, view_.editOn());
-    setFace(btnSelect, view_.selectOn());
-    setFace(btnSelectL, view_.selectOn());
+    look::setOnOffFace(btnEdit, view_.editOn());
+    look::setOnOffFace(btnEditL, view_.editOn());
+    look::setOnOffFace(btnSelect, view_.selectOn());
+    look::setOnOffFace(btnSelectL, view_.selectOn());
     for (QPushButton *b : { btnEdit, btnEditL })
         offer(b, view_.fieldSettingsAvailable(), QStringLiteral("the colour settings"));
     Qt::CursorShape shape = Qt::PointingHandCursor;
@@ -383,7 +364,8 @@ void TFrmStripe::refresh()
     const bool visible = view_.visible();
     if (isVisible() != visible)
         setVisible(visible);
-    if (visible)
+    // The trend chart stands over the run display while it is open.
+    if (visible && !chartShown_)
         raise();
     if (!visible)
         fieldInfo_->hide();

@@ -77,4 +77,22 @@ void styleImageButton(QAbstractButton *button, int pixels)
                                          "QAbstractButton:disabled { color: #909090; }"));
 }
 
+void setOnOffFace(QAbstractButton *b, bool on)
+{
+    const bool wasOn = b->property("on").toBool();
+    if (wasOn == on && b->property("faced").toBool())
+        return;
+    b->setProperty("on", on);
+    b->setProperty("faced", true);
+    const QString colours = on ? QStringLiteral("stop:0 #9cf59c, stop:1 #2fb82f")
+                               : QStringLiteral("stop:0 #f4f4f4, stop:1 #c8c8c8");
+    b->setStyleSheet(
+        QStringLiteral("QAbstractButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, %1);"
+                       " border: 1px solid #707070; border-radius: 6px; color: black; }"
+                       "QAbstractButton:pressed { background: #a8a8a8; }"
+                       "QAbstractButton:disabled { color: #909090; }")
+            .arg(colours));
+    b->setAccessibleDescription(on ? QStringLiteral("on") : QString());
+}
+
 } // namespace tintor::look

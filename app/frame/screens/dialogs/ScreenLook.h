@@ -33,5 +33,9 @@ QPixmap pressLink(bool connected);
 // Gives a push or tool button the flat, rounded look of the image buttons.
 void styleImageButton(QAbstractButton *button, int pixels = 21);
 
+// The "on" (green) or "off" (gray) face of a toggling image button; its accessible description
+// says "on" while on.
+void setOnOffFace(QAbstractButton *button, bool on);
+
 } // namespace look
 } // namespace tintor
