@@ -62,7 +62,10 @@ function(tintor_test_folder name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tintor_testmain ${ARG_DEPS})
+  # Value-parameterised cases are named by their index or their name generator, never by the bytes of
+  # their parameter: those carry padding and pointers and change from one build to the next.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -36,7 +36,7 @@ struct ConfigControl {
     SettingStore store = SettingStore::Model;
     const char *key = nullptr; // ProgramKey: the value's name
     int defaultValue = 0; // ProgramKey numbers: taken for a text that is not a whole number
-    std::optional<NumberRange> range;
+    std::optional<NumberRange> range {};
     int notNumberMessage = 0; // Miscellaneous page: language message for a text that is no number
 };
 

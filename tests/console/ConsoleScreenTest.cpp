@@ -1,5 +1,6 @@
 // The console screen on its logic: controls, captions in every language, accessible names.
 #include "AlarmListModel.h"
+#include "ColourPanelButton.h"
 #include "ConsoleCycle.h"
 #include "ConsoleTestSupport.h"
 #include "FrameDialogs.h"
@@ -109,7 +110,7 @@ TEST_F(ScreenFixture, ReadyStateShowsRunAndTheAssignedPanel)
     EXPECT_TRUE(screen.btnBack->isVisibleTo(&screen));
     EXPECT_FALSE(screen.btnStart->isVisibleTo(&screen));
     EXPECT_EQ(screen.lRecipe->text(), QStringLiteral("Demo_1"));
-    EXPECT_EQ(screen.colourButton[0][0]->palette().color(QPalette::Button), QColor(255, 0, 0));
+    EXPECT_EQ(screen.colourButton[0][0]->fillColour(), QColor(255, 0, 0));
 }
 
 TEST_F(ScreenFixture, EighteenColourUnitsShowSixteenPanelsSpacedForEighteen)

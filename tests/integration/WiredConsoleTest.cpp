@@ -2,6 +2,7 @@
 // the patch goes from in tolerance through the pre-alarm into the alarm on its panel and in the
 // alarm list, the job's records carry the states, and the press records reach the OPC server's
 // pipe listener.
+#include "ColourPanelButton.h"
 #include "ConsoleAssembly.h"
 #include "ConsoleTestParts.h"
 #include "HeadPortSettings.h"

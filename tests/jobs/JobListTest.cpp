@@ -46,6 +46,30 @@ public:
     }
 };
 
+JobList::Filter Range(int dateRange)
+{
+    JobList::Filter f;
+    f.dateRange = dateRange;
+    return f;
+}
+
+JobList::Filter Dates(bool fromChecked, const QDate &from, bool toChecked, const QDate &to)
+{
+    JobList::Filter f = Range(JobList::ByDate);
+    f.fromChecked = fromChecked;
+    f.from = from;
+    f.toChecked = toChecked;
+    f.to = to;
+    return f;
+}
+
+JobList::Filter Named(const QString &name)
+{
+    JobList::Filter f;
+    f.name = name;
+    return f;
+}
+
 TEST(JobListStatementTest, NameDateAndMemoConditionsAreBoundNeverWritten)
 {
     const QDate today(2026, 12, 10); // a Thursday
@@ -66,8 +90,9 @@ TEST(JobListStatementTest, NameDateAndMemoConditionsAreBoundNeverWritten)
         JobList::Filter f;
         f.name = c.typed;
         const JobList::Statement s = JobList::SearchStatement(f, today, JobList::OrderBy(-1, false));
-        if (c.typed.size() > 2)
+        if (c.typed.size() > 2) {
             EXPECT_FALSE(s.sql.contains(c.typed)) << c.name;
+        }
         EXPECT_TRUE(s.sql.contains(QStringLiteral("where UPPER(Job) like ? escape '\\'"))) << c.name;
         ASSERT_EQ(s.values.size(), 1) << c.name;
         EXPECT_EQ(s.values[0].toString(), c.pattern) << c.name;
@@ -83,13 +108,12 @@ TEST(JobListStatementTest, NameDateAndMemoConditionsAreBoundNeverWritten)
         JobList::Filter filter;
         QVariantList values;
     } ranges[] = {
-        { "this month", { JobList::ThisMonth }, { QDate(2026, 12, 1), today } },
-        { "this week: from the Saturday before", { JobList::ThisWeek }, { QDate(2026, 12, 5), today } },
-        { "date, only to", { JobList::ByDate, false, QDate(2026, 1, 1), true, QDate(2026, 2, 2) },
-            { QDate(2026, 2, 2) } },
-        { "date, both", { JobList::ByDate, true, QDate(2026, 1, 1), true, QDate(2026, 2, 2) },
+        { "this month", Range(JobList::ThisMonth), { QDate(2026, 12, 1), today } },
+        { "this week: from the Saturday before", Range(JobList::ThisWeek), { QDate(2026, 12, 5), today } },
+        { "date, only to", Dates(false, QDate(2026, 1, 1), true, QDate(2026, 2, 2)), { QDate(2026, 2, 2) } },
+        { "date, both", Dates(true, QDate(2026, 1, 1), true, QDate(2026, 2, 2)),
             { QDate(2026, 1, 1), QDate(2026, 2, 2) } },
-        { "date, neither", { JobList::ByDate }, {} },
+        { "date, neither", Range(JobList::ByDate), {} },
     };
     for (const auto &c : ranges)
         EXPECT_EQ(JobList::SearchStatement(c.filter, today, QString()).values, c.values) << c.name;
@@ -143,8 +167,9 @@ protected:
         job.code = code;
         const std::optional<int> nr = record->CreateJobRow(job);
         EXPECT_TRUE(nr);
-        if (ended)
+        if (ended) {
             EXPECT_TRUE(record->EndJob(job));
+        }
         return nr.value_or(0);
     }
 
@@ -177,14 +202,14 @@ TEST_F(JobListTest, SearchesFindTheirJobsInTheTable)
         QStringList names;
     } cases[] = {
         { "all, by number", {}, { "Alpha", "Beta's 50%", "Gamma_1", "GammaX1" } },
-        { "starts with g, any case", { .name = "g" }, { "Gamma_1", "GammaX1" } },
-        { "an underscore is only an underscore", { .name = "a_1" }, { "Gamma_1" } },
-        { "a percent sign is only a percent sign", { .name = "50%" }, { "Beta's 50%" } },
-        { "apostrophe", { .name = "a's" }, { "Beta's 50%" } },
-        { "star", { .name = "b*%" }, { "Beta's 50%" } },
-        { "this week (from Saturday 5th)", { .dateRange = JobList::ThisWeek }, { "Beta's 50%", "Gamma_1" } },
-        { "this month", { .dateRange = JobList::ThisMonth }, { "Beta's 50%", "Gamma_1", "GammaX1" } },
-        { "to a date", { JobList::ByDate, false, {}, true, QDate(2026, 12, 4) }, { "Alpha", "GammaX1" } },
+        { "starts with g, any case", Named("g"), { "Gamma_1", "GammaX1" } },
+        { "an underscore is only an underscore", Named("a_1"), { "Gamma_1" } },
+        { "a percent sign is only a percent sign", Named("50%"), { "Beta's 50%" } },
+        { "apostrophe", Named("a's"), { "Beta's 50%" } },
+        { "star", Named("b*%"), { "Beta's 50%" } },
+        { "this week (from Saturday 5th)", Range(JobList::ThisWeek), { "Beta's 50%", "Gamma_1" } },
+        { "this month", Range(JobList::ThisMonth), { "Beta's 50%", "Gamma_1", "GammaX1" } },
+        { "to a date", Dates(false, {}, true, QDate(2026, 12, 4)), { "Alpha", "GammaX1" } },
     };
     for (const auto &c : cases)
         EXPECT_EQ(found(c.filter), c.names) << c.name;

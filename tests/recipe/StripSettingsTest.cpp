@@ -153,8 +153,9 @@ TEST_F(StripSettingsTest, CustomStripCycleTimeIsCheckedAndRemembered)
         strip.TypeCycleTime(QString::fromLatin1(c.typed));
         const int before = job.head(2).cycleTime;
         EXPECT_EQ(strip.Apply(false), c.refusal) << c.typed;
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_EQ(job.head(2).cycleTime, before) << c.typed << ": nothing applied";
+        }
     }
     EXPECT_EQ(job.head(2).cycleTime, 1234);
     EXPECT_EQ(job.head(2).strip, JobRecipe::CustomStrip);

@@ -95,8 +95,9 @@ TEST_F(TFrmServiceTest, PanesFollowTheProtocolAndEveryControlHasAName)
     for (QWidget *w : window->findChildren<QWidget *>()) {
         const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractItemView *>(w)
             || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QLabel *>(w);
-        if (control && !qobject_cast<QTabWidget *>(w->parentWidget()) && !w->objectName().isEmpty())
+        if (control && !qobject_cast<QTabWidget *>(w->parentWidget()) && !w->objectName().isEmpty()) {
             EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
     }
     EXPECT_EQ(window->minimumSize(), QSize(TFrmService::MinWidth, TFrmService::MinHeight));
     window->close();

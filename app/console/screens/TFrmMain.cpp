@@ -2,6 +2,7 @@
 
 #include "AlarmListModel.h"
 #include "AlarmListView.h"
+#include "ColourPanelButton.h"
 #include "ConsoleCycle.h"
 #include "LanguageTexts.h"
 #include "MainScreenStart.h"
@@ -441,7 +442,7 @@ void TFrmMain::CreatePanels()
 {
     for (int h = 1; h <= HeadPositions; ++h)
         for (int u = 1; u <= Units; ++u) {
-            auto *b = new QToolButton(PanelMain);
+            auto *b = new ColourPanelButton(PanelMain);
             b->setObjectName(QStringLiteral("btnColor%1").arg(100 * h + u));
             b->setFont(look::arialPx(24, true));
             b->resize(56, 47);
@@ -644,17 +645,11 @@ void TFrmMain::refresh()
     ColourPanels &panels = console_->panels();
     for (int h = 1; h <= HeadPositions; ++h)
         for (int u = 1; u <= Units; ++u) {
-            QToolButton *b = colourButton[h - 1][u - 1];
+            ColourPanelButton *b = colourButton[h - 1][u - 1];
             if (!b->isVisibleTo(PanelMain) && !panels.used(u, h))
                 continue;
             const PanelSlot &s = panels.slot(u, h);
-            QPalette palette = b->palette();
-            if (palette.color(QPalette::Button) != s.buttonColour
-                || palette.color(QPalette::ButtonText) != s.buttonFontColour) {
-                palette.setColor(QPalette::Button, s.buttonColour);
-                palette.setColor(QPalette::ButtonText, s.buttonFontColour);
-                b->setPalette(palette);
-            }
+            b->setColours(s.buttonColour, s.buttonFontColour);
             if (b->text() != s.buttonText)
                 b->setText(s.buttonText);
             QLabel *box = deviationBox[h - 1][u - 1];

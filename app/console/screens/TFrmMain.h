@@ -24,6 +24,7 @@ namespace tintor
 {
 
 class AlarmListModel;
+class ColourPanelButton;
 class AlarmListView;
 class ConsoleCycle;
 class ShutdownSequence;
@@ -119,7 +120,7 @@ public:
     std::array<QLabel *, HeadPositions> TinC {};
     std::array<QLabel *, HeadPositions> TinCdis {};
     std::array<QLabel *, HeadPositions> TinCErr {};
-    std::array<std::array<QToolButton *, Units>, HeadPositions> colourButton {};
+    std::array<std::array<ColourPanelButton *, Units>, HeadPositions> colourButton {};
     std::array<std::array<QLabel *, Units>, HeadPositions> deviationBox {};
     std::array<std::array<QLineEdit *, Units>, HeadPositions> referenceEdit {};
     std::array<QLabel *, Units> columnNumber {};
