@@ -158,8 +158,9 @@ TEST(ChartRulesTest, AtMostAMinimumAndMaximumPerColumn)
         for (qsizetype i = 0; i < points.size(); ++i) {
             low = std::min(low, points[i].y());
             high = std::max(high, points[i].y());
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_LE(points[i - 1].x(), points[i].x()) << c.what;
+            }
         }
         EXPECT_DOUBLE_EQ(low, 1.00) << c.what;
         EXPECT_DOUBLE_EQ(high, 1.99) << c.what;
