@@ -1,8 +1,9 @@
 // A one-hour job played back as the heads through the whole path of the program: the replayed
 // heads' bytes on the link, the line assembler, the frame processing, the console's evaluation and
 // alarms, and the recording into the new job's table. The job: the demo's two heads (8 and 18
-// patches), 2.5 m/s, a 600 mm repeat, about 390 000 frames. Counter "x real time": one hour over
-// the time the replay took.
+// patches), 2.5 m/s, a 600 mm repeat, about 390 000 frames. Timed from "Run" until every frame is
+// recorded and flushed; counter "x real time": one hour over that time. "Stop s": the job's end
+// afterwards (job row, end-of-job report and export), not in the time.
 #include "ConsoleAssembly.h"
 #include "HeadService.h"
 #include "MeasurementTable.h"
@@ -110,8 +111,13 @@ void ReplayOneHourJob(benchmark::State &state)
         uint32_t waiting = 0;
         while (!port->finished() || (port->queueStatus(waiting) == FT_OK && waiting > 0))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        console->cycle().StopJob();
+        // The last records written: the table's flush.
+        console->measurementTable().flush();
         const double seconds = took.elapsed() / 1000.0;
+        QElapsedTimer stopping;
+        stopping.start();
+        console->cycle().StopJob();
+        state.counters["Stop s"] = stopping.elapsed() / 1000.0;
         state.SetIterationTime(seconds);
         state.counters["frames"] = frames;
         state.counters["sent"] = port->sent();

@@ -18,7 +18,6 @@
 #include "TintorProgram.h"
 #include "tests/common/GoodDisplay.h"
 #include "tests/common/HeadEmulatorProcess.h"
-#include "tests/common/Screenshot.h"
 #include "tests/simulation/SimulationTestSupport.h"
 
 #include <QCheckBox>
@@ -101,7 +100,10 @@ TEST(SimulationProgramTest, TheSimulationScreenReplaysARecordedTableOnTheConsole
     screen->cbSave->setChecked(true);
     screen->tbSpeed->setValue(70);
     EXPECT_EQ(screen->lSpeed->text(), QStringLiteral("70 Hz"));
-    screenshot(screen, QStringLiteral("simulation.png"));
+    // The window itself, as Qt draws it (the console stays in front of a window of its own).
+    if (qEnvironmentVariableIsSet("TINTOR_SCREENSHOT_DIR"))
+        screen->grab().save(
+            QDir(qEnvironmentVariable("TINTOR_SCREENSHOT_DIR")).filePath(QStringLiteral("simulation.png")));
     screen->btnOK->click();
     EXPECT_FALSE(screen->isVisible());
     EXPECT_FALSE(main.lSimulation->isHidden());

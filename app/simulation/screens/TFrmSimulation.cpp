@@ -114,6 +114,8 @@ TFrmSimulation::TFrmSimulation(const ProgramContext &context, SimulationSetup &s
     lFile->setGeometry(120, 206, 320, 24);
     lFile->setAccessibleName(QStringLiteral("Simulation table"));
 
+    connect(
+        eDatabase, &QLineEdit::editingFinished, this, [this] { showFileName(eDatabase->text().trimmed()); });
     connect(btnBrowse, &QPushButton::clicked, this, &TFrmSimulation::btnBrowseClick);
     connect(btnOK, &QPushButton::clicked, this, &TFrmSimulation::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFrmSimulation::btnCancelClick);
