@@ -8,12 +8,17 @@
 #include "HeadService.h"
 #include "PressControl.h"
 #include "PressPipeName.h"
+#include "ProgramFolder.h"
 #include "ProgramLogs.h"
 #include "ProgramServices.h"
 #include "ProgramWiring.h"
 #include "TFrmControl.h"
+#include "ReplayHeadPort.h"
+#include "SimulationSetup.h"
 #include "TFrmMain.h"
+#include "TFrmProgress.h"
 #include "TFrmService.h"
+#include "TFrmSimulation.h"
 #include "TTinDataDm.h"
 #include "WallClock.h"
 
@@ -32,6 +37,8 @@ TintorProgram::TintorProgram(
     , runTemplate_(runTemplate)
     , startRun_(startRun)
     , headClock_(machine.headClock)
+    , replay_(machine.replay)
+    , replaySpeed_(machine.replaySpeed)
     , screenDialogs_(frameDialogs_)
     , commands_(context_.settingsStore)
     , instance_(QStringLiteral("Tintor"))
@@ -106,6 +113,8 @@ void TintorProgram::end()
     controlScreen_.reset();
     pressControl_.reset();
     inkPeers_.reset();
+    simulationScreen_.reset();
+    simulationSetup_.reset();
     console_.reset();
     services_.dialogs().attach(nullptr);
     mainScreen_.reset();
@@ -168,6 +177,13 @@ void TintorProgram::createHeadService()
     measurements_.headCount = settings.mkcount();
     headService_ = std::make_unique<HeadService>(measurements_, headClock_);
     headService_->applySettings(HeadPortSettings::load(settings));
+    QString replayedTable;
+    if (replay_) {
+        replayedTable = replay_->path();
+        headService_->link().Disconnect();
+        headService_->api().setDevice(
+            ReplayHeadPort::onLink(std::move(*replay_), replaySpeed_, headService_->link().clock()));
+    }
     applyServicePaneLimit();
     headMonitor_ = std::make_unique<HeadLinkStatusLine>(*headService_);
     headService_->start();
@@ -178,6 +194,11 @@ void TintorProgram::createHeadService()
             dataModule_ ? dataModule_->db() : QSqlDatabase(), *mainScreen_,
             ConsoleSurroundings { lamp_, press_, dataModule_.get(), &serial_ });
         createPressControl();
+            ConsoleSurroundings { lamp_, press_, dataModule_.get() });
+        createSimulation();
+        // A run never writes into the table it replays.
+        if (!replayedTable.isEmpty())
+            console_->measurementTable().setReadOnlyTable(replayedTable);
         linkConfiguration();
         serviceScreen_->setMeasurementTable([this] { return console_->measurementTable().path(); });
         if (!runTemplate_.isEmpty())
@@ -190,6 +211,17 @@ void TintorProgram::createHeadService()
     QObject::connect(&headLinkDisplay_, &QTimer::timeout, show);
     headLinkDisplay_.start(500);
     show();
+}
+
+// The simulation screen over the console: made with the console, it takes the simulation's
+// settings at once (a simulation left on replays again after a restart).
+void TintorProgram::createSimulation()
+{
+    simulationSetup_
+        = std::make_unique<SimulationSetup>(context_.settings(), console_->simulationLink(), programFolder());
+    simulationScreen_ = std::make_unique<TFrmSimulation>(context_, *simulationSetup_);
+    QObject::connect(&console_->simulation(), &SimulationReplay::progressChanged, simulationScreen_.get(),
+        &TFrmSimulation::showProgress);
 }
 
 // The service pane keeps the configured number of lines ("Max. Memo Lines").
@@ -228,6 +260,11 @@ void TintorProgram::linkConfiguration()
     configOpeners_.serialTest = [this] { testSerialPress(); };
     if (controlScreen_)
         configOpeners_.control = [this] { controlScreen_->open(); };
+    if (simulationScreen_)
+        configOpeners_.simulation = [this] {
+            simulationScreen_->setFill(console_->simulationFillSteps(), frameDialogs_.progress);
+            simulationScreen_->open();
+        };
     configuration_->screen().setOpeners(&configOpeners_);
     if (headService_ && !configEffects_) {
         configEffects_ = std::make_unique<ProgramConfigEffects>(context_, press_, serial_, *headService_);

@@ -43,6 +43,9 @@ class ProgramServices;
 class ConsoleInkPeers;
 class PressControl;
 class TFrmControl;
+class RecordedTable;
+class SimulationSetup;
+class TFrmSimulation;
 class TFrmMain;
 class TFrmService;
 class TTinDataDm;
@@ -56,6 +59,10 @@ public:
     struct Machine {
         const DisplayMetrics *display = nullptr;
         HeadClock *headClock = nullptr; // the heads' clock and waits
+        // "--replay": the heads are this recorded table played back (taken over; null: the heads
+        // of the settings), at replaySpeed times the recorded pace (0: as fast as read).
+        RecordedTable *replay = nullptr;
+        double replaySpeed = 1;
     };
 
     // runTemplate: the console starts ready with a new job made from this template (empty: no);
@@ -83,6 +90,8 @@ public:
     ConfigurationScreen *configuration() const { return configuration_.get(); }
     // The technician's window, opened by the configuration's "Advanced".
     TFrmService *serviceScreen() const { return serviceScreen_.get(); }
+    // "Tintor - Simulation", opened by the configuration's "Simulation".
+    TFrmSimulation *simulationScreen() const { return simulationScreen_.get(); }
     PressSender &press() { return press_; }
     // The serial channel to the press (TINTOR_PRESS_DEVICE names its device).
     SerialPressOutput &serialPress() { return serial_; }
@@ -104,6 +113,7 @@ private:
     void createDataModule();
     void createHeadService();
     void createConfiguration();
+    void createSimulation();
     void linkConfiguration();
     void startSerialPress();
     void createPressControl();
@@ -121,6 +131,8 @@ private:
     const QString runTemplate_;
     const bool startRun_;
     HeadClock *headClock_;
+    RecordedTable *replay_;
+    double replaySpeed_;
     QElapsedTimer sinceStart_;
 
     // The common dialogs, filled in as each is made; the operator dialogs show through them.
@@ -160,6 +172,8 @@ private:
     std::unique_ptr<ConsoleInkPeers> inkPeers_;
     std::unique_ptr<PressControl> pressControl_;
     std::unique_ptr<TFrmControl> controlScreen_;
+    std::unique_ptr<SimulationSetup> simulationSetup_;
+    std::unique_ptr<TFrmSimulation> simulationScreen_;
     std::unique_ptr<ConfigurationScreen> configuration_;
     // The configuration's effects on the press output, the heads and the recipe editor, and the
     // configuration as the console opens it.

@@ -1,6 +1,7 @@
 // Tintor, the operator application.
 #include "LoginSettings.h"
 #include "ProgramServices.h"
+#include "RecordedTable.h"
 #include "Settings.h"
 #include "TintorCommandLine.h"
 #include "TintorProgram.h"
@@ -81,8 +82,21 @@ int main(int argc, char **argv)
     if (line.servicePassword)
         return setServicePassword(context.settings());
 
+    // "--replay TABLE": the recorded table is read (and checked) before the start.
+    RecordedTable replay;
+    TintorProgram::Machine machine;
+    if (!line.replay.isEmpty()) {
+        QString error;
+        if (!replay.load(line.replay, &error)) {
+            QTextStream(stderr) << "Tintor: --replay: " << error << '\n';
+            return 1;
+        }
+        machine.replay = &replay;
+        machine.replaySpeed = line.replaySpeed;
+    }
+
     // The operator console: "--run-template NAME" starts ready with a new job made from NAME;
     // "--run" then starts its run as "Run" does.
-    TintorProgram program(services, line.runTemplate, TintorProgram::Machine {}, line.startRun);
+    TintorProgram program(services, line.runTemplate, machine, line.startRun);
     return program.exec();
 }

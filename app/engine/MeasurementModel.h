@@ -38,6 +38,9 @@ public:
     bool pressConnected = false; // "Print System Connected"
     bool densitiesOnly = false; // configuration's "Densities Only"
     bool simulationTableOpen = false; // a recorded table is being replayed
+    bool simulationActive = false; // the simulation is switched on
+    // Patches per strip of heads 1 to 4 from the simulation table's strip description (0: not given).
+    std::array<int, HeadPositions> simulationPatches {};
     bool restartMark = false; // set by the console when distance counting restarts
 
     // Frame steps 2 to 4: synchronise the repeat count, keep the last patch and apply the trigger

@@ -19,6 +19,7 @@ TintorCommandLine refused(const QString &error)
 TintorCommandLine TintorCommandLine::parse(const QStringList &arguments)
 {
     TintorCommandLine line;
+    bool speedGiven = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
@@ -53,6 +54,22 @@ TintorCommandLine TintorCommandLine::parse(const QStringList &arguments)
             line.runTemplate = arguments[++i];
             continue;
         }
+        if (option == QLatin1String("--replay")) {
+            if (!hasValue || arguments[i + 1].isEmpty() || arguments[i + 1].startsWith(QLatin1String("--")))
+                return refused(QStringLiteral("--replay takes the path of a recorded measurement table"));
+            line.replay = arguments[++i];
+            continue;
+        }
+        if (option == QLatin1String("--speed")) {
+            bool ok = false;
+            const double speed = hasValue ? arguments[i + 1].toDouble(&ok) : 0;
+            if (!ok || !(speed >= 0) || speed > 1e6)
+                return refused(QStringLiteral("--speed takes a number of at least 0"));
+            line.replaySpeed = speed;
+            ++i;
+            speedGiven = true;
+            continue;
+        }
         if (option == QLatin1String("--run")) {
             line.startRun = true;
             continue;
@@ -63,6 +80,8 @@ TintorCommandLine TintorCommandLine::parse(const QStringList &arguments)
     }
     if (line.startRun && line.runTemplate.isEmpty())
         return refused(QStringLiteral("--run needs --run-template NAME"));
+    if (speedGiven && line.replay.isEmpty())
+        return refused(QStringLiteral("--speed needs --replay TABLE"));
     return line;
 }
 
@@ -70,6 +89,7 @@ QString TintorCommandLine::usage()
 {
     return QStringLiteral(
         "usage: Tintor [--set Name=Value]... [--default Name=Value]... [--run-template NAME [--run]]\n"
+        "              [--replay TABLE [--speed N]]\n"
         "       Tintor --service-password\n"
         "       Tintor --help | --version\n"
         "\n"
@@ -80,6 +100,11 @@ QString TintorCommandLine::usage()
         "  --default Name=Value  write the program setting Name only when it is missing (repeatable)\n"
         "  --run-template NAME   start ready with a new job made from the stored job NAME\n"
         "  --run                 with --run-template: start the job's run at once, as \"Run\" does\n"
+        "  --replay TABLE        no heads: the heads of the recorded measurement table TABLE (a .DB\n"
+        "                        file, read only) answer on the head link; \"Run\" arms them and their\n"
+        "                        frames go through the whole path into the new job's table\n"
+        "  --speed N             with --replay: N times the recorded pace (default 1; 0 as fast as\n"
+        "                        the link reads)\n"
         "  --service-password    read a new service password from the first line of standard input,\n"
         "                        store its hash and end\n"
         "  -h, --help            show this text and end\n"

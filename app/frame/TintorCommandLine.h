@@ -29,6 +29,8 @@ struct TintorCommandLine {
     bool servicePassword = false; // "--service-password": read a new one from standard input
     QString runTemplate; // "--run-template NAME"
     bool startRun = false; // "--run": the template job's run starts at once
+    QString replay; // "--replay TABLE": the heads are a recorded measurement table played back
+    double replaySpeed = 1; // "--speed N": times the recorded pace; 0 as fast as the link reads
 
     // Parses the arguments without the program path.
     static TintorCommandLine parse(const QStringList &arguments);

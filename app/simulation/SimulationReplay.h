@@ -1,11 +1,10 @@
 #pragma once
 
 #include "HeadSimulation.h"
+#include "RecordedTable.h"
 
 #include <QObject>
 #include <QString>
-#include <array>
-#include <vector>
 
 namespace tintor
 {
@@ -14,36 +13,38 @@ class LineInput;
 class MeasurementModel;
 
 // The replay of a recorded measurement table in place of the heads: on every tick of the
-// console's simulation timer it steps to the next record of the table (back to the first after the
-// last), reports "record/count", writes the record as a measurement frame in the heads' layout
-// and, when the record's head is armed, feeds it into the protocol's line input, where it is
-// processed like a received line. The table is read through the simulation database connection.
+// console's simulation timer it steps to the next record of the table (the first after opening or
+// arming, and again after the last, so that a pass replays the job from its first record), reports
+// "record/count", writes the record as a measurement frame in the heads' layout and, when the record's head
+// is armed, feeds it into the protocol's line input, where it is processed like a received line. The table
+// file is read once, read-only, when it is opened.
 class SimulationReplay : public QObject, public HeadSimulation
 {
     Q_OBJECT
 public:
-    static constexpr char DefaultConnection[] = "dbSim";
-    // The frame is built from these fields of a record: MK, BogenNr, FeldNr, CH0 to CH14, Black,
-    // Spot, Ref and speed.
-    static constexpr int FieldCount = 22;
-    using Record = std::array<qint64, FieldCount>;
+    static constexpr int FieldCount = RecordedTable::FieldCount;
+    using Record = RecordedTable::Fields;
 
-    SimulationReplay(LineInput &lines, MeasurementModel &model,
-        const QString &connection = QLatin1String(DefaultConnection), QObject *parent = nullptr);
+    SimulationReplay(LineInput &lines, MeasurementModel &model, QObject *parent = nullptr);
     ~SimulationReplay() override;
 
-    // Opens the table of that name in the simulation database (attached as "sim") and stands on
-    // its first record. False with a reason when the connection or the table cannot be read.
-    bool open(const QString &tableName, QString *error = nullptr);
+    // The table file the simulation screen chose; arming a head opens it when no table is open.
+    void setTablePath(const QString &path) { tablePath_ = path; }
+    const QString &tablePath() const { return tablePath_; }
+    // Opens the table file (the chosen one when path is empty); the next tick replays its first
+    // record.
+    // False with a reason when it cannot be read (see RecordedTable); nothing is open then.
+    bool open(const QString &path = {}, QString *error = nullptr);
     void close();
     bool isOpen() const { return open_; }
-    const QString &tableName() const { return tableName_; }
-    int recordCount() const { return static_cast<int>(records_.size()); }
-    // 1-based number of the current record; 0 while nothing is open.
-    int recordNumber() const { return open_ && !records_.empty() ? current_ + 1 : 0; }
+    // Path of the open table.
+    const QString &tableName() const { return table_.path(); }
+    int recordCount() const { return table_.count(); }
+    // 1-based number of the record last replayed; 0 while nothing is open or before the first.
+    int recordNumber() const { return open_ && !table_.isEmpty() ? current_ + 1 : 0; }
 
-    // Back to the table's first record (a new job replays the table from its start); nothing while
-    // no table is open.
+    // Back before the table's first record, which the next tick replays (a new job replays the
+    // table from its start); nothing while no table is open.
     void rewind();
     // The console's simulation timer.
     void TimerSimTimer();
@@ -61,9 +62,10 @@ public:
     void simulationArm() override;
     void simulationAllStopped() override;
 
-    // "T", field 0 as text, then " %8d", " %2d", fifteen " %4d", " %5d" and " %3d" from fields
-    // 1, 2, 3 to 17, 20 and 21 (field 0 of the record array is not used).
-    static QByteArray frameText(const QByteArray &field0, const Record &record);
+    static QByteArray frameText(const QByteArray &field0, const Record &record)
+    {
+        return RecordedTable::frameText(field0, record);
+    }
 
 signals:
     // "record/count" for the simulation screen's status bar.
@@ -72,15 +74,15 @@ signals:
     void lastRecordReached();
     // The console's simulation timer runs while this is true.
     void runningChanged(bool running);
+    // Arming a head found no table to open: the reason.
+    void openFailed(const QString &reason);
 
 private:
     LineInput &lines_;
     MeasurementModel &model_;
-    QString connection_;
-    QString tableName_;
-    std::vector<Record> records_;
-    std::vector<QByteArray> field0_; // field 0 as text
-    int current_ = 0;
+    QString tablePath_;
+    RecordedTable table_;
+    int current_ = -1; // the record last replayed; -1 before the first
     bool open_ = false;
     bool active_ = false;
     bool saveData_ = false;

@@ -30,6 +30,13 @@ TEST(TintorCommandLine, readsEveryOptionAndRefusesTheRest)
         { { "--run-template", "--set" }, Action::Refused, "--run-template takes" },
         { { "--run-template", "Demo", "--run" }, Action::Start, {} },
         { { "--run" }, Action::Refused, "--run needs --run-template" },
+        { { "--replay", "/meas/JOB1.DB", "--speed", "0" }, Action::Start, {} },
+        { { "--replay" }, Action::Refused, "--replay takes" },
+        { { "--replay", "--speed", "2" }, Action::Refused, "--replay takes" },
+        { { "--replay", "a.DB", "--speed", "-1" }, Action::Refused, "--speed takes" },
+        { { "--replay", "a.DB", "--speed", "fast" }, Action::Refused, "--speed takes" },
+        { { "--replay", "a.DB", "--speed" }, Action::Refused, "--speed takes" },
+        { { "--speed", "10" }, Action::Refused, "--speed needs --replay" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -57,4 +64,8 @@ TEST(TintorCommandLine, keepsTheSettingsInTheirOrderWithTheirKind)
     EXPECT_FALSE(line.startRun);
     EXPECT_TRUE(line.servicePassword);
     EXPECT_TRUE(TintorCommandLine::parse({ "--run", "--run-template", "Demo" }).startRun);
+    const TintorCommandLine replay = TintorCommandLine::parse({ "--speed", "2.5", "--replay", "x.DB" });
+    EXPECT_EQ("x.DB", replay.replay);
+    EXPECT_EQ(2.5, replay.replaySpeed);
+    EXPECT_EQ(1.0, TintorCommandLine::parse({ "--replay", "x.DB" }).replaySpeed);
 }

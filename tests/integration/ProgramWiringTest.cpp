@@ -17,6 +17,7 @@
 #include "TFrmMain.h"
 #include "TFrmRecipe.h"
 #include "TFrmService.h"
+#include "TFrmSimulation.h"
 #include "TFrmStripSetting.h"
 #include "TestSupport.h"
 #include "TintorProgram.h"
@@ -309,6 +310,7 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
         { "strip settings", &program.console()->recipeLink().dialogs().stripSettingsWindow() },
         { "colour settings", &program.console()->recipeLink().dialogs().colourSettingsWindow() },
         { "press control", program.controlScreen() },
+        { "simulation", program.simulationScreen() },
     };
     for (const auto &w : windows)
         EXPECT_EQ(sharedAccessibleNames(w.widget).join(QStringLiteral(", ")), QString()) << w.window;
@@ -316,15 +318,10 @@ TEST(ProgramWiringTest, WindowsTellTheirControlsApartAndWhyOneCannotBePressed)
     TFrmSettings &screen = program.configuration()->screen();
     TFrmRecipe &recipe = program.console()->recipeLink().recipeEditor().window();
     recipe.prepare(false);
-    QList<QAbstractButton *> unavailable { screen.btnSim };
-    for (QAbstractButton *button : { screen.btnDetail, screen.btnControl, screen.btnSerialTest }) {
+    // Every screen the configuration opens is in the program: no button says it is missing.
+    for (QAbstractButton *button : { screen.btnDetail, screen.btnControl, screen.btnSim, screen.btnSerialTest }) {
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
         EXPECT_TRUE(button->accessibleDescription().isEmpty()) << button->objectName().toStdString();
-    }
-    for (QAbstractButton *button : unavailable) {
-        ASSERT_NE(button, nullptr);
-        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
-        EXPECT_FALSE(button->accessibleDescription().isEmpty()) << button->objectName().toStdString();
     }
 }
 

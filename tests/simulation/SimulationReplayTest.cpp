@@ -22,16 +22,15 @@ struct ReplayFixture : ::testing::Test, test::ProtocolStack {
         model.modes.Measuring = true;
         model.setConsumer(ConsumerMode::Measuring, &collector);
     }
-    ~ReplayFixture() override
-    {
-        replay.close();
-        test::dropSimulationDatabase();
-    }
+    ~ReplayFixture() override { replay.close(); }
 
     void recordTable(const std::vector<MeasurementRecord> &records)
     {
-        test::recordSimulationTable(home.file(QStringLiteral("Meas")), QStringLiteral("Sim01"), records);
+        path = test::recordSimulationTable(
+            home.file(QStringLiteral("Meas")), QStringLiteral("Sim01"), records);
     }
+
+    QString path;
 
     test::ReadingCollector collector;
     SimulationReplay replay { protocol, model };
@@ -44,9 +43,9 @@ TEST_F(ReplayFixture, RecordsReachReadingsThroughTheLineInputAndWrapAround)
     recordTable({ simulationRecord(0, 10, 0), simulationRecord(1, 11, 1), simulationRecord(0, 12, 2) });
     QSignalSpy running(&replay, &SimulationReplay::runningChanged);
     QString error;
-    ASSERT_TRUE(replay.open(QStringLiteral("Sim01"), &error)) << error.toStdString();
+    ASSERT_TRUE(replay.open(path, &error)) << error.toStdString();
     EXPECT_EQ(replay.recordCount(), 3);
-    EXPECT_EQ(replay.recordNumber(), 1);
+    EXPECT_EQ(replay.recordNumber(), 0); // the first tick replays the first record
     EXPECT_TRUE(model.simulationTableOpen);
     ASSERT_EQ(running.count(), 1);
     EXPECT_TRUE(running.at(0).at(0).toBool());
@@ -60,11 +59,11 @@ TEST_F(ReplayFixture, RecordsReachReadingsThroughTheLineInputAndWrapAround)
         &replay, &SimulationReplay::lastRecordReached, [&] { progress << QStringLiteral("last"); });
     for (int tick = 0; tick < 4; ++tick)
         replay.TimerSimTimer();
-    // Each tick steps first: the first record comes after the last.
-    EXPECT_EQ(progress, (QStringList { "2/3", "3/3", "last", "1/3", "2/3" }));
+    // One pass from the first record, then the first again.
+    EXPECT_EQ(progress, (QStringList { "1/3", "2/3", "3/3", "last", "1/3" }));
     const struct {
         int head, patch, repeat;
-    } expected[] = { { 2, 2, 11 }, { 1, 3, 12 }, { 1, 1, 10 }, { 2, 2, 11 } };
+    } expected[] = { { 1, 1, 10 }, { 2, 2, 11 }, { 1, 3, 12 }, { 1, 1, 10 } };
     ASSERT_EQ(collector.readings.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(collector.readings[i].head, expected[i].head) << i;
@@ -73,8 +72,8 @@ TEST_F(ReplayFixture, RecordsReachReadingsThroughTheLineInputAndWrapAround)
         EXPECT_GT(collector.readings[i].visualDensity, 0) << i;
     }
     // The replayed lines were sorted like received ones.
-    EXPECT_EQ(protocol.MKMemo(0).count(), 2);
-    EXPECT_EQ(protocol.MKMemo(1).count(), 2);
+    EXPECT_EQ(protocol.MKMemo(0).count(), 3);
+    EXPECT_EQ(protocol.MKMemo(1).count(), 1);
     EXPECT_EQ(protocol.MKMemo(1).text(0), QString::fromLatin1(SimulationReplay::frameText("1", [] {
         SimulationReplay::Record r {};
         r[1] = 11;
@@ -98,7 +97,7 @@ TEST_F(ReplayFixture, OnlyArmedHeadsZeroToThreeAreFed)
 {
     recordTable({ simulationRecord(0, 1, 0), simulationRecord(1, 2, 0), simulationRecord(3, 3, 0),
         simulationRecord(7, 4, 0) });
-    ASSERT_TRUE(replay.open(QStringLiteral("Sim01")));
+    ASSERT_TRUE(replay.open(path));
     model.heads[1].active = true; // head 1 (position 0) is not armed
     model.heads[3].active = true;
     for (int tick = 0; tick < 4; ++tick)
@@ -112,13 +111,16 @@ TEST_F(ReplayFixture, OnlyArmedHeadsZeroToThreeAreFed)
 TEST_F(ReplayFixture, ArmingStartsAgainFromTheFirstRecord)
 {
     recordTable({ simulationRecord(0, 1, 0), simulationRecord(0, 2, 1), simulationRecord(0, 3, 2) });
-    ASSERT_TRUE(replay.open(QStringLiteral("Sim01")));
+    ASSERT_TRUE(replay.open(path));
     replay.setActive(true);
     protocol.setSimulation(&replay);
     QSignalSpy running(&replay, &SimulationReplay::runningChanged);
     replay.TimerSimTimer();
+    replay.TimerSimTimer();
     EXPECT_EQ(replay.recordNumber(), 2);
     protocol.SendArm(1, false, ArmFields {}); // in simulation nothing is sent
+    EXPECT_EQ(replay.recordNumber(), 0);
+    replay.TimerSimTimer();
     EXPECT_EQ(replay.recordNumber(), 1);
     EXPECT_TRUE(model.heads[0].active);
     ASSERT_EQ(running.count(), 1);
@@ -129,20 +131,23 @@ TEST_F(ReplayFixture, ArmingStartsAgainFromTheFirstRecord)
     protocol.setSimulation(nullptr);
 }
 
-TEST_F(ReplayFixture, TablesThatCannotBeReadAreRefusedWithAReason)
+TEST_F(ReplayFixture, ArmingOpensTheChosenTableOrTellsWhyItCannot)
 {
-    QString error;
-    EXPECT_FALSE(replay.open(QStringLiteral("Sim01"), &error)); // no simulation database
-    EXPECT_FALSE(error.isEmpty());
-    recordTable({ simulationRecord(0, 1, 0) });
-    for (const QString &name :
-        { QStringLiteral("Missing"), QStringLiteral("Sim01\"; DROP TABLE x; --"), QString() }) {
-        error.clear();
-        EXPECT_FALSE(replay.open(name, &error)) << name.toStdString();
-        EXPECT_FALSE(error.isEmpty());
-        EXPECT_FALSE(replay.isOpen());
-    }
-    EXPECT_TRUE(replay.open(QStringLiteral("Sim01")));
+    replay.setActive(true);
+    protocol.setSimulation(&replay);
+    QSignalSpy failed(&replay, &SimulationReplay::openFailed);
+    replay.setTablePath(home.file(QStringLiteral("Meas/Missing.DB")));
+    protocol.SendArm(1, false, ArmFields {});
+    EXPECT_FALSE(replay.isOpen());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.at(0).at(0).toString().contains(QStringLiteral("Missing.DB")));
+
+    recordTable({ simulationRecord(0, 1, 0), simulationRecord(0, 2, 1) });
+    replay.setTablePath(path);
+    protocol.SendArm(1, false, ArmFields {});
+    EXPECT_TRUE(replay.isOpen());
+    EXPECT_EQ(replay.recordCount(), 2);
+    protocol.setSimulation(nullptr);
 }
 
 TEST(SimulationReplay, FrameTextIsTheHeadsLayout)

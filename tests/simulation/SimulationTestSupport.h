@@ -1,13 +1,10 @@
 #pragma once
-// A recorded measurement table for the replay tests, written by the recording code and attached to
-// the simulation database as the database module attaches it.
+// A recorded measurement table for the replay tests, written by the recording code.
 
 #include "MeasurementRecord.h"
 #include "MeasurementTable.h"
 #include "SimulationReplay.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -28,45 +25,19 @@ inline MeasurementRecord simulationRecord(int head, int repeat, int patch, int s
     return record;
 }
 
-// Records the rows into the job table "name" in folder and attaches its file as "sim" to the
-// simulation database connection (created in memory when missing).
-inline void recordSimulationTable(
+// Records the rows into the job table "name" in folder and gives the table file's path.
+inline QString recordSimulationTable(
     const QString &folder, const QString &name, const std::vector<MeasurementRecord> &records)
 {
-    QString path;
-    {
-        MeasurementTable table;
-        table.setFolder(folder);
-        ASSERT_TRUE(table.OpenMeasurementTable(name));
-        for (const MeasurementRecord &record : records)
-            ASSERT_TRUE(table.AppendMeasurement(record));
-        ASSERT_TRUE(table.flush());
-        path = table.path();
-        table.CloseMeasurementTable();
-    }
-    const QString connection = QLatin1String(SimulationReplay::DefaultConnection);
-    QSqlDatabase db = QSqlDatabase::contains(connection)
-        ? QSqlDatabase::database(connection, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-    if (!db.isOpen()) {
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        ASSERT_TRUE(db.open());
-    }
-    QSqlQuery attach(db);
-    ASSERT_TRUE(attach.prepare(QStringLiteral("ATTACH DATABASE ? AS sim")));
-    attach.addBindValue(path);
-    ASSERT_TRUE(attach.exec());
-}
-
-// Closes and removes the simulation database connection again.
-inline void dropSimulationDatabase()
-{
-    const QString connection = QLatin1String(SimulationReplay::DefaultConnection);
-    {
-        QSqlDatabase db = QSqlDatabase::database(connection, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
+    MeasurementTable table;
+    table.setFolder(folder);
+    EXPECT_TRUE(table.OpenMeasurementTable(name));
+    for (const MeasurementRecord &record : records)
+        EXPECT_TRUE(table.AppendMeasurement(record));
+    EXPECT_TRUE(table.flush());
+    const QString path = table.path();
+    table.CloseMeasurementTable();
+    return path;
 }
 
 } // namespace tintor::test

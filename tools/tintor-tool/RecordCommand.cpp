@@ -11,14 +11,18 @@
 #include "MeasurementTable.h"
 #include "MeasurementTableRecorder.h"
 #include "ProgramServices.h"
+#include "RecordedTable.h"
+#include "ReplayHeadPort.h"
 #include "ServiceStatusBar.h"
 #include "Settings.h"
 #include "TTinDataDm.h"
 #include "ToolCommand.h"
 #include "TriggerStripStore.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -36,9 +40,11 @@ struct RecordOptions {
     QString job;
     int strip = 0;
     int seconds = 0;
+    QString table; // replay: the recorded table that plays the heads
+    double speed = 0; // replay: times the recorded pace, 0 as fast as read
 };
 
-bool parseOptions(const QStringList &arguments, RecordOptions &options, QString &error)
+bool parseOptions(const QStringList &arguments, RecordOptions &options, QString &error, bool replay)
 {
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &name = arguments[i];
@@ -54,16 +60,31 @@ bool parseOptions(const QStringList &arguments, RecordOptions &options, QString 
             options.job = value;
         else if (name == QLatin1String("--strip"))
             options.strip = value.toInt(&ok);
-        else if (name == QLatin1String("--seconds"))
+        else if (name == QLatin1String("--seconds") && !replay)
             options.seconds = value.toInt(&ok);
-        else {
+        else if (name == QLatin1String("--table") && replay)
+            options.table = value;
+        else if (name == QLatin1String("--speed") && replay) {
+            options.speed = value.toDouble(&ok);
+            ok = ok && options.speed >= 0 && options.speed <= 1e6;
+        } else {
             error = QStringLiteral("unknown option \"%1\"").arg(name);
             return false;
         }
         if (!ok) {
-            error = QStringLiteral("%1 takes a whole number, not \"%2\"").arg(name, value);
+            error = QStringLiteral("%1 takes a %3, not \"%2\"")
+                        .arg(name, value,
+                            name == QLatin1String("--speed") ? QStringLiteral("number of at least 0")
+                                                             : QStringLiteral("whole number"));
             return false;
         }
+    }
+    if (replay) {
+        if (options.table.isEmpty() || options.job.isEmpty() || options.strip <= 0) {
+            error = QStringLiteral("--table, --job and --strip (above 0) are required");
+            return false;
+        }
+        return true;
     }
     if (options.port.isEmpty() || options.job.isEmpty() || options.strip <= 0 || options.seconds <= 0) {
         error = QStringLiteral("--port, --job, --strip (above 0) and --seconds (above 0) are required");
@@ -86,12 +107,15 @@ template <typename Condition> bool runUntil(Condition condition, int millisecond
     return true;
 }
 
-int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTextStream &err)
+// "record" from the heads on a port, or "replay" from the heads of a recorded table.
+int runRecording(const QStringList &arguments, QTextStream &out, QTextStream &err, bool replaying)
 {
+    const QString prefix
+        = replaying ? QStringLiteral("tintor-tool replay: ") : QStringLiteral("tintor-tool record: ");
     RecordOptions options;
     QString error;
-    if (!parseOptions(arguments, options, error)) {
-        err << "tintor-tool record: " << error << '\n';
+    if (!parseOptions(arguments, options, error, replaying)) {
+        err << prefix << error << '\n';
         return ExitUsage;
     }
 
@@ -100,12 +124,12 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
     Settings settings = context.settings();
     TTinDataDm dm(context);
     if (!dm.create()) {
-        err << "tintor-tool record: database: " << dm.lastError() << '\n';
+        err << prefix << "database: " << dm.lastError() << '\n';
         return ExitInvalidInput;
     }
-    auto report = [&err](int message, const QString &detail) {
+    auto report = [&err, &prefix](int message, const QString &detail) {
         // the tool has no language texts: a failure names its message by number
-        err << "tintor-tool record: " << QStringLiteral("Message %1").arg(message);
+        err << prefix << QStringLiteral("Message %1").arg(message);
         if (!detail.isEmpty())
             err << " (" << detail << ')';
         err << '\n';
@@ -122,8 +146,7 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
         if (model.tables.strip(s)->stripNo == options.strip)
             strip = s;
     if (strip == 0 || HeadArming::TriggerCount(model.tables, strip) == 0) {
-        err << "tintor-tool record: strip " << options.strip
-            << " is not in the strip table or has no trigger\n";
+        err << prefix << "strip " << options.strip << " is not in the strip table or has no trigger\n";
         return ExitInvalidInput;
     }
 
@@ -137,18 +160,32 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
             repeatLength = q.value(0).toInt();
     }
 
-    const QString canonical = QFileInfo(options.port).canonicalFilePath();
-    if (canonical.isEmpty()) {
-        err << "tintor-tool record: no device at " << options.port << '\n';
-        return ExitInvalidInput;
-    }
-    HeadPortSettings port;
-    port.backend = canonical.startsWith(QLatin1String("/dev/pts/"))
-        ? HeadPortSettings::Backend::PseudoTerminal
-        : HeadPortSettings::Backend::SerialDevice;
-    port.devicePaths = QStringList { options.port };
     HeadService heads(model);
-    heads.applySettings(port);
+    ReplayHeadPort *replay = nullptr;
+    if (replaying) {
+        // The table is read, and checked, before anything is recorded.
+        RecordedTable recorded;
+        if (!recorded.load(options.table, &error)) {
+            err << prefix << error << '\n';
+            return ExitInvalidInput;
+        }
+        auto port = ReplayHeadPort::onLink(std::move(recorded), options.speed, heads.link().clock());
+        replay = port.get();
+        heads.api().setDevice(std::move(port));
+        options.port = replay->description();
+    } else {
+        const QString canonical = QFileInfo(options.port).canonicalFilePath();
+        if (canonical.isEmpty()) {
+            err << prefix << "no device at " << options.port << '\n';
+            return ExitInvalidInput;
+        }
+        HeadPortSettings port;
+        port.backend = canonical.startsWith(QLatin1String("/dev/pts/"))
+            ? HeadPortSettings::Backend::PseudoTerminal
+            : HeadPortSettings::Backend::SerialDevice;
+        port.devicePaths = QStringList { options.port };
+        heads.applySettings(port);
+    }
     heads.api().setReportErrors(false);
     HeadLink &link = heads.link();
     HeadProtocol &protocol = heads.protocol();
@@ -156,14 +193,16 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
 
     MeasurementTable table;
     table.setFolder(settings.measFolder());
+    if (replay)
+        table.setReadOnlyTable(replay->table().path());
     QObject::connect(&table, &MeasurementTable::failureReported, report);
     QObject::connect(&table, &MeasurementTable::pathChanged,
         [&status](const QString &text) { status.setText(ServiceStatusBar::TablePath, text); });
     QObject::connect(&table, &MeasurementTable::flushTimeChanged,
         [&status](const QString &text) { status.setText(ServiceStatusBar::Flush, text); });
     QObject::connect(&table, &MeasurementTable::emptied, &protocol, &HeadProtocol::clearPanes);
-    QObject::connect(&table, &MeasurementTable::flushFailed, [&err](const QString &detail) {
-        err << "tintor-tool record: " << detail << '\n';
+    QObject::connect(&table, &MeasurementTable::flushFailed, [&err, &prefix](const QString &detail) {
+        err << prefix << detail << '\n';
         err.flush();
     });
     if (!table.OpenMeasurementTable(options.job))
@@ -176,7 +215,7 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
 
     heads.start();
     if (!runUntil([&link] { return link.connected(); }, 10000)) {
-        err << "tintor-tool record: no head link at " << options.port << '\n';
+        err << prefix << "no head link at " << options.port << '\n';
         table.CloseMeasurementTable();
         return ExitInvalidInput;
     }
@@ -195,9 +234,20 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
             arming.ArmHead(head, strip, t);
     }
 
-    QEventLoop recording;
-    QTimer::singleShot(options.seconds * 1000, &recording, &QEventLoop::quit);
-    recording.exec();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (replay) {
+        // Until every record has gone over the link and was taken in.
+        uint32_t waiting = 0;
+        while (!replay->finished() || (replay->queueStatus(waiting) == FT_OK && waiting > 0))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        runUntil([] { return false; }, 100);
+    } else {
+        QEventLoop recording;
+        QTimer::singleShot(options.seconds * 1000, &recording, &QEventLoop::quit);
+        recording.exec();
+    }
+    const qint64 tookMs = elapsed.elapsed();
 
     for (int head = 1; head <= model.headCount; ++head)
         protocol.SendStop(head);
@@ -207,28 +257,54 @@ int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTe
 
     // What the table holds: every head position whose frames were recorded, configured or not.
     out << "table: " << table.path() << '\n';
+    if (replay) {
+        const auto &rows = replay->table().rows();
+        const qint64 spanMs = rows.empty() || rows.front().msecs < 0 || rows.back().msecs < 0
+            ? 0
+            : rows.back().msecs - rows.front().msecs;
+        out << "replayed " << replay->sent() << " of " << replay->recordCount() << " records in "
+            << QString::number(tookMs / 1000.0, 'f', 2) << " s";
+        if (spanMs > 0 && tookMs > 0)
+            out << ", recorded over " << QString::number(spanMs / 1000.0, 'f', 1)
+                << " s: " << QString::number(double(spanMs) / double(tookMs), 'f', 0) << " x real time";
+        out << '\n';
+    }
     for (int head = 1; head <= HeadPositions; ++head)
         if (head <= model.headCount || table.recordsPerHead()[head - 1] > 0)
             out << "head " << head << ": " << table.storedPerHead()[head - 1] << " records\n";
     if (linkLosses > 0)
-        err << "tintor-tool record: the head link was lost during the recording\n";
+        err << prefix << "the head link was lost during the recording\n";
     if (table.recoveredRecords() > 0)
-        err << "tintor-tool record: " << table.recoveredRecords() << " records not in the table, kept in "
+        err << prefix << table.recoveredRecords() << " records not in the table, kept in "
             << QFileInfo(table.path())
                    .absoluteDir()
                    .filePath(MeasurementTable::recoveryFileName(table.path()))
             << '\n';
     if (table.lostRecords() > 0 || table.recoveredRecords() > 0) {
         if (table.lostRecords() > 0)
-            err << "tintor-tool record: " << table.lostRecords() << " records could not be written\n";
+            err << prefix << table.lostRecords() << " records could not be written\n";
         return ExitRecordsLost;
     }
     return linkLosses > 0 ? ExitLinkLost : ExitOk;
 }
 
+int runRecord(const QStringList &arguments, QTextStream &, QTextStream &out, QTextStream &err)
+{
+    return runRecording(arguments, out, err, false);
+}
+
+int runReplay(const QStringList &arguments, QTextStream &, QTextStream &out, QTextStream &err)
+{
+    return runRecording(arguments, out, err, true);
+}
+
 const ToolCommandRegistration registration { { "record",
     "--port PATH --job CODE --strip N --seconds S  record the heads into a job's measurement table",
     runRecord } };
+const ToolCommandRegistration replayRegistration { { "replay",
+    "--table PATH --job CODE --strip N [--speed N]  play a recorded table back as the heads, into a job's "
+    "measurement table (the recorded table is only read)",
+    runReplay } };
 
 } // namespace
 

@@ -77,6 +77,8 @@ int HeadArmingSequence::triggerCount(int head) const
 void HeadArmingSequence::StartHeads(bool fullScan, bool resetDistance)
 {
     ConsoleRunState &state = s_.state;
+    if (state.simulation && simulationTimer)
+        simulationTimer->start();
     if (fullScan) {
         state.fullScanMode = true;
     } else {

@@ -36,6 +36,10 @@ public:
     ConsoleTimer &StartMultiTriggerTimer() { return multiTimer_; }
     bool busy() const { return startTimer_.isActive() || multiTimer_.isActive(); }
 
+    // The console's simulation timer, started with the heads while a recorded table replays (null:
+    // none).
+    ConsoleTimer *simulationTimer = nullptr;
+
     // Patch length of each head for a full scan (set by the full scan; 0 = the trigger's own).
     std::array<int, HeadPositions> fullScanPatchLength {};
 

@@ -153,6 +153,97 @@ void ConsoleConfigLink::setErrorTexts(const QList<ConsoleErrorText> &)
     console_.loadErrorTexts();
 }
 
+void ConsoleSimulationLink::setSimulation(bool active, bool saveData)
+{
+    console_.cycle().state().simulation = active;
+    console_.simulation().setActive(active);
+    console_.simulation().setSaveData(saveData);
+    console_.measurementModel().simulationActive = active;
+    active_ = active;
+    protectTable();
+}
+
+// While a simulation runs, the job's run never empties or writes the table it replays.
+void ConsoleSimulationLink::protectTable()
+{
+    console_.measurementTable().setReadOnlyTable(active_ ? table_ : QString());
+}
+
+void ConsoleSimulationLink::showDemo(bool shown)
+{
+    console_.cycle().display().show(ConsoleControl::lSimulation, shown);
+    console_.cycle().notifyChanged();
+}
+
+void ConsoleSimulationLink::takePatchCounts(const std::array<int, HeadPositions> &counts)
+{
+    console_.measurementModel().simulationPatches = counts;
+}
+
+void ConsoleSimulationLink::setSimulationTable(const QString &path)
+{
+    console_.simulation().setTablePath(path);
+    table_ = path;
+    protectTable();
+}
+
+bool ConsoleSimulationLink::simulationTableOpen() const
+{
+    return console_.simulation().isOpen();
+}
+
+void ConsoleSimulationLink::closeSimulationTable()
+{
+    console_.simulation().close();
+}
+
+void ConsoleSimulationLink::startSimulationTimer(int intervalMs)
+{
+    console_.TimerSim().setInterval(intervalMs);
+    console_.TimerSim().start();
+}
+
+void ConsoleSimulationLink::stopSimulationTimer()
+{
+    console_.TimerSim().stop();
+}
+
+void ConsoleSimulationLink::reloadStripDefinitions()
+{
+    console_.reloadStripTables();
+}
+
+void ConsoleSimulationLink::resetConsole()
+{
+    console_.cycle().btnResetClick();
+}
+
+void ConsoleAssembly::reloadStripTables()
+{
+    TriggerStripStore strips(db_);
+    connect(&strips, &TriggerStripStore::failureReported, this,
+        [this](int message, const QString &detail) { context_.reportFailure(message, detail); });
+    strips.LoadStripTables(model_.tables);
+}
+
+SimulationFillSteps ConsoleAssembly::simulationFillSteps()
+{
+    SimulationFillSteps steps;
+    steps.loadJob = [this](const QString &code) {
+        if (!record_.FindByCode(code, job_))
+            return QString();
+        return job_.name;
+    };
+    steps.prepare = [this] {
+        log_.FillMeasures();
+        evaluation_.prepareRun();
+    };
+    steps.processFrame
+        = [this](std::string_view frame) { heads_.protocol().ProcessMeasurementFrame(frame, false); };
+    steps.setFilling = [this](bool on) { model_.modes.SimulationFill = on; };
+    return steps;
+}
+
 ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &heads, MeasurementModel &model,
     QSqlDatabase db, TFrmMain &screen, ConsoleSurroundings surroundings, QObject *parent)
     : QObject(parent)
@@ -193,14 +284,12 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     , replayConsumer_(evaluation_)
     , simulation_(heads.protocol(), model)
     , configLink_(*this)
+    , simulationLink_(*this)
     , colourDefaults_(job_)
 {
     Settings settings = context_.settings();
     updTimer_.setInterval(settings.updatetimer());
-    TriggerStripStore strips(db_);
-    connect(&strips, &TriggerStripStore::failureReported, this,
-        [this](int message, const QString &detail) { context_.reportFailure(message, detail); });
-    strips.LoadStripTables(model_.tables);
+    reloadStripTables();
     connect(&record_, &JobRecord::failureReported, this,
         [this](int message, const QString &detail) { context_.reportFailure(message, detail); });
     connect(&record_, &JobRecord::lineLogged, this,
@@ -263,9 +352,12 @@ ConsoleAssembly::ConsoleAssembly(const ProgramContext &context, HeadService &hea
     // A recorded table replays through the head protocol's line input while it is open.
     heads_.protocol().setSimulation(&simulation_);
     connect(&simTimer_, &ConsoleTimer::timeout, &simulation_, &SimulationReplay::TimerSimTimer);
+    connect(&simulation_, &SimulationReplay::openFailed, this,
+        [this](const QString &reason) { context_.reportError(reason); });
     connect(&simulation_, &SimulationReplay::runningChanged, &simTimer_, &ConsoleTimer::setEnabled);
     connect(
         &simulation_, &SimulationReplay::lastRecordReached, this, [this] { evaluation_.clearHistories(); });
+    cycle_->arming().simulationTimer = &simTimer_;
     cycle_->create(settings.absolute(), settings.reflection(), settings.mkcount(), settings.storedVcount());
     cycle_->setIdentification(&heads_.identification().identification());
     connect(cycle_.get(), &ConsoleCycle::runPrepared, this, [this] { evaluation_.prepareRun(); });

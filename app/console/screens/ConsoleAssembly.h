@@ -24,6 +24,7 @@
 #include "ReadingConsumer.h"
 #include "ReadingRecordCompletion.h"
 #include "SimulationReplay.h"
+#include "SimulationSetup.h"
 #include "StripeView.h"
 #include "TFrmLog.h"
 #include "TFrmMain.h"
@@ -120,6 +121,34 @@ private:
     ConsoleAssembly &console_;
 };
 
+// What the simulation screen switches on the console: the simulation flag, "Demo", the table and
+// the simulation timer.
+class ConsoleSimulationLink final : public SimulationConsole
+{
+public:
+    explicit ConsoleSimulationLink(ConsoleAssembly &console)
+        : console_(console)
+    {
+    }
+    void setSimulation(bool active, bool saveData) override;
+    void showDemo(bool shown) override;
+    void takePatchCounts(const std::array<int, HeadPositions> &counts) override;
+    void setSimulationTable(const QString &path) override;
+    bool simulationTableOpen() const override;
+    void closeSimulationTable() override;
+    void startSimulationTimer(int intervalMs) override;
+    void stopSimulationTimer() override;
+    void reloadStripDefinitions() override;
+    void resetConsole() override;
+
+private:
+    void protectTable();
+
+    ConsoleAssembly &console_;
+    QString table_;
+    bool active_ = false;
+};
+
 // The subsystems around the console that live longer than it.
 struct ConsoleSurroundings {
     LampDriver &lamp;
@@ -144,6 +173,7 @@ public:
     JobRecipe &job() { return job_; }
     AlarmRegistry &alarms() { return alarms_; }
     MeasurementEvaluation &evaluation() { return evaluation_; }
+    MeasurementModel &measurementModel() { return model_; }
     TFrmMain &screen() { return screen_; }
     // The record of the current or last job (the log screen's grids) and its end-of-job export.
     JobLog &log() { return log_; }
@@ -177,6 +207,13 @@ public:
     // console's simulation timer that steps it.
     SimulationReplay &simulation() { return simulation_; }
     ConsoleTimer &TimerSim() { return simTimer_; }
+    // What the simulation screen changes here.
+    SimulationConsole &simulationLink() { return simulationLink_; }
+    // "Fill in" of the simulation screen: the job recorded under the table's name, the log's
+    // measures, and the frames through the engine into the replay evaluation.
+    SimulationFillSteps simulationFillSteps();
+    // The strip and trigger tables read again.
+    void reloadStripTables();
     // "--run-template NAME": once the console is shown, the stored job NAME is taken as the
     // template of a new job and the console waits ready for "Run" (startRun: the run starts).
     void runTemplateWhenShown(const QString &name, bool startRun = false);
@@ -228,6 +265,7 @@ private:
     ReplayReadingConsumer replayConsumer_;
     SimulationReplay simulation_;
     ConsoleConfigLink configLink_;
+    ConsoleSimulationLink simulationLink_;
     SpectralColourDefaults colourDefaults_;
     std::unique_ptr<ConsoleCycle> cycle_;
     std::unique_ptr<StripeView> stripes_;

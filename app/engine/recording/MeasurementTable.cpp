@@ -124,6 +124,11 @@ bool MeasurementTable::openFile(const QString &path, bool define)
     path_ = path;
     quotedTable_ = quotedIdentifier(tableNameOf(path));
 
+    if (!readOnlyPath_.isEmpty() && QFileInfo::exists(path)
+        && QFileInfo(path).canonicalFilePath() == QFileInfo(readOnlyPath_).canonicalFilePath()) {
+        fail(path + QStringLiteral(": the table is being replayed and is not written"));
+        return false;
+    }
     QString notOwn;
     if (!isOwnFilePlace(path, &notOwn)) {
         // emptied and written at every open: never through a link to some other file

@@ -42,6 +42,10 @@ public:
     // table's own folder cannot take the recovery file either (the program folder).
     void setRecoveryFolder(const QString &folder) { recoveryFolder_ = folder; }
 
+    // A table that is only read (the recorded table a replay plays back): opening it for a job,
+    // which would empty it, is refused.
+    void setReadOnlyTable(const QString &path) { readOnlyPath_ = path; }
+
     // The data folder, which callers may put in front of the job code; only the part after it names
     // the table.
     void setDataFolder(const QString &folder) { dataFolder_ = folder; }
@@ -127,6 +131,7 @@ private:
     QString folder_;
     QString dataFolder_;
     QString recoveryFolder_;
+    QString readOnlyPath_;
     QString path_;
     QString connection_;
     QString quotedTable_;

@@ -60,7 +60,8 @@ bool RecipeEditorAssembly::open(bool openedByBack)
     scan_->settings.eScanTime = s.editFieldNumber(QStringLiteral("eScanTime"));
     scan_->settings.eScantimeout = s.editFieldNumber(QStringLiteral("eScantimeout"));
     scan_->settings.eMaxColorDelta = s.editFieldNumber(QStringLiteral("eMaxColorDelta"));
-    scan_->settings.simulationActive = parts_.model.simulationTableOpen;
+    scan_->settings.simulationActive = parts_.model.simulationActive;
+    scan_->settings.simulationPatches = parts_.model.simulationPatches;
     // The configured density reference, as the console arms the heads with it.
     scan_->settings.rawDensity = s.absolute() == 1;
     return window_->open(openedByBack);
