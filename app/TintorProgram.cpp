@@ -194,7 +194,6 @@ void TintorProgram::createHeadService()
             dataModule_ ? dataModule_->db() : QSqlDatabase(), *mainScreen_,
             ConsoleSurroundings { lamp_, press_, dataModule_.get(), &serial_ });
         createPressControl();
-            ConsoleSurroundings { lamp_, press_, dataModule_.get() });
         createSimulation();
         // A run never writes into the table it replays.
         if (!replayedTable.isEmpty())
