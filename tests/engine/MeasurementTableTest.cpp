@@ -416,3 +416,15 @@ TEST_F(MeasurementTableTest, FullDiskAtCloseKeepsTheRecordsElsewhereOrCountsThem
         ASSERT_TRUE(QFile::remove(fillerPath));
     }
 }
+
+// Records that come faster than the flush timer (a replay at full speed) are all written.
+TEST_F(MeasurementTableTest, RecordsFasterThanTheFlushTimerAreAllWritten)
+{
+    ASSERT_TRUE(table.OpenMeasurementTable(QStringLiteral("fast")));
+    const int count = MeasurementTable::MaxPending + 5;
+    for (int i = 0; i < count; ++i)
+        table.AppendMeasurement(frame(i % 2, i, 0));
+    table.CloseMeasurementTable();
+    EXPECT_EQ(table.lostRecords(), 0);
+    EXPECT_EQ(table.storedPerHead()[0] + table.storedPerHead()[1], count);
+}

@@ -202,6 +202,10 @@ bool MeasurementTable::AppendMeasurement(const MeasurementRecord &record)
 {
     if (!open_)
         return false;
+    // Records coming faster than the flush timer (a replay) are written at once; only a file that
+    // cannot be written loses its oldest records.
+    if (static_cast<int>(pending_.size()) >= MaxPending && !writeFailing_)
+        flush();
     if (static_cast<int>(pending_.size()) >= MaxPending) {
         // the file has not been writable for a long time: keep the newest records
         pending_.erase(pending_.begin(), pending_.begin() + MaxPending / 2);
