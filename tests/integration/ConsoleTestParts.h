@@ -22,7 +22,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <algorithm>
 #include <functional>
 
 namespace tintor::test
@@ -63,6 +65,24 @@ inline bool runUntil(StepHeadClock &clock, const std::function<bool()> &done, in
         while (!step.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         clock.ms += 5;
+    }
+    return true;
+}
+
+// Lets real events run, the injected clock following the real time that passes, until the condition
+// holds or the real time limit passes. A step moves the clock at most 250 ms: when a loaded machine
+// holds this thread up for seconds, the heads' frames wait unread in the terminal meanwhile, and a
+// clock that jumped by the whole wait would read it as a stopped web.
+inline bool followClockUntil(StepHeadClock &clock, const std::function<bool()> &done, int realLimitMs = 30000)
+{
+    QDeadlineTimer limit(realLimitMs);
+    QElapsedTimer real;
+    real.start();
+    while (!done()) {
+        if (limit.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        clock.ms += uint32_t(std::min<qint64>(real.restart(), 250));
     }
     return true;
 }

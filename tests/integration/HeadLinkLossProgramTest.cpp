@@ -32,24 +32,6 @@ using namespace tintor::test;
 namespace
 {
 
-// Lets the program's events run, the head clock moving with the real time that passes, until the
-// condition holds or the real time limit passes. A step moves the clock at most 250 ms: when a
-// loaded machine holds this thread up for seconds, the heads' frames wait unread in the terminal
-// meanwhile, and a clock that jumped by the whole wait would read it as a stopped web.
-bool followClockUntil(StepHeadClock &clock, const std::function<bool()> &done, int realLimitMs = 20000)
-{
-    QDeadlineTimer limit(realLimitMs);
-    QElapsedTimer real;
-    real.start();
-    while (!done()) {
-        if (limit.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        clock.ms += uint32_t(std::min<qint64>(real.restart(), 250));
-    }
-    return true;
-}
-
 QString logText(const QString &name)
 {
     QFile file(logFolder() + name + QStringLiteral(".txt"));

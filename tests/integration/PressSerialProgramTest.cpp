@@ -38,21 +38,6 @@ using namespace tintor::test;
 namespace
 {
 
-// The program's events run with the head clock following the real time, at most 250 ms a step.
-bool followUntil(StepHeadClock &clock, const std::function<bool()> &done, int realLimitMs = 30000)
-{
-    QDeadlineTimer limit(realLimitMs);
-    QElapsedTimer real;
-    real.start();
-    while (!done()) {
-        if (limit.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        clock.ms += uint32_t(std::min<qint64>(real.restart(), 250));
-    }
-    return true;
-}
-
 QString errorLog()
 {
     QFile file(logFolder() + QStringLiteral("Errlog.txt"));
@@ -113,7 +98,7 @@ TEST_F(PressSerialProgram, RecordsReachThePeerInTheirSerialFormAndNoneHeldIsLost
     ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
     SerialPressOutput &serial = program.serialPress();
     EXPECT_TRUE(serial.isOpen());
-    ASSERT_TRUE(followUntil(clock, [&] { return peer->reports(QStringLiteral("RECORD ")).size() >= 6; }))
+    ASSERT_TRUE(followClockUntil(clock, [&] { return peer->reports(QStringLiteral("RECORD ")).size() >= 6; }))
         << errorLog().toStdString();
 
     // Byte for byte the serial form of the values the peer read from it.
@@ -130,14 +115,15 @@ TEST_F(PressSerialProgram, RecordsReachThePeerInTheirSerialFormAndNoneHeldIsLost
 
     // The press asks which heads are there; both heads of the demo are.
     peer->control("connect");
-    ASSERT_TRUE(followUntil(clock, [&] { return !peer->reports(QStringLiteral("CONNECTED")).isEmpty(); }));
+    ASSERT_TRUE(
+        followClockUntil(clock, [&] { return !peer->reports(QStringLiteral("CONNECTED")).isEmpty(); }));
     EXPECT_EQ(peer->reports(QStringLiteral("CONNECTED")).first(), QStringLiteral("CONNECTED 1 1 0 0"));
 
     // Garbled and overlong answers are refused in the error log; the run goes on.
     peer->control("raw ANI garbled\\r\\n");
     peer->control("raw " + QByteArray(400, 'V') + "\\r\\n");
     peer->control("raw VIS 12 2 0450\\n");
-    ASSERT_TRUE(followUntil(clock, [&] {
+    ASSERT_TRUE(followClockUntil(clock, [&] {
         return errorLog().count(QStringLiteral("Press line ignored")) >= 3;
     })) << errorLog().toStdString();
     EXPECT_TRUE(errorLog().contains(QStringLiteral("longer than 256")));
@@ -145,9 +131,9 @@ TEST_F(PressSerialProgram, RecordsReachThePeerInTheirSerialFormAndNoneHeldIsLost
     // The peer goes away: the send list holds the newest lines while the port is gone.
     peer->kill();
     peer.reset();
-    ASSERT_TRUE(followUntil(clock, [&] { return !serial.isOpen(); })) << "the port's loss is seen";
+    ASSERT_TRUE(followClockUntil(clock, [&] { return !serial.isOpen(); })) << "the port's loss is seen";
     const qsizetype measured = program.console()->evaluation().history(1, 1).size();
-    ASSERT_TRUE(followUntil(clock, [&] {
+    ASSERT_TRUE(followClockUntil(clock, [&] {
         return serial.sendList().size() == SerialPressOutput::MaxSendLines
             && program.console()->evaluation().history(1, 1).size() > measured + 2;
     }));
@@ -161,7 +147,7 @@ TEST_F(PressSerialProgram, RecordsReachThePeerInTheirSerialFormAndNoneHeldIsLost
     ASSERT_TRUE(peer->start(pressLink));
     const QByteArrayList held = serial.sendList();
     ASSERT_TRUE(serial.connectSerial());
-    ASSERT_TRUE(followUntil(clock, [&] { return peer->receivedLines().size() >= held.size(); }));
+    ASSERT_TRUE(followClockUntil(clock, [&] { return peer->receivedLines().size() >= held.size(); }));
     const QByteArrayList after = peer->receivedLines();
     for (int i = 0; i < held.size(); ++i)
         EXPECT_EQ(after[i], held[i] + "\r\n") << i;
@@ -178,7 +164,8 @@ TEST_F(PressSerialProgram, AMissingDeviceIsSaidAndNothingBlocks)
         services, QStringLiteral("Demo"), { .display = &display, .headClock = &clock }, true);
     ASSERT_EQ(program.start(), StartupSequence::Outcome::RunLoop);
     EXPECT_FALSE(program.serialPress().isOpen());
-    ASSERT_TRUE(followUntil(clock, [&] { return program.console()->evaluation().history(1, 1).size() > 3; }));
+    ASSERT_TRUE(
+        followClockUntil(clock, [&] { return program.console()->evaluation().history(1, 1).size() > 3; }));
     EXPECT_LE(program.serialPress().sendList().size(), SerialPressOutput::MaxSendLines);
     EXPECT_TRUE(errorLog().contains(missing + QStringLiteral(" cannot be opened")));
     EXPECT_EQ(errorLog().count(missing), 1) << "said once, not at every retry";
@@ -200,7 +187,7 @@ TEST_F(PressSerialProgram, ThePeersValuesReachTheControlWindow)
     PressControl *control = program.pressControl();
     ASSERT_NE(control, nullptr);
     ConsoleAssembly &console = *program.console();
-    ASSERT_TRUE(followUntil(clock, [&] { return console.evaluation().history(1, 1).size() > 2; }));
+    ASSERT_TRUE(followClockUntil(clock, [&] { return console.evaluation().history(1, 1).size() > 2; }));
     EXPECT_TRUE(peer->reports(QStringLiteral("RECORD ")).isEmpty()) << "no records without densities only";
 
     // The press reports anilox and viscosity twice for every unit of the job.
@@ -211,7 +198,7 @@ TEST_F(PressSerialProgram, ThePeersValuesReachTheControlWindow)
             peer->control(QByteArray("value VIS ") + QByteArray::number(unit) + " 1 " + value);
         }
     int shownRow = 0;
-    ASSERT_TRUE(followUntil(clock, [&] {
+    ASSERT_TRUE(followClockUntil(clock, [&] {
         for (int row = 1; row <= PressControl::MonitorRows && !shownRow; ++row)
             if (control->cell(row, 3).text == QStringLiteral("5")
                 && control->cell(row, 12).text == QStringLiteral("5"))
@@ -229,7 +216,7 @@ TEST_F(PressSerialProgram, ThePeersValuesReachTheControlWindow)
     program.configurationOpeners().openControl();
     TFrmControl *window = program.controlScreen();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(followUntil(clock, [&] { return window->isVisible(); }));
+    ASSERT_TRUE(followClockUntil(clock, [&] { return window->isVisible(); }));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tintor - Control"));
     EXPECT_EQ(window->PageControl->currentWidget()->objectName(), QStringLiteral("tsMonitor"));
     window->sgControl->setCurrentCell(shownRow - 1, 2);
